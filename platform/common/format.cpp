@@ -1,0 +1,1 @@
+// format.cpp: (to be written)

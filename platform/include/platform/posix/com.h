@@ -1,0 +1,2 @@
+// com.h: (to be written)
+#pragma once

@@ -1,0 +1,2 @@
+// debug.h: (to be written)
+#pragma once

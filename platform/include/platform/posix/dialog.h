@@ -1,0 +1,2 @@
+// dialog.h: (to be written)
+#pragma once

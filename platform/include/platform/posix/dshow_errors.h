@@ -1,0 +1,2 @@
+// dshow_errors.h: (to be written)
+#pragma once

@@ -1,0 +1,2 @@
+// dshow_guids.h: (to be written)
+#pragma once

@@ -1,0 +1,2 @@
+// dshow_interfaces.h: (to be written)
+#pragma once

@@ -1,0 +1,2 @@
+// dshow_types.h: (to be written)
+#pragma once

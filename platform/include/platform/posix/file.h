@@ -1,0 +1,2 @@
+// file.h: (to be written)
+#pragma once

@@ -1,0 +1,2 @@
+// gdi.h: (to be written)
+#pragma once

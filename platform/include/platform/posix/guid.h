@@ -1,0 +1,2 @@
+// guid.h: (to be written)
+#pragma once

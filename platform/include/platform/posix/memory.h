@@ -1,0 +1,2 @@
+// memory.h: (to be written)
+#pragma once

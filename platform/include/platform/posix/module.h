@@ -1,0 +1,2 @@
+// module.h: (to be written)
+#pragma once

@@ -1,0 +1,2 @@
+// sync.h: (to be written)
+#pragma once

@@ -1,0 +1,2 @@
+// unknown.h: (to be written)
+#pragma once

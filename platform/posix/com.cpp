@@ -1,0 +1,1 @@
+// com.cpp: (to be written)

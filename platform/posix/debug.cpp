@@ -1,0 +1,1 @@
+// debug.cpp: (to be written)

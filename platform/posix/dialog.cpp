@@ -1,0 +1,1 @@
+// dialog.cpp: (to be written)

@@ -1,0 +1,1 @@
+// gdi.cpp: (to be written)

@@ -1,0 +1,1 @@
+// guids.cpp: (to be written)

@@ -1,0 +1,1 @@
+// module.cpp: (to be written)

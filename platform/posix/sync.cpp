@@ -1,0 +1,1 @@
+// sync.cpp: (to be written)

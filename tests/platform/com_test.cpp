@@ -1,0 +1,1 @@
+// com_test.cpp: (to be written)

@@ -1,0 +1,1 @@
+// debug_output_test.cpp: (to be written)

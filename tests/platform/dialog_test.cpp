@@ -1,0 +1,1 @@
+// dialog_test.cpp: (to be written)

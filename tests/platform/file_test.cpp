@@ -1,0 +1,1 @@
+// file_test.cpp: (to be written)

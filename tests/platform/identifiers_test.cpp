@@ -1,0 +1,1 @@
+// identifiers_test.cpp: (to be written)

@@ -1,0 +1,1 @@
+// memory_probe_test.cpp: (to be written)

@@ -1,0 +1,1 @@
+// registry_test.cpp: (to be written)

@@ -1,0 +1,1 @@
+// debug_capture.cpp: (to be written)

@@ -1,0 +1,2 @@
+// debug_capture.h: (to be written)
+#pragma once

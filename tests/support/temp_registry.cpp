@@ -1,0 +1,1 @@
+// temp_registry.cpp: (to be written)

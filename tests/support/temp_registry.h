@@ -1,0 +1,2 @@
+// temp_registry.h: (to be written)
+#pragma once
