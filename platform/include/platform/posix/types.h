@@ -53,6 +53,11 @@ typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 
+// Windows are handles of the dialog model (dialog.h).
+struct PlatformWindow;
+typedef PlatformWindow* HWND;
+typedef DWORD LCID;
+
 typedef union _LARGE_INTEGER {
   struct {
     DWORD LowPart;
