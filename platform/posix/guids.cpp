@@ -1,1 +1,4 @@
-// guids.cpp: (to be written)
+// guids.cpp: instantiates the published identifiers of the platform headers once on Linux.
+#include "platform/define_guids.h"
+
+#include "platform/dshow.h"
