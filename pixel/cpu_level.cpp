@@ -1,0 +1,43 @@
+// cpu_level.cpp: CPUID decoding and the call of the instruction itself.
+#include "pixel/cpu_level.h"
+
+#include <cpuid.h>
+
+CpuFeatureFlags g_CpuFeatureFlags;
+
+namespace {
+
+BYTE Bit(uint32_t value, int bit) {
+  return static_cast<BYTE>((value >> bit) & 1u);
+}
+
+}  // namespace
+
+bool HasFeatureLeaf(const CpuidRegisters& leaf0) {
+  return static_cast<int32_t>(leaf0.eax) > 0;
+}
+
+void ApplyFeatureLeaf(const CpuidRegisters& leaf1, CpuFeatureFlags& flags) {
+  flags.bMMX = Bit(leaf1.edx, 23);
+  flags.bSSE = Bit(leaf1.edx, 25);
+  flags.bSSE2 = Bit(leaf1.edx, 26);
+  flags.bSSE41 = Bit(leaf1.ecx, 19);
+}
+
+int CpuLevelFromFlags(const CpuFeatureFlags& flags) {
+  if (flags.bSSE41) return 4;
+  if (flags.bSSE2) return 3;
+  if (flags.bSSE) return 2;
+  if (flags.bMMX) return 1;
+  return 0;
+}
+
+CpuidRegisters ExecuteCpuid(uint32_t leaf) {
+  CpuidRegisters r;
+  __cpuid(leaf, r.eax, r.ebx, r.ecx, r.edx);
+  return r;
+}
+
+int DetectProcessorCpuLevel() {
+  return DetectCpuLevelWith(ExecuteCpuid, g_CpuFeatureFlags);
+}

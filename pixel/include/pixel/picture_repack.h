@@ -1,0 +1,24 @@
+// picture_repack.h: moves between the 32-bit pixels (B, G, R, A) and the 24-bit pixels (B, G, R).
+#pragma once
+
+#include "platform/win32.h"
+
+// Images here are plain arrays of rows with no gap: a BGRA32 row is width x 4 bytes, a BGR24 row
+// width x 3 bytes. Sizes are signed pixel counts; a negative size is E_INVALIDARG, a null image
+// E_POINTER, and a zero size writes nothing.
+
+enum class RowOrder {
+  kSame,      // destination row r is source row r
+  kReversed,  // destination row r is source row height - 1 - r
+};
+
+// Drops alpha: the repack into the work buffer (either order) and the pack into a 24-bit picture.
+HRESULT RepackBGRA32ToBGR24(const BYTE* pSrc, LONG width, LONG height, RowOrder order, BYTE* pDst);
+
+// Appends alpha 0 to every pixel; row order unchanged.
+HRESULT WidenBGR24ToBGRA32(const BYTE* pSrc, LONG width, LONG height, BYTE* pDst);
+
+// A tightly packed YUY2 frame (rows width x 2 bytes) straight into BGR24 rows: the bytes of
+// ConvertYUY2ToARGB followed by RepackBGRA32ToBGR24, through a small row buffer instead of a whole
+// 32-bit frame. Uses the selected converter; the width must be even.
+HRESULT ConvertYUY2ToBGR24(const BYTE* pSrc, LONG width, LONG height, RowOrder order, BYTE* pDst);

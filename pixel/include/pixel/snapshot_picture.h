@@ -1,0 +1,17 @@
+// snapshot_picture.h: the pictures a snapshot makes from the 24-bit work buffer.
+#pragma once
+
+#include "platform/win32.h"
+
+// The work buffer is workWidth x workHeight BGR24 pixels with no gap between rows; the picture
+// keeps its row order. At the work buffer's own size the colour bytes are copied, otherwise they
+// are box-averaged (box_stretch.h). Nothing is allocated, so the only failures are the argument
+// checks (E_POINTER for a null image, E_INVALIDARG for a size below 1), before anything is written.
+
+// The 24-bit picture: width x height pixels of 3 bytes, rows width x 3 bytes apart.
+HRESULT MakeBGR24Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE* pDst, LONG width,
+                         LONG height);
+
+// The 32-bit picture: width x height pixels of 4 bytes, alpha 0, rows width x 4 bytes apart.
+HRESULT MakeBGRA32Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE* pDst, LONG width,
+                          LONG height);

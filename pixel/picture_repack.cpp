@@ -1,0 +1,94 @@
+// picture_repack.cpp: BGRA32 to BGR24 and back, and YUY2 straight into BGR24 rows.
+#include "pixel/picture_repack.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "image_size.h"
+#include "pixel/yuy2_to_argb.h"
+
+namespace {
+
+using namespace pixel_detail;
+
+// Four pixels per step in SSE2 (baseline on x86-64); a step stores 16 bytes, so steps run only while
+// they stay inside the row and the rest goes pixel by pixel.
+void PackRowBGRA32ToBGR24(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
+  const __m128i colour = _mm_set1_epi64x(0x0000000000FFFFFFll);
+  const __m128i shiftedColour = _mm_set1_epi64x(0x0000FFFFFF000000ll);
+  const __m128i firstSix = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
+  const __m128i nextSix = _mm_set_epi32(0, -1, -65536, 0);
+  ptrdiff_t x = 0;
+  for (; x + 6 <= width; x += 4, pSrc += 16, pDst += 12) {
+    const __m128i bgra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
+    // Per 64 bits: B0 G0 R0 B1 G1 R1 0 0.
+    const __m128i six =
+        _mm_or_si128(_mm_and_si128(bgra, colour), _mm_and_si128(_mm_srli_epi64(bgra, 8), shiftedColour));
+    const __m128i twelve =
+        _mm_or_si128(_mm_and_si128(six, firstSix), _mm_and_si128(_mm_srli_si128(six, 2), nextSix));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), twelve);
+  }
+  for (; x < width; ++x, pSrc += 4, pDst += 3) std::memcpy(pDst, pSrc, 3);
+}
+
+void WidenRowBGR24ToBGRA32(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
+  const __m128i colour = _mm_set1_epi64x(0x0000000000FFFFFFll);
+  const __m128i shiftedColour = _mm_set1_epi64x(0x00FFFFFF00000000ll);
+  ptrdiff_t x = 0;
+  for (; x + 6 <= width; x += 4, pSrc += 12, pDst += 16) {  // a 16-byte load stays in the row
+    const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
+    const __m128i pairs = _mm_unpacklo_epi64(bgr, _mm_srli_si128(bgr, 6));  // bytes 0..7, 6..13
+    const __m128i bgra =
+        _mm_or_si128(_mm_and_si128(pairs, colour), _mm_and_si128(_mm_slli_epi64(pairs, 8), shiftedColour));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), bgra);
+  }
+  for (; x < width; ++x, pSrc += 3, pDst += 4) {
+    std::memcpy(pDst, pSrc, 3);
+    pDst[3] = 0;
+  }
+}
+
+const BYTE* SourceRow(const BYTE* pSrc, ptrdiff_t rowBytes, LONG height, LONG row, RowOrder order) {
+  const LONG sourceRow = order == RowOrder::kReversed ? height - 1 - row : row;
+  return pSrc + sourceRow * rowBytes;
+}
+
+}  // namespace
+
+HRESULT RepackBGRA32ToBGR24(const BYTE* pSrc, LONG width, LONG height, RowOrder order, BYTE* pDst) {
+  if (HRESULT hr = CheckImages(pSrc, pDst, width, height); FAILED(hr)) return hr;
+  const ptrdiff_t srcRowBytes = RowBytes(width, 4);
+  const ptrdiff_t dstRowBytes = RowBytes(width, 3);
+  for (LONG row = 0; row < height; ++row) {
+    PackRowBGRA32ToBGR24(SourceRow(pSrc, srcRowBytes, height, row, order), pDst + row * dstRowBytes, width);
+  }
+  return S_OK;
+}
+
+HRESULT WidenBGR24ToBGRA32(const BYTE* pSrc, LONG width, LONG height, BYTE* pDst) {
+  if (HRESULT hr = CheckImages(pSrc, pDst, width, height); FAILED(hr)) return hr;
+  // Rows have no gaps, so the image is one long row.
+  WidenRowBGR24ToBGRA32(pSrc, pDst, static_cast<ptrdiff_t>(width) * height);
+  return S_OK;
+}
+
+HRESULT ConvertYUY2ToBGR24(const BYTE* pSrc, LONG width, LONG height, RowOrder order, BYTE* pDst) {
+  if (HRESULT hr = CheckImages(pSrc, pDst, width, height); FAILED(hr)) return hr;
+  if (width % 2 != 0) return E_INVALIDARG;
+  // A chunk of converted pixels stays in the first-level cache between the two passes.
+  constexpr LONG kChunkPixels = 1024;
+  alignas(16) BYTE chunk[kChunkPixels * 4];
+  const ptrdiff_t srcRowBytes = RowBytes(width, 2);
+  const ptrdiff_t dstRowBytes = RowBytes(width, 3);
+  for (LONG row = 0; row < height; ++row) {
+    const BYTE* src = SourceRow(pSrc, srcRowBytes, height, row, order);
+    BYTE* dst = pDst + row * dstRowBytes;
+    for (LONG x = 0; x < width; x += kChunkPixels) {
+      const LONG count = width - x < kChunkPixels ? width - x : kChunkPixels;
+      ConvertYUY2ToARGB(src + RowBytes(x, 2), count, 1, count * 2, chunk, count, 1, count * 4);
+      PackRowBGRA32ToBGR24(chunk, dst + RowBytes(x, 3), count);
+    }
+  }
+  return S_OK;
+}

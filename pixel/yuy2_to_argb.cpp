@@ -1,0 +1,27 @@
+// yuy2_to_argb.cpp: the module-wide converter pointer, its selection and the dispatching entry point.
+#include "pixel/yuy2_to_argb.h"
+
+PFN_CONVERT_YUY2_TO_ARGB g_pfnConvertYUY2ToARGB = nullptr;
+
+void ConvertYUY2ToARGB(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, LONG srcStride, BYTE* pDst,
+                       DWORD dstWidth, DWORD dstHeight, LONG dstStride) {
+  PFN_CONVERT_YUY2_TO_ARGB convert = g_pfnConvertYUY2ToARGB;
+  if (convert == nullptr) convert = ConvertYUY2ToARGB_Reference;
+  convert(pSrc, srcWidth, srcHeight, srcStride, pDst, dstWidth, dstHeight, dstStride);
+}
+
+PFN_CONVERT_YUY2_TO_ARGB ColorConverterForLevel(int level) {
+  switch (level) {
+    case 3:
+      return ConvertYUY2ToARGB_SSE2;
+    case 2:
+    case 4:  // the 128-bit variant runs at level 3 only
+      return ConvertYUY2ToARGB_MMX;
+    default:  // the MMX variant's shuffle needs SSE; below it the reference gives the same bytes
+      return ConvertYUY2ToARGB_Reference;
+  }
+}
+
+void SelectColorConverter(int level) {
+  g_pfnConvertYUY2ToARGB = ColorConverterForLevel(level);
+}

@@ -1,0 +1,77 @@
+// yuy2_to_argb_sse2.cpp: the YUY2-to-ARGB conversion on 128-bit SSE2 registers.
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "pixel/yuy2_to_argb.h"
+#include "yuy2_rows.h"
+
+namespace {
+
+using namespace pixel_detail;
+
+// Every sum is formed exactly in 32-bit lanes by multiply-and-add of 16-bit pairs, so the floor
+// shift and the saturating narrowings give the reference's bytes. The lanes are planar (one colour
+// per register) and interleaved into B, G, R, A only at the end.
+struct Sse2Constants {
+  __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  __m128i chromaBias = _mm_set1_epi16(128);
+  // (Y, -145) . (4768, 512) = 4768 * (Y - 16) + 2048.
+  __m128i lumaBias = _mm_set1_epi16(-145);
+  __m128i lumaFactors = _mm_set1_epi32((512 << 16) | kLumaFactor);
+  // (U - 128, V - 128) pairs against each colour's two chroma factors.
+  __m128i blueFactors = _mm_set1_epi32(kBlueFromU & 0xFFFF);
+  __m128i greenFactors = _mm_set1_epi32((kGreenFromV << 16) | (kGreenFromU & 0xFFFF));
+  __m128i redFactors = _mm_set1_epi32(kRedFromV << 16);
+  __m128i opaque = _mm_set1_epi16(255);
+};
+
+__m128i Colour(__m128i luma, __m128i chroma, __m128i factors) {
+  return _mm_srai_epi32(_mm_add_epi32(luma, _mm_madd_epi16(chroma, factors)), kFractionBits);
+}
+
+// 16 source bytes (Y0 U0 Y1 V0 ... Y7 V3) to 32 destination bytes (8 pixels B, G, R, A).
+void ConvertEightPixels(const Sse2Constants& k, const BYTE* pSrc, BYTE* pDst) {
+  const __m128i yuy2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
+  const __m128i y = _mm_and_si128(yuy2, k.lowBytes);
+  const __m128i uv = _mm_sub_epi16(_mm_srli_epi16(yuy2, 8), k.chromaBias);
+
+  const __m128i lumaLo = _mm_madd_epi16(_mm_unpacklo_epi16(y, k.lumaBias), k.lumaFactors);
+  const __m128i lumaHi = _mm_madd_epi16(_mm_unpackhi_epi16(y, k.lumaBias), k.lumaFactors);
+  // Each pair's (U, V) once for each of its two pixels.
+  const __m128i uvLo = _mm_unpacklo_epi32(uv, uv);
+  const __m128i uvHi = _mm_unpackhi_epi32(uv, uv);
+
+  const __m128i blue =
+      _mm_packs_epi32(Colour(lumaLo, uvLo, k.blueFactors), Colour(lumaHi, uvHi, k.blueFactors));
+  const __m128i green =
+      _mm_packs_epi32(Colour(lumaLo, uvLo, k.greenFactors), Colour(lumaHi, uvHi, k.greenFactors));
+  const __m128i red = _mm_packs_epi32(Colour(lumaLo, uvLo, k.redFactors), Colour(lumaHi, uvHi, k.redFactors));
+
+  const __m128i blueRed = _mm_packus_epi16(blue, red);           // B0..B7 R0..R7
+  const __m128i greenAlpha = _mm_packus_epi16(green, k.opaque);  // G0..G7 255 x 8
+  const __m128i blueGreen = _mm_unpacklo_epi8(blueRed, greenAlpha);
+  const __m128i redAlpha = _mm_unpackhi_epi8(blueRed, greenAlpha);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), _mm_unpacklo_epi16(blueGreen, redAlpha));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 16), _mm_unpackhi_epi16(blueGreen, redAlpha));
+}
+
+void YUY2ToBGRARow_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
+  const Sse2Constants k;
+  for (; pairs >= 4; pairs -= 4, pSrc += 16, pDst += 32) ConvertEightPixels(k, pSrc, pDst);
+  if (pairs == 0) return;
+  // The last one to three pairs go through a local block, so nothing past the row is touched.
+  alignas(16) BYTE src[16] = {};
+  alignas(16) BYTE dst[32];
+  std::memcpy(src, pSrc, pairs * 4);
+  ConvertEightPixels(k, src, dst);
+  std::memcpy(pDst, dst, pairs * 8);
+}
+
+}  // namespace
+
+void ConvertYUY2ToARGB_SSE2(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, LONG srcStride, BYTE* pDst,
+                            DWORD dstWidth, DWORD dstHeight, LONG dstStride) {
+  ForEachYUY2Row(pSrc, srcWidth, srcHeight, srcStride, pDst, dstWidth, dstHeight, dstStride,
+                 YUY2ToBGRARow_SSE2);
+}

@@ -1,0 +1,191 @@
+// box_stretch_test.cpp: the box-average scaler on worked grids, alpha, arguments and random images.
+#include "pixel/box_stretch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "pixel/picture_repack.h"
+#include "pixel_buffers.h"
+
+namespace {
+
+using Image = std::vector<uint8_t>;
+
+// The 16-sample grid as written: positions accumulated by adding the 16.16 step per pixel and per
+// row, 64-bit so that wide sources are exact.
+Image NaiveBoxStretch32(const Image& src, LONG srcWidth, LONG srcHeight, LONG srcStride, LONG dstWidth,
+                        LONG dstHeight) {
+  const int64_t stepX = (int64_t{srcWidth} << 16) / dstWidth, stepY = (int64_t{srcHeight} << 16) / dstHeight;
+  const int64_t quarterX = stepX / 4, quarterY = stepY / 4;
+  Image dst;
+  int64_t accY = 0;
+  for (LONG j = 0; j < dstHeight; ++j, accY += stepY) {
+    int64_t accX = 0;
+    for (LONG i = 0; i < dstWidth; ++i, accX += stepX) {
+      int sums[3] = {};
+      for (int ky = 0; ky < 4; ++ky) {
+        for (int kx = 0; kx < 4; ++kx) {
+          const uint8_t* p =
+              &src[((accY + ky * quarterY) >> 16) * srcStride + ((accX + kx * quarterX) >> 16) * 4];
+          for (int c = 0; c < 3; ++c) sums[c] += p[c];
+        }
+      }
+      const uint8_t* first = &src[(accY >> 16) * srcStride + (accX >> 16) * 4];
+      for (int c = 0; c < 3; ++c) dst.push_back(static_cast<uint8_t>(std::min(sums[c] >> 4, 255)));
+      dst.push_back(first[3]);
+    }
+  }
+  return dst;
+}
+
+Image Stretch32(const Image& src, LONG srcWidth, LONG srcHeight, LONG dstWidth, LONG dstHeight) {
+  EndPlacedBuffer source(src.size());
+  std::memcpy(source.data(), src.data(), src.size());
+  EndPlacedBuffer dst(size_t(dstWidth) * dstHeight * 4);
+  EXPECT_EQ(BoxStretch32(source.data(), srcWidth, srcHeight, srcWidth * 4, dst.data(), dstWidth, dstHeight),
+            S_OK);
+  return dst.bytes();
+}
+
+// Pixels as B, G, R, A quadruples.
+Image Pixels(std::initializer_list<std::initializer_list<int>> pixels) {
+  Image bytes;
+  for (const auto& p : pixels)
+    for (int b : p) bytes.push_back(static_cast<uint8_t>(b));
+  return bytes;
+}
+
+// Source column (or row) 0 is pure blue, 1 pure green, 2 pure red, 3 black, so each colour of a
+// result counts how often the grid picked that column: 4 picks of 4 give 255, 3 give 191, 2 give
+// 127, 1 gives 63. Alpha tells which source pixel was the first sample.
+const Image kFourColours = Pixels({{255, 0, 0, 10}, {0, 255, 0, 11}, {0, 0, 255, 12}, {0, 0, 0, 13}});
+
+struct GridCase {
+  const char* what;
+  LONG sources;  // the first `sources` pixels of kFourColours
+  LONG destinations;
+  Image expected;
+};
+
+const GridCase kGrids[] = {
+    {"3 to 2: columns 0,0,0,1 then 1,1,2,2", 3, 2, Pixels({{191, 63, 0, 10}, {0, 127, 127, 11}})},
+    {"4 to 1: columns 0,1,2,3", 4, 1, Pixels({{63, 63, 63, 10}})},
+    {"2 to 3: columns 0,0,0,0 then 0,0,0,1 then 1,1,1,1", 2, 3,
+     Pixels({{255, 0, 0, 10}, {191, 63, 0, 10}, {0, 255, 0, 11}})},
+    {"3 to 3: an exact copy", 3, 3, Pixels({{255, 0, 0, 10}, {0, 255, 0, 11}, {0, 0, 255, 12}})},
+};
+
+TEST(BoxStretch32Test, PicksTheWorkedColumnsAndRows) {
+  for (const GridCase& c : kGrids) {
+    const Image line(kFourColours.begin(), kFourColours.begin() + c.sources * 4);
+    EXPECT_EQ(Stretch32(line, c.sources, 1, c.destinations, 1), c.expected) << "columns " << c.what;
+    EXPECT_EQ(Stretch32(line, 1, c.sources, 1, c.destinations), c.expected) << "rows " << c.what;
+  }
+}
+
+TEST(BoxStretch32Test, ReducesFourByFourToTheTruncatedMean) {
+  const Image src = RandomBytes(4 * 4 * 4, 7);
+  int sums[3] = {};
+  for (int p = 0; p < 16; ++p)
+    for (int c = 0; c < 3; ++c) sums[c] += src[p * 4 + c];
+  EXPECT_EQ(Stretch32(src, 4, 4, 1, 1),
+            (Image{uint8_t(sums[0] / 16), uint8_t(sums[1] / 16), uint8_t(sums[2] / 16), src[3]}));
+}
+
+TEST(BoxStretch32Test, WorkedExamples) {
+  // Blue 0, 64, 128 to two pixels: (3 x 0 + 64) x 4 / 16 and (2 x 64 + 2 x 128) x 4 / 16.
+  EXPECT_EQ(Stretch32(Pixels({{0, 0, 0, 0}, {64, 0, 0, 0}, {128, 0, 0, 0}}), 3, 1, 2, 1),
+            Pixels({{16, 0, 0, 0}, {96, 0, 0, 0}}));
+  // One pixel enlarged to 2 x 2: four copies, alpha included.
+  EXPECT_EQ(Stretch32(Pixels({{1, 2, 3, 4}}), 1, 1, 2, 2),
+            Pixels({{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}}));
+  // Alpha is the first sample's, never an average.
+  EXPECT_EQ(Stretch32(Pixels({{0, 0, 0, 200}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}), 2, 2, 1, 1),
+            Pixels({{0, 0, 0, 200}}));
+}
+
+TEST(BoxStretch32Test, RejectsArgumentsWithoutWriting) {
+  struct ArgumentCase {
+    bool nullSrc, nullDst;
+    LONG srcWidth, srcHeight, srcStride, dstWidth, dstHeight;
+    HRESULT expected;
+  };
+  const ArgumentCase kCases[] = {
+      {true, false, 2, 2, 8, 1, 1, E_POINTER},     {false, true, 2, 2, 8, 1, 1, E_POINTER},
+      {false, false, 2, 2, 8, 0, 1, E_INVALIDARG}, {false, false, 2, 2, 8, 1, 0, E_INVALIDARG},
+      {false, false, 0, 2, 8, 1, 1, E_INVALIDARG}, {false, false, 2, -1, 8, 1, 1, E_INVALIDARG},
+      {false, false, 2, 2, 7, 1, 1, E_INVALIDARG}, {false, false, 2, 2, -7, 1, 1, E_INVALIDARG},
+  };
+  const Image src = RandomBytes(16, 8);
+  for (const ArgumentCase& c : kCases) {
+    Image dst(16, 0xCD);
+    EXPECT_EQ(BoxStretch32(c.nullSrc ? nullptr : src.data(), c.srcWidth, c.srcHeight, c.srcStride,
+                           c.nullDst ? nullptr : dst.data(), c.dstWidth, c.dstHeight),
+              c.expected);
+    EXPECT_EQ(dst, Image(16, 0xCD));
+  }
+}
+
+struct SizeCase {
+  LONG srcWidth, srcHeight, dstWidth, dstHeight;
+};
+
+// Random images against the naive grid: reductions below and beyond 4 (and beyond the 8 where the
+// scaler changes its way of summing), enlargements, padded source rows, and sources of 32768 pixels
+// or more, whose 16.16 step needs more than 32 bits.
+TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
+  std::vector<SizeCase> cases = {
+      {1920, 8, 320, 2},   {640, 9, 160, 3},     {100, 3, 7, 5},   {5, 5, 13, 11},   {3000, 2, 2999, 3},
+      {40000, 3, 1000, 2}, {40000, 2, 33000, 1}, {32768, 1, 3, 1}, {2, 40000, 1, 7}, {1, 32769, 2, 32769},
+  };
+  std::mt19937 generator(9);
+  for (int n = 0; n < 40; ++n) {
+    std::uniform_int_distribution<LONG> size(1, 90);
+    cases.push_back({size(generator), size(generator), size(generator), size(generator)});
+  }
+  for (const SizeCase& c : cases) {
+    const LONG stride = c.srcWidth * 4 + 8;
+    const Image src =
+        RandomBytes(size_t(stride) * (c.srcHeight - 1) + c.srcWidth * 4, c.srcWidth * 31 + c.srcHeight);
+    EndPlacedBuffer source(src.size());
+    std::memcpy(source.data(), src.data(), src.size());
+    EndPlacedBuffer dst(size_t(c.dstWidth) * c.dstHeight * 4);
+    ASSERT_EQ(
+        BoxStretch32(source.data(), c.srcWidth, c.srcHeight, stride, dst.data(), c.dstWidth, c.dstHeight),
+        S_OK);
+    EXPECT_EQ(dst.bytes(), NaiveBoxStretch32(src, c.srcWidth, c.srcHeight, stride, c.dstWidth, c.dstHeight))
+        << c.srcWidth << "x" << c.srcHeight << " to " << c.dstWidth << "x" << c.dstHeight;
+  }
+}
+
+// The 24-bit forms give BoxStretch32's bytes for the widened image (alpha 0), without the alpha for
+// the 24-bit destination.
+TEST(BoxStretchBGR24Test, EqualsBoxStretch32OfTheWidenedImage) {
+  const SizeCase kCases[] = {{1920, 6, 320, 2}, {7, 5, 3, 2}, {3, 2, 7, 5}, {200, 3, 11, 1}, {41, 1, 41, 1}};
+  for (const SizeCase& c : kCases) {
+    const Image bgr = RandomBytes(size_t(c.srcWidth) * c.srcHeight * 3, c.srcWidth + c.dstWidth);
+    EndPlacedBuffer source(bgr.size());
+    std::memcpy(source.data(), bgr.data(), bgr.size());
+    Image widened(size_t(c.srcWidth) * c.srcHeight * 4);
+    ASSERT_EQ(WidenBGR24ToBGRA32(bgr.data(), c.srcWidth, c.srcHeight, widened.data()), S_OK);
+    const Image expected32 = Stretch32(widened, c.srcWidth, c.srcHeight, c.dstWidth, c.dstHeight);
+    Image expected24;
+    for (size_t p = 0; p < expected32.size(); p += 4)
+      expected24.insert(expected24.end(), &expected32[p], &expected32[p + 3]);
+
+    EndPlacedBuffer dst32(expected32.size()), dst24(expected24.size());
+    ASSERT_EQ(BoxStretchBGR24ToBGRA32(source.data(), c.srcWidth, c.srcHeight, c.srcWidth * 3, dst32.data(),
+                                      c.dstWidth, c.dstHeight),
+              S_OK);
+    ASSERT_EQ(BoxStretchBGR24(source.data(), c.srcWidth, c.srcHeight, c.srcWidth * 3, dst24.data(),
+                              c.dstWidth, c.dstHeight),
+              S_OK);
+    EXPECT_EQ(dst32.bytes(), expected32) << c.srcWidth << "x" << c.srcHeight;
+    EXPECT_EQ(dst24.bytes(), expected24) << c.srcWidth << "x" << c.srcHeight;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// picture_test.cpp: repacking between 32-bit and 24-bit pixels, row orders, and the snapshot pictures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "pixel/box_stretch.h"
+#include "pixel/picture_repack.h"
+#include "pixel/snapshot_picture.h"
+#include "pixel/yuy2_to_argb.h"
+#include "pixel_buffers.h"
+
+namespace {
+
+using Image = std::vector<uint8_t>;
+
+// Pixel by pixel, as the operations are described.
+Image NaivePack(const Image& bgra, LONG width, LONG height, RowOrder order) {
+  Image bgr;
+  for (LONG r = 0; r < height; ++r) {
+    const LONG source = order == RowOrder::kReversed ? height - 1 - r : r;
+    for (LONG x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) bgr.push_back(bgra[(size_t(source) * width + x) * 4 + c]);
+  }
+  return bgr;
+}
+
+Image NaiveWiden(const Image& bgr) {
+  Image bgra;
+  for (size_t p = 0; p < bgr.size(); p += 3) bgra.insert(bgra.end(), {bgr[p], bgr[p + 1], bgr[p + 2], 0});
+  return bgra;
+}
+
+Image Copy(const uint8_t* p, size_t n) {
+  return Image(p, p + n);
+}
+
+// Widths around the four-pixel steps and their in-row limit, each image at the end of its allocation.
+TEST(RepackTest, PacksAndWidensEveryWidthInBothRowOrders) {
+  for (LONG width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 64, 67}) {
+    const LONG height = 3;
+    const Image bgra = RandomBytes(size_t(width) * height * 4, width);
+    EndPlacedBuffer src(bgra.size(), 1);
+    std::memcpy(src.data(), bgra.data(), bgra.size());
+    for (RowOrder order : {RowOrder::kSame, RowOrder::kReversed}) {
+      EndPlacedBuffer dst(size_t(width) * height * 3, 3);
+      ASSERT_EQ(RepackBGRA32ToBGR24(src.data(), width, height, order, dst.data()), S_OK);
+      EXPECT_EQ(dst.bytes(), NaivePack(bgra, width, height, order)) << "width " << width;
+    }
+    const Image bgr = NaivePack(bgra, width, height, RowOrder::kSame);
+    EndPlacedBuffer widened(size_t(width) * height * 4, 2, 0xCD);
+    ASSERT_EQ(WidenBGR24ToBGRA32(bgr.data(), width, height, widened.data()), S_OK);
+    EXPECT_EQ(widened.bytes(), NaiveWiden(bgr)) << "width " << width;
+  }
+}
+
+TEST(RepackTest, ReversedPutsTheLastRowFirst) {
+  const Image bgra = {1, 2,  3,  4,  5,  6,  7,  8,  // row 0: two pixels
+                      9, 10, 11, 12, 13, 14, 15, 16};
+  Image bgr(12);
+  ASSERT_EQ(RepackBGRA32ToBGR24(bgra.data(), 2, 2, RowOrder::kReversed, bgr.data()), S_OK);
+  EXPECT_EQ(bgr, (Image{9, 10, 11, 13, 14, 15, 1, 2, 3, 5, 6, 7}));
+}
+
+TEST(RepackTest, ChecksArguments) {
+  Image buffer(16, 0xCD);
+  EXPECT_EQ(RepackBGRA32ToBGR24(nullptr, 1, 1, RowOrder::kSame, buffer.data()), E_POINTER);
+  EXPECT_EQ(RepackBGRA32ToBGR24(buffer.data(), -1, 1, RowOrder::kSame, buffer.data()), E_INVALIDARG);
+  EXPECT_EQ(WidenBGR24ToBGRA32(buffer.data(), 1, 1, nullptr), E_POINTER);
+  EXPECT_EQ(WidenBGR24ToBGRA32(buffer.data(), 1, -2, buffer.data()), E_INVALIDARG);
+  EXPECT_EQ(ConvertYUY2ToBGR24(buffer.data(), 3, 1, RowOrder::kSame, buffer.data()), E_INVALIDARG);
+  EXPECT_EQ(buffer, Image(16, 0xCD));
+}
+
+// The fused path gives the bytes of the two passes, across its row chunks (1030 > 1024 pixels).
+TEST(ConvertYUY2ToBGR24Test, EqualsConversionFollowedByRepack) {
+  SelectColorConverter(3);
+  for (LONG width : {2, 6, 1030}) {
+    const LONG height = 4;
+    const Image yuy2 = RandomBytes(size_t(width) * height * 2, width + 5);
+    Image bgra(size_t(width) * height * 4);
+    ConvertYUY2ToARGB(yuy2.data(), width, height, width * 2, bgra.data(), width, height, width * 4);
+    for (RowOrder order : {RowOrder::kSame, RowOrder::kReversed}) {
+      EndPlacedBuffer work(size_t(width) * height * 3);
+      ASSERT_EQ(ConvertYUY2ToBGR24(yuy2.data(), width, height, order, work.data()), S_OK);
+      EXPECT_EQ(work.bytes(), NaivePack(bgra, width, height, order)) << "width " << width;
+    }
+  }
+}
+
+struct PictureSize {
+  LONG width, height;
+};
+
+// A work buffer of 5 x 4: the pictures at its own size copy it; at other sizes they are
+// BoxStretch32 of the widened work buffer (alpha 0), with or without the alpha byte. The 24-bit
+// picture of width 3 has rows 9 bytes apart and nothing after its last row.
+TEST(SnapshotPictureTest, CopiesAtTheWorkBufferSizeAndScalesOtherwise) {
+  const LONG workWidth = 5, workHeight = 4;
+  const Image work = RandomBytes(workWidth * workHeight * 3, 11);
+  const Image widened = NaiveWiden(work);
+  for (PictureSize size : {PictureSize{5, 4}, PictureSize{3, 2}, PictureSize{3, 7}, PictureSize{1, 1}}) {
+    Image expected32(size_t(size.width) * size.height * 4);
+    ASSERT_EQ(BoxStretch32(widened.data(), workWidth, workHeight, workWidth * 4, expected32.data(),
+                           size.width, size.height),
+              S_OK);
+    Image expected24;
+    for (size_t p = 0; p < expected32.size(); p += 4)
+      expected24.insert(expected24.end(), &expected32[p], &expected32[p + 3]);
+
+    EndPlacedBuffer picture24(size_t(size.width) * size.height * 3);
+    EndPlacedBuffer picture32(size_t(size.width) * size.height * 4, 0, 0xCD);
+    ASSERT_EQ(MakeBGR24Picture(work.data(), workWidth, workHeight, picture24.data(), size.width, size.height),
+              S_OK);
+    ASSERT_EQ(
+        MakeBGRA32Picture(work.data(), workWidth, workHeight, picture32.data(), size.width, size.height),
+        S_OK);
+    EXPECT_EQ(picture24.bytes(), expected24) << size.width << "x" << size.height;
+    EXPECT_EQ(picture32.bytes(), expected32) << size.width << "x" << size.height;
+    for (size_t p = 3; p < picture32.size(); p += 4)
+      ASSERT_EQ(picture32.data()[p], 0) << "alpha of pixel " << p / 4;
+  }
+  Image copy(work.size());
+  ASSERT_EQ(MakeBGR24Picture(work.data(), workWidth, workHeight, copy.data(), workWidth, workHeight), S_OK);
+  EXPECT_EQ(copy, work);
+}
+
+TEST(SnapshotPictureTest, RejectsNullImagesAndEmptySizesBeforeWriting) {
+  const Image work(12, 7);
+  Image picture(48, 0xCD);
+  EXPECT_EQ(MakeBGR24Picture(nullptr, 2, 2, picture.data(), 2, 2), E_POINTER);
+  EXPECT_EQ(MakeBGRA32Picture(work.data(), 2, 2, nullptr, 2, 2), E_POINTER);
+  EXPECT_EQ(MakeBGR24Picture(work.data(), 2, 2, picture.data(), 0, 2), E_INVALIDARG);
+  EXPECT_EQ(MakeBGRA32Picture(work.data(), 2, 2, picture.data(), 2, -1), E_INVALIDARG);
+  EXPECT_EQ(MakeBGR24Picture(work.data(), 0, 2, picture.data(), 2, 2), E_INVALIDARG);
+  EXPECT_EQ(picture, Image(48, 0xCD));
+}
+
+// A YUY2 frame whose top row is white and bottom row black: the work buffer in reversed order, and
+// so the 24-bit picture, starts with the bottom row; the SnapShot3 order (kSame) with the top row.
+TEST(SnapshotPictureTest, YUY2PictureStartsWithTheBottomRowWhenReversed) {
+  const Image yuy2 = {235, 128, 235, 128, 16, 128, 16, 128};  // 2 x 2: white row, black row
+  for (RowOrder order : {RowOrder::kReversed, RowOrder::kSame}) {
+    Image work(12), picture(12);
+    ASSERT_EQ(ConvertYUY2ToBGR24(yuy2.data(), 2, 2, order, work.data()), S_OK);
+    ASSERT_EQ(MakeBGR24Picture(work.data(), 2, 2, picture.data(), 2, 2), S_OK);
+    const Image white(6, 255), black(6, 0);
+    EXPECT_EQ(Copy(picture.data(), 6), order == RowOrder::kReversed ? black : white);
+    EXPECT_EQ(Copy(picture.data() + 6, 6), order == RowOrder::kReversed ? white : black);
+  }
+}
+
+}  // namespace
