@@ -2,15 +2,21 @@
 // counts, GUID strings, and creating a class of a registered in-process module.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "platform/com.h"
 #include "platform/dshow.h"
 #include "platform/win32.h"
+#include "support/temp_registry.h"
 #include "test_module/test_adder.h"
 #include "test_module/test_module_path.h"
 
@@ -122,18 +128,18 @@ TEST(ComGuidStrings, CLSIDFromStringRefusesMalformedText) {
   };
   for (const wchar_t* text : kMalformed) {
     CLSID read;
-    EXPECT_EQ(CLSIDFromString(text, &read), CO_E_CLASSSTRING) << Wide(text).size();
+    EXPECT_EQ(CLSIDFromString(text, &read), CO_E_CLASSSTRING) << text;
   }
 }
 
-// Registers the test module for the length of a test: on Linux into a registry of its own, on
-// Windows through regsvr32 into the prefix's registry, removed again afterwards.
+// Registers the test module for the length of a test from another process, as regsvr32 does: on
+// Linux into a registry of its own, on Windows into the prefix's registry; removed afterwards.
 class ComCreation : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     m_initialized = true;
-    UseTemporaryRegistry();
+    m_registry.forgetOnExit(HKEY_CLASSES_ROOT, kTestAdderClassKey);
     ASSERT_TRUE(RegisterTestModule(true));
     m_registered = true;
   }
@@ -142,11 +148,10 @@ class ComCreation : public ::testing::Test {
     if (m_registered) {
       EXPECT_TRUE(RegisterTestModule(false));
     }
-    ForgetTemporaryRegistry();
     if (m_initialized) CoUninitialize();
   }
 
-  bool RegisterTestModule(bool doRegister) {
+  static bool RegisterTestModule(bool doRegister) {
     const std::string path = TestModulePath();
 #ifdef _WIN32
     std::string command = std::string("regsvr32.exe /s ") + (doRegister ? "" : "/u ") + "\"" + path + "\"";
@@ -164,36 +169,21 @@ class ComCreation : public ::testing::Test {
     CloseHandle(process.hProcess);
     return exitCode == 0;
 #else
-    // What regsvr32 does, in this process: load, call the entry point, unload.
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) return false;
-    auto entry = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(
-        GetProcAddress(module, doRegister ? "DllRegisterServer" : "DllUnregisterServer")));
-    const HRESULT hr = entry != nullptr ? entry() : E_FAIL;
-    FreeLibrary(module);
-    return hr == S_OK;
+    // What regsvr32 does, in a process of its own: load the module and call its entry point.
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      HMODULE module = LoadLibraryA(path.c_str());
+      auto entry = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(
+          GetProcAddress(module, doRegister ? "DllRegisterServer" : "DllUnregisterServer")));
+      _exit(entry != nullptr && entry() == S_OK ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 #endif
   }
 
-#ifdef _WIN32
-  void UseTemporaryRegistry() {}
-  void ForgetTemporaryRegistry() {}
-#else
-  void UseTemporaryRegistry() {
-    char pattern[] = "/tmp/znsshot-com-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_registryDirectory = pattern;
-    setenv("ZNSSHOT_REGISTRY_DIR", pattern, 1);
-  }
-  void ForgetTemporaryRegistry() {
-    if (m_registryDirectory.empty()) return;
-    unsetenv("ZNSSHOT_REGISTRY_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_registryDirectory, ignored);
-  }
-  std::string m_registryDirectory;
-#endif
-
+  TempRegistry m_registry;
   bool m_initialized = false;
   bool m_registered = false;
 };
@@ -280,6 +270,7 @@ TEST_F(ComCreation, AClassWhoseModuleCannotBeLoadedIsRefused) {
   static constexpr CLSID kBrokenClsid = {
       0x6e1b5e2c, 0x4f0a, 0x4c9b, {0x9d, 0x43, 0x2a, 0x7c, 0x1e, 0x5b, 0x8f, 0x7f}};
   const std::string missing = TestModulePath() + ".missing";
+  m_registry.forgetOnExit(HKEY_CLASSES_ROOT, kBrokenClass);
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(kBrokenClass) + "\\InprocServer32").c_str(), 0,
                             nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr),
@@ -292,7 +283,6 @@ TEST_F(ComCreation, AClassWhoseModuleCannotBeLoadedIsRefused) {
   void* created = kUntouched;
   EXPECT_TRUE(FAILED(CoCreateInstance(kBrokenClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &created)));
   EXPECT_EQ(created, nullptr);
-  EXPECT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, kBrokenClass), ERROR_SUCCESS);
 }
 
 }  // namespace
