@@ -1,0 +1,39 @@
+// com_ptr.h: an owning COM interface pointer for the tests, with an explicit out-parameter accessor.
+#pragma once
+
+#include <utility>
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { Reset(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      m_p = std::exchange(other.m_p, nullptr);
+    }
+    return *this;
+  }
+
+  T* Get() const { return m_p; }
+  T* operator->() const { return m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+
+  // For a call that hands out a reference: drops the current one first.
+  T** Out() {
+    Reset();
+    return &m_p;
+  }
+  void** OutVoid() { return reinterpret_cast<void**>(Out()); }
+
+  void Reset() {
+    if (m_p) std::exchange(m_p, nullptr)->Release();
+  }
+
+ private:
+  T* m_p = nullptr;
+};
