@@ -1,0 +1,61 @@
+// pool_fixture.h: a frame buffer pool with the log captured, frames told apart by their grey,
+// and requests that report which ring position answered.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame_fixtures.h"
+#include "history/zns_shot_buffer_pool.h"
+#include "log/dump_message.h"
+#include "support/debug_capture.h"
+#include "test_sample.h"
+
+// Frames are 2 x 1 pixels; each frame's grey follows from its start time.
+inline constexpr LONG kFrameWidth = 2;
+inline constexpr LONG kFrameHeight = 1;
+
+inline BYTE GreyOf(REFERENCE_TIME start) {
+  return static_cast<BYTE>(16 + (start / 10) % 200);
+}
+
+struct Request {
+  HRESULT hr;
+  int index;                 // from the closing log line
+  std::vector<BYTE> pixels;  // the destination after the call
+};
+
+class PoolTest : public ::testing::Test {
+ protected:
+  PoolTest() { g_bDumpMsg = TRUE; }
+  ~PoolTest() override { g_bDumpMsg = FALSE; }
+
+  HRESULT add(REFERENCE_TIME start, REFERENCE_TIME stop) {
+    TestSample sample(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(start)), start, stop);
+    return pool.addBuffer(&sample, 0);
+  }
+
+  // The pixels a request must give when the frame that starts at `start` answers it.
+  static std::vector<BYTE> pixelsOf(REFERENCE_TIME start) {
+    return ConvertedPixels(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(start)), kFrameWidth, kFrameHeight);
+  }
+
+  Request request(REFERENCE_TIME t) { return RequestFrom(pool, capture, t); }
+
+  static Request RequestFrom(ZNSShotBufferPool& pool, const DebugCapture& capture, REFERENCE_TIME t) {
+    std::vector<BYTE> pixels(kFrameWidth * kFrameHeight * 4, 0xCD);
+    const BITMAPINFOHEADER format = FrameFormat(kFrameWidth, kFrameHeight);
+    const HRESULT hr = pool.copyBufferToARGB(t, pixels.data(), &format);
+    int index = -2;
+    const auto closing = MessagesStartingWith(capture, "[ZNSShotBufferPool][copyBufferToARGB] index:");
+    if (!closing.empty())
+      std::sscanf(closing.back().c_str(), "[ZNSShotBufferPool][copyBufferToARGB] index:%d", &index);
+    return {hr, index, pixels};
+  }
+
+  DebugCapture capture;
+  ZNSShotBufferPool pool;
+};

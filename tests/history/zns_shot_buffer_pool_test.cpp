@@ -1,0 +1,292 @@
+// zns_shot_buffer_pool_test.cpp: the ring's write order, the time lookup, resets and sizes.
+#include "history/zns_shot_buffer_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "allocation_failure.h"
+#include "pool_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines AddLines(const DebugCapture& capture) {
+  return MessagesStartingWith(capture, "[ZNSShotBufferPool][addBuffer]");
+}
+
+TEST(PoolLifetime, LogsItsConstructionAndDestruction) {
+  g_bDumpMsg = TRUE;
+  DebugCapture capture;
+  { ZNSShotBufferPool pool; }
+  g_bDumpMsg = FALSE;
+  EXPECT_EQ(capture.messages(),
+            (Lines{"[ZNSShotBufferPool][ZNSShotBufferPool]\n", "[ZNSShotBufferPool][reset]\n",
+                   "[ZNSShotBufferPool][clear]\n", "[ZNSShotBufferPool][~ZNSShotBufferPool]\n",
+                   "[ZNSShotBufferPool][clear]\n"}));
+}
+
+TEST_F(PoolTest, NewPoolWritesEveryFrameToPositionZero) {
+  EXPECT_TRUE(pool.isEmpty());
+  for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
+  EXPECT_EQ(AddLines(capture), Lines(3, "[ZNSShotBufferPool][addBuffer] to index:0 (Max:1)\n"));
+  EXPECT_FALSE(pool.isEmpty());
+  // Only the newest frame is held.
+  const Request answer = request(0);
+  EXPECT_EQ(answer.hr, S_OK);
+  EXPECT_EQ(answer.index, 0);
+  EXPECT_EQ(answer.pixels, pixelsOf(80));
+}
+
+TEST_F(PoolTest, WritesPositionsInTurnAndOverwritesTheOldestFrame) {
+  ASSERT_EQ(pool.setMaxSize(3), S_OK);
+  for (REFERENCE_TIME start : {0, 40, 80, 120}) ASSERT_EQ(add(start, start + 40), S_OK);
+  EXPECT_EQ(AddLines(capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n",
+                                      "[ZNSShotBufferPool][addBuffer] to index:1 (Max:3)\n",
+                                      "[ZNSShotBufferPool][addBuffer] to index:2 (Max:3)\n",
+                                      "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n"}));
+  const Request answer = request(10);  // [0, 40) is gone: the earliest later start is [40, 80)
+  EXPECT_EQ(answer.index, 1);
+  EXPECT_EQ(answer.pixels, pixelsOf(40));
+}
+
+struct LookupCase {
+  REFERENCE_TIME t;
+  BOOL keepBuffer;
+  HRESULT hr;
+  int index;
+  REFERENCE_TIME answeringStart;  // which frame's pixels arrive
+  const char* lookupLine;
+};
+
+TEST_F(PoolTest, LooksUpContainingThenEarliestLaterThenKeptFrame) {
+  ASSERT_EQ(pool.setMaxSize(3), S_OK);
+  for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
+  const LookupCase cases[] = {
+      {40, FALSE, S_OK, 1, 40,
+       "[ZNSShotBufferPool][_getBufferIndexByTime] buffer match for time:40, index:1, diff = 0, start:40, "
+       "end:80\n"},
+      {39, FALSE, S_OK, 0, 0,
+       "[ZNSShotBufferPool][_getBufferIndexByTime] buffer match for time:39, index:0, diff = 39, start:0, "
+       "end:40\n"},
+      {-10, FALSE, S_OK, 0, 0,
+       "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer match for time:-10, using nearest:0, diff = 10, "
+       "start:0, end:40\n"},
+      {120, FALSE, E_FAIL, -1, -1,
+       "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available!!, keep buffer:0, last Index:2\n"},
+      {40, TRUE, S_OK, 1, 40,
+       "[ZNSShotBufferPool][_getBufferIndexByTime] buffer match for time:40, index:1, diff = 0, start:40, "
+       "end:80\n"},
+      {-10, TRUE, S_OK, 0, 0,
+       "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer match for time:-10, using nearest:0, diff = 10, "
+       "start:0, end:40\n"},
+      {120, TRUE, S_OK, 2, 80,
+       "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available, but keep buffer applied. last index: "
+       "2\n"},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "t=" << c.t << " keep=" << c.keepBuffer);
+    pool.setKeepBuffer(c.keepBuffer);
+    capture.clear();
+    const Request answer = request(c.t);
+    EXPECT_EQ(answer.hr, c.hr);
+    EXPECT_EQ(answer.index, c.index);
+    if (c.answeringStart >= 0) {
+      EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
+    } else {
+      EXPECT_EQ(answer.pixels, std::vector<BYTE>(8, 0xCD)) << "nothing is written on failure";
+    }
+    char closing[96];
+    std::snprintf(closing, sizeof closing, "[ZNSShotBufferPool][copyBufferToARGB] index:%d, hr = %x\n",
+                  c.index, static_cast<unsigned>(c.hr));
+    EXPECT_EQ(capture.messages(),
+              (Lines{"[ZNSShotBufferPool][copyBufferToARGB]\n", "[ZNSShotBufferPool][_isValid] : 1\n",
+                     "[ZNSShotBufferPool][_getBufferIndexByTime]\n", c.lookupLine, closing}));
+  }
+}
+
+TEST_F(PoolTest, FailedLookupClosesWithEFailInHex) {
+  ASSERT_EQ(add(0, 40), S_OK);
+  capture.clear();
+  EXPECT_EQ(request(40).hr, E_FAIL);
+  EXPECT_EQ(MessagesStartingWith(capture, "[ZNSShotBufferPool][copyBufferToARGB] index"),
+            Lines{"[ZNSShotBufferPool][copyBufferToARGB] index:-1, hr = 80004005\n"});
+}
+
+struct Frame {
+  REFERENCE_TIME start, stop;
+};
+
+struct RingCase {
+  const char* name;
+  int maxSize;
+  std::vector<Frame> frames;  // added in this order
+  REFERENCE_TIME t;
+  int index;
+  REFERENCE_TIME answeringStart;
+};
+
+TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
+  const RingCase cases[] = {
+      {"after the ring wraps the earliest later start wins", 2, {{0, 40}, {40, 80}, {120, 160}}, 30, 1, 40},
+      {"equal starts: the lower position", 2, {{50, 60}, {50, 70}}, 45, 0, 50},
+      {"two containing frames: the lower position, not the newer frame", 2, {{0, 100}, {50, 150}}, 60, 0, 0},
+      {"zero-length frame holds its start", 2, {{50, 50}, {60, 70}}, 50, 0, 50},
+      {"zero-length frame as the nearest", 2, {{50, 50}, {60, 70}}, 40, 0, 50},
+      {"zero-length frame holds nothing after its start", 2, {{50, 50}, {60, 70}}, 55, 1, 60},
+      {"a frame that ended before is never the nearest", 2, {{0, 40}, {200, 240}}, 100, 1, 200},
+  };
+  for (const RingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(pool.setMaxSize(c.maxSize), S_OK);
+    for (const Frame& frame : c.frames) ASSERT_EQ(add(frame.start, frame.stop), S_OK);
+    const Request answer = request(c.t);
+    EXPECT_EQ(answer.hr, S_OK);
+    EXPECT_EQ(answer.index, c.index);
+    EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
+  }
+}
+
+TEST_F(PoolTest, ResetWithoutKeepBufferDropsEveryFrame) {
+  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  ASSERT_EQ(add(0, 40), S_OK);
+  ASSERT_EQ(add(40, 80), S_OK);
+  capture.clear();
+  pool.reset(-1);
+  EXPECT_EQ(capture.messages(), (Lines{"[ZNSShotBufferPool][reset]\n", "[ZNSShotBufferPool][clear]\n"}));
+  EXPECT_TRUE(pool.isEmpty());
+  // Still two positions, written from 0 again.
+  ASSERT_EQ(add(80, 120), S_OK);
+  ASSERT_EQ(add(120, 160), S_OK);
+  EXPECT_EQ(AddLines(capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:0 (Max:2)\n",
+                                      "[ZNSShotBufferPool][addBuffer] to index:1 (Max:2)\n"}));
+}
+
+// With the option on a reset keeps the frames' bytes: none is found by time, but the frame last
+// written stays the fallback until newer frames arrive.
+TEST_F(PoolTest, ResetWithKeepBufferRetainsTheLastFrameAsFallback) {
+  pool.setKeepBuffer(TRUE);
+  ASSERT_EQ(pool.setMaxSize(3), S_OK);
+  for (REFERENCE_TIME start : {0, 40}) ASSERT_EQ(add(start, start + 40), S_OK);
+  capture.clear();
+  pool.reset(-1);
+  EXPECT_EQ(capture.messages(), Lines{"[ZNSShotBufferPool][reset]\n"});
+  EXPECT_TRUE(pool.isEmpty());
+
+  ASSERT_EQ(add(200, 240), S_OK);  // written at position 0 again
+  Request answer = request(0);
+  EXPECT_EQ(answer.index, 0) << "answered from the new frame, not from retained [0, 40)";
+  EXPECT_EQ(answer.pixels, pixelsOf(200));
+  answer = request(10000);
+  EXPECT_EQ(answer.index, 0) << "the fallback names the newest frame";
+  EXPECT_EQ(answer.pixels, pixelsOf(200));
+  // Retained [40, 80) at position 1 is not found by time.
+  answer = request(50);
+  EXPECT_EQ(answer.index, 0);
+}
+
+TEST_F(PoolTest, KeepBufferSwitchedOnAfterAClearingResetFindsNothing) {
+  ASSERT_EQ(add(0, 40), S_OK);
+  pool.reset(-1);  // the option is off: the frame is gone, the last position still says 0
+  pool.setKeepBuffer(TRUE);
+  pool.signalBufferReady();  // lets the request past its wait at once
+  capture.clear();
+  EXPECT_EQ(request(100).hr, E_FAIL);
+  EXPECT_EQ(
+      MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
+      Lines{
+          "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available!!, keep buffer:1, last Index:0\n"});
+}
+
+TEST_F(PoolTest, SetMaxSizeWithKeepBufferGrowsAndCutsAtTheEnd) {
+  pool.setKeepBuffer(TRUE);
+  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  for (REFERENCE_TIME start : {0, 40}) ASSERT_EQ(add(start, start + 40), S_OK);
+
+  // Growing keeps both frames retained; the fallback is still position 1.
+  ASSERT_EQ(pool.setMaxSize(4), S_OK);
+  ASSERT_EQ(add(300, 340), S_OK);
+  EXPECT_EQ(AddLines(capture).back(), "[ZNSShotBufferPool][addBuffer] to index:0 (Max:4)\n");
+  pool.reset(-1);
+  pool.signalBufferReady();
+  Request answer = request(1000);
+  EXPECT_EQ(answer.index, 0);
+  EXPECT_EQ(answer.pixels, pixelsOf(300));
+
+  // Cutting the ring forgets the last position.
+  ASSERT_EQ(pool.setMaxSize(1), S_OK);
+  pool.signalBufferReady();
+  capture.clear();
+  EXPECT_EQ(request(1000).hr, E_FAIL);
+  EXPECT_EQ(MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
+            Lines{"[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available!!, keep buffer:1, last "
+                  "Index:-1\n"});
+}
+
+// Zero or a negative size leaves the ring without buffers: nothing can be stored, the sample is
+// still let through (S_FALSE), and no position outside the ring is touched.
+TEST_F(PoolTest, SizeZeroOrBelowLeavesNoBuffers) {
+  for (int size : {0, -3}) {
+    SCOPED_TRACE(size);
+    capture.clear();
+    EXPECT_EQ(pool.setMaxSize(size), S_OK);
+    EXPECT_EQ(capture.messages().front(), "[ZNSShotBufferPool][setMaxSize] : " + std::to_string(size) + "\n");
+    EXPECT_TRUE(pool.isEmpty());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(add(0, 40), S_FALSE);
+    EXPECT_EQ(AddLines(capture),
+              Lines(3, "[ZNSShotBufferPool][addBuffer] to index:0 (Max:" + std::to_string(size) + ")\n"));
+    EXPECT_TRUE(pool.isEmpty());
+    // The adds set the event, so the request does not wait.
+    EXPECT_EQ(request(0).hr, E_FAIL);
+  }
+  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  ASSERT_EQ(add(0, 40), S_OK);
+  EXPECT_EQ(request(0).index, 0);
+}
+
+// A ring that could not be built whole reports it and only ever uses the buffers it has.
+TEST_F(PoolTest, ShortRebuildNeverHandsOutMissingPositions) {
+  {
+    g_bDumpMsg = FALSE;  // no captured text may take the allocation meant to fail
+    ScopedAllocationFailure failure(sizeof(ZNSShotBuffer), 2);
+    EXPECT_EQ(pool.setMaxSize(3), E_OUTOFMEMORY);
+    EXPECT_TRUE(failure.triggered());
+    g_bDumpMsg = TRUE;
+  }
+  for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
+  EXPECT_EQ(AddLines(capture), Lines(3, "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n"));
+  EXPECT_EQ(request(0).pixels, pixelsOf(80));
+  // A later rebuild that succeeds brings the ring to its size.
+  ASSERT_EQ(pool.setMaxSize(3), S_OK);
+  for (REFERENCE_TIME start : {0, 40}) ASSERT_EQ(add(start, start + 40), S_OK);
+  EXPECT_EQ(AddLines(capture).back(), "[ZNSShotBufferPool][addBuffer] to index:1 (Max:3)\n");
+}
+
+// A buffer whose storage could not be replaced holds no frame: the lookup passes over it and the
+// keep-buffer fallback does not name it.
+TEST_F(PoolTest, BufferThatLostItsFrameIsNeverConverted) {
+  pool.setKeepBuffer(TRUE);
+  ASSERT_EQ(pool.setMaxSize(1), S_OK);
+  ASSERT_EQ(add(0, 40), S_OK);
+  TestSample larger(UniformFrame(8, 1, 235), 40, 80);
+  {
+    ScopedAllocationFailure failure(16);
+    EXPECT_EQ(pool.addBuffer(&larger, 0), E_OUTOFMEMORY);
+    ASSERT_TRUE(failure.triggered());
+  }
+  EXPECT_TRUE(pool.isEmpty());
+  pool.signalBufferReady();
+  capture.clear();
+  const Request answer = request(0);
+  EXPECT_EQ(answer.hr, E_FAIL);
+  EXPECT_EQ(answer.pixels, std::vector<BYTE>(8, 0xCD));
+  EXPECT_EQ(
+      MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
+      Lines{
+          "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available!!, keep buffer:1, last Index:0\n"});
+}
+
+}  // namespace
