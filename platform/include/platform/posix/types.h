@@ -133,3 +133,9 @@ typedef union _LARGE_INTEGER {
 #define ERROR_CANTREAD 1012L
 #define ERROR_CANTWRITE 1013L
 #define ERROR_NOT_SUPPORTED 50L
+
+// Generic text types: the project builds without UNICODE on both targets, so they are narrow.
+typedef char TCHAR;
+typedef LPSTR LPTSTR;
+typedef LPCSTR LPCTSTR;
+#define TEXT(quote) quote
