@@ -1,1 +1,352 @@
-// registry.cpp: (to be written)
+// registry.cpp: the Win32 registry functions over the hive files.
+//
+// A key handle names a hive and a path; every call reads the hive file afresh (and a change rewrites
+// it under its lock), so what one process writes the next call of another one sees.
+#include "platform/posix/registry.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <unordered_map>
+
+#include "registry_store.h"
+
+struct PlatformRegistryKey {
+  RegistryHiveId hive;
+  std::string path;
+  REGSAM access;
+  // The predefined keys and handles opened on them with no subkey: they exist even when the hive
+  // file does not hold them yet (HKEY_CLASSES_ROOT's Software\Classes before the first write).
+  bool predefined;
+};
+
+namespace {
+
+constexpr REGSAM kAllKeyRights = KEY_ALL_ACCESS;
+constexpr char kClassesRootPath[] = "Software\\Classes";
+
+// The open key handles, so that a closed or made-up handle is refused instead of followed.
+class KeyTable {
+ public:
+  HKEY insert(PlatformRegistryKey key) {
+    auto owned = std::make_unique<PlatformRegistryKey>(std::move(key));
+    HKEY handle = owned.get();
+    std::lock_guard<std::mutex> guard(lock_);
+    keys_.emplace(handle, std::move(owned));
+    return handle;
+  }
+
+  std::optional<PlatformRegistryKey> find(HKEY handle) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = keys_.find(handle);
+    if (found == keys_.end()) return std::nullopt;
+    return *found->second;
+  }
+
+  bool remove(HKEY handle) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return keys_.erase(handle) == 1;
+  }
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<HKEY, std::unique_ptr<PlatformRegistryKey>> keys_;
+};
+
+KeyTable& Keys() {
+  static KeyTable* table = new KeyTable;
+  return *table;
+}
+
+std::optional<PlatformRegistryKey> ResolveKey(HKEY key) {
+  if (key == HKEY_CURRENT_USER)
+    return PlatformRegistryKey{RegistryHiveId::kCurrentUser, "", kAllKeyRights, true};
+  if (key == HKEY_LOCAL_MACHINE)
+    return PlatformRegistryKey{RegistryHiveId::kLocalMachine, "", kAllKeyRights, true};
+  if (key == HKEY_CLASSES_ROOT) {
+    return PlatformRegistryKey{RegistryHiveId::kLocalMachine, kClassesRootPath, kAllKeyRights, true};
+  }
+  return Keys().find(key);
+}
+
+// Generic rights stand for the key rights they mean.
+REGSAM GrantedRights(REGSAM desired) {
+  if (desired & (GENERIC_ALL | MAXIMUM_ALLOWED)) return kAllKeyRights;
+  REGSAM rights = desired & kAllKeyRights;
+  if (desired & (GENERIC_READ | GENERIC_EXECUTE)) rights |= KEY_READ;
+  if (desired & GENERIC_WRITE) rights |= KEY_WRITE;
+  return rights;
+}
+
+bool Allows(const PlatformRegistryKey& key, REGSAM right) {
+  return (key.access & right) == right;
+}
+
+// Catches what no C caller can: an allocation failure inside becomes a Win32 error.
+template <class Operation>
+LSTATUS Guarded(Operation operation) noexcept {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+// The path below `base` that `subKey` names: NULL and "" name the key itself, and trailing '\'s are
+// accepted, as Windows accepts them. Empty on a name Windows refuses too (a leading or doubled '\').
+std::optional<std::string> JoinPath(const std::string& base, LPCSTR subKey) {
+  std::string_view sub = subKey == nullptr ? std::string_view() : std::string_view(subKey);
+  while (!sub.empty() && sub.back() == '\\') sub.remove_suffix(1);
+  if (sub.empty()) return base;
+  std::string path = base.empty() ? std::string(sub) : base + '\\' + std::string(sub);
+  if (!IsSoundKeyPath(path)) return std::nullopt;
+  return path;
+}
+
+std::string_view ValueName(LPCSTR name) {
+  return name == nullptr ? std::string_view() : std::string_view(name);
+}
+
+bool KeyExists(const RegistryHive& content, const PlatformRegistryKey& key) {
+  return key.predefined || content.findKey(key.path) != nullptr;
+}
+
+// The key record to write to; a predefined key comes into being on its first write.
+RegistryKeyRecord* WritableKey(RegistryHive& content, const PlatformRegistryKey& key) {
+  if (key.predefined) return content.createKey(key.path).first;
+  return content.findKey(key.path);
+}
+
+// Copies data out by the rules of RegQueryValueEx: NULL data asks for the size only; a buffer that
+// is too small gets ERROR_MORE_DATA and the size it needs.
+LSTATUS CopyData(const std::vector<BYTE>& data, LPBYTE lpData, LPDWORD lpcbData) {
+  if (lpcbData == nullptr) return ERROR_SUCCESS;
+  DWORD size = static_cast<DWORD>(data.size());
+  if (lpData != nullptr) {
+    if (*lpcbData < size) {
+      *lpcbData = size;
+      return ERROR_MORE_DATA;
+    }
+    if (size > 0) std::memcpy(lpData, data.data(), size);
+  }
+  *lpcbData = size;
+  return ERROR_SUCCESS;
+}
+
+// Copies a name into a buffer of *lpcch characters and sets *lpcch to its length without the NUL.
+LSTATUS CopyName(const std::string& name, LPSTR lpName, LPDWORD lpcch) {
+  if (name.size() + 1 > *lpcch) return ERROR_MORE_DATA;
+  std::memcpy(lpName, name.c_str(), name.size() + 1);
+  *lpcch = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
+LSTATUS OpenKey(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, PHKEY phkResult) {
+  std::optional<PlatformRegistryKey> base = ResolveKey(hKey);
+  if (!base) return ERROR_INVALID_HANDLE;
+  std::optional<std::string> path = JoinPath(base->path, lpSubKey);
+  if (!path) return ERROR_BAD_PATHNAME;
+  RegistryHive content;
+  LSTATUS result = LoadHive(base->hive, content);
+  if (result != ERROR_SUCCESS) return result;
+  if (!KeyExists(content, *base)) return ERROR_KEY_DELETED;
+  bool same = *path == base->path;
+  const RegistryKeyRecord* record = content.findKey(*path);
+  if (record == nullptr && !(same && base->predefined)) return ERROR_FILE_NOT_FOUND;
+  *phkResult = Keys().insert(PlatformRegistryKey{base->hive, record ? record->path : *path,
+                                                 GrantedRights(samDesired), same && base->predefined});
+  return ERROR_SUCCESS;
+}
+
+LSTATUS CreateKey(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, PHKEY phkResult, LPDWORD lpdwDisposition) {
+  std::optional<PlatformRegistryKey> base = ResolveKey(hKey);
+  if (!base) return ERROR_INVALID_HANDLE;
+  std::optional<std::string> path = JoinPath(base->path, lpSubKey);
+  if (!path) return ERROR_BAD_PATHNAME;
+  bool same = *path == base->path;
+  std::string spelling;
+  bool created = false;
+  LSTATUS result = UpdateHive(base->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+    if (!KeyExists(content, *base)) return ERROR_KEY_DELETED;
+    auto [record, isNew] = content.createKey(*path);
+    spelling = record->path;
+    created = isNew;
+    modified = isNew;
+    return ERROR_SUCCESS;
+  });
+  if (result != ERROR_SUCCESS) return result;
+  *phkResult = Keys().insert(
+      PlatformRegistryKey{base->hive, spelling, GrantedRights(samDesired), same && base->predefined});
+  if (lpdwDisposition != nullptr) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
+  if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  return Guarded([&] { return OpenKey(hKey, lpSubKey, samDesired, phkResult); });
+}
+
+LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
+                        REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
+                        LPDWORD lpdwDisposition) {
+  if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  return Guarded([&] { return CreateKey(hKey, lpSubKey, samDesired, phkResult, lpdwDisposition); });
+}
+
+LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                         LPDWORD lpcbData) {
+  if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LSTATUS {
+    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!Allows(*key, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    RegistryHive content;
+    LSTATUS result = LoadHive(key->hive, content);
+    if (result != ERROR_SUCCESS) return result;
+    if (!KeyExists(content, *key)) return ERROR_KEY_DELETED;
+    const RegistryKeyRecord* record = content.findKey(key->path);
+    const RegistryValue* value = record ? record->findValue(ValueName(lpValueName)) : nullptr;
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (lpType != nullptr) *lpType = value->type;
+    return CopyData(value->data, lpData, lpcbData);
+  });
+}
+
+LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                       DWORD cbData) {
+  if (lpData == nullptr && cbData > 0) return ERROR_NOACCESS;
+  return Guarded([&]() -> LSTATUS {
+    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!Allows(*key, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    RegistryValue value{std::string(ValueName(lpValueName)), dwType,
+                        std::vector<BYTE>(lpData, lpData + cbData)};
+    return UpdateHive(key->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+      RegistryKeyRecord* record = WritableKey(content, *key);
+      if (record == nullptr) return ERROR_KEY_DELETED;
+      record->setValue(std::move(value));
+      modified = true;
+      return ERROR_SUCCESS;
+    });
+  });
+}
+
+LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+  return Guarded([&]() -> LSTATUS {
+    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!Allows(*key, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    return UpdateHive(key->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+      if (!KeyExists(content, *key)) return ERROR_KEY_DELETED;
+      RegistryKeyRecord* record = content.findKey(key->path);
+      if (record == nullptr || !record->removeValue(ValueName(lpValueName))) return ERROR_FILE_NOT_FOUND;
+      modified = true;
+      return ERROR_SUCCESS;
+    });
+  });
+}
+
+LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
+  if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LSTATUS {
+    std::optional<PlatformRegistryKey> base = ResolveKey(hKey);
+    if (!base) return ERROR_INVALID_HANDLE;
+    std::optional<std::string> path = JoinPath(base->path, lpSubKey);
+    if (!path) return ERROR_BAD_PATHNAME;
+    // A predefined key itself cannot go.
+    if (*path == base->path && base->predefined) return ERROR_ACCESS_DENIED;
+    return UpdateHive(base->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+      if (!KeyExists(content, *base)) return ERROR_KEY_DELETED;
+      if (content.findKey(*path) == nullptr) return ERROR_FILE_NOT_FOUND;
+      // As on Windows, only a key without subkeys can be deleted this way.
+      if (content.hasSubkeys(*path)) return ERROR_ACCESS_DENIED;
+      content.removeTree(*path);
+      modified = true;
+      return ERROR_SUCCESS;
+    });
+  });
+}
+
+LSTATUS RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
+  return Guarded([&]() -> LSTATUS {
+    std::optional<PlatformRegistryKey> base = ResolveKey(hKey);
+    if (!base) return ERROR_INVALID_HANDLE;
+    std::optional<std::string> path = JoinPath(base->path, lpSubKey);
+    if (!path) return ERROR_BAD_PATHNAME;
+    // Without a subkey, the key keeps itself and loses its values and subkeys.
+    bool emptyOnly = lpSubKey == nullptr || *path == base->path;
+    return UpdateHive(base->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+      if (!KeyExists(content, *base)) return ERROR_KEY_DELETED;
+      RegistryKeyRecord* record = emptyOnly ? WritableKey(content, *base) : content.findKey(*path);
+      if (record == nullptr) return ERROR_FILE_NOT_FOUND;
+      if (emptyOnly) {
+        content.clearKey(*path);
+      } else {
+        content.removeTree(*path);
+      }
+      modified = true;
+      return ERROR_SUCCESS;
+    });
+  });
+}
+
+LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                      LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+  if (lpName == nullptr || lpcchName == nullptr || lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
+  return Guarded([&]() -> LSTATUS {
+    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!Allows(*key, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    RegistryHive content;
+    LSTATUS result = LoadHive(key->hive, content);
+    if (result != ERROR_SUCCESS) return result;
+    if (!KeyExists(content, *key)) return ERROR_KEY_DELETED;
+    std::vector<std::string> names = content.subkeyNames(key->path);
+    if (dwIndex >= names.size()) return ERROR_NO_MORE_ITEMS;
+    result = CopyName(names[dwIndex], lpName, lpcchName);
+    if (result != ERROR_SUCCESS) return result;
+    // Keys carry no class and no time of last change here.
+    if (lpClass != nullptr && lpcchClass != nullptr && *lpcchClass > 0) {
+      *lpClass = '\0';
+      *lpcchClass = 0;
+    }
+    if (lpftLastWriteTime != nullptr) *lpftLastWriteTime = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  if (lpValueName == nullptr || lpcchValueName == nullptr || lpReserved != nullptr ||
+      (lpData != nullptr && lpcbData == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  return Guarded([&]() -> LSTATUS {
+    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
+    if (!key) return ERROR_INVALID_HANDLE;
+    if (!Allows(*key, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    RegistryHive content;
+    LSTATUS result = LoadHive(key->hive, content);
+    if (result != ERROR_SUCCESS) return result;
+    if (!KeyExists(content, *key)) return ERROR_KEY_DELETED;
+    const RegistryKeyRecord* record = content.findKey(key->path);
+    if (record == nullptr || dwIndex >= record->values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegistryValue& value = record->values[dwIndex];
+    result = CopyName(value.name, lpValueName, lpcchValueName);
+    if (result != ERROR_SUCCESS) return result;
+    if (lpType != nullptr) *lpType = value.type;
+    return CopyData(value.data, lpData, lpcbData);
+  });
+}
+
+LSTATUS RegCloseKey(HKEY hKey) {
+  if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT)
+    return ERROR_SUCCESS;
+  return Keys().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}

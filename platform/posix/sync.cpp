@@ -1,1 +1,153 @@
-// sync.cpp: (to be written)
+// sync.cpp: re-entrant critical sections, events with timed waits, thread identity.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+
+#include "handle_object.h"
+#include "platform/posix/sync.h"
+
+namespace {
+
+HANDLE CurrentThreadTag() {
+  return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(GetCurrentThreadId()));
+}
+
+HANDLE OwnerOf(const CRITICAL_SECTION* section) {
+  return __atomic_load_n(&section->OwningThread, __ATOMIC_RELAXED);
+}
+
+void TakeOwnership(CRITICAL_SECTION* section) {
+  __atomic_store_n(&section->OwningThread, CurrentThreadTag(), __ATOMIC_RELAXED);
+  section->RecursionCount = 1;
+}
+
+class EventObject : public HandleObject {
+ public:
+  static constexpr HandleKind kKind = HandleKind::kEvent;
+
+  EventObject(bool manualReset, bool signalled)
+      : HandleObject(kKind), manualReset_(manualReset), signalled_(signalled) {}
+
+  void set() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      signalled_ = true;
+    }
+    // An auto-reset event wakes one waiter, which takes the signal; should more wake spuriously,
+    // the others find it taken and wait on.
+    if (manualReset_) {
+      changed_.notify_all();
+    } else {
+      changed_.notify_one();
+    }
+  }
+
+  void reset() {
+    std::lock_guard<std::mutex> guard(lock_);
+    signalled_ = false;
+  }
+
+  DWORD wait(DWORD milliseconds) {
+    std::unique_lock<std::mutex> guard(lock_);
+    auto isSignalled = [this] { return signalled_; };
+    if (milliseconds == INFINITE) {
+      changed_.wait(guard, isSignalled);
+    } else {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+      if (!changed_.wait_until(guard, deadline, isSignalled)) return WAIT_TIMEOUT;
+    }
+    if (!manualReset_) signalled_ = false;
+    return WAIT_OBJECT_0;
+  }
+
+ private:
+  const bool manualReset_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool signalled_;
+};
+
+}  // namespace
+
+void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  pthread_mutex_init(&lpCriticalSection->LockMutex, nullptr);
+  lpCriticalSection->RecursionCount = 0;
+  lpCriticalSection->OwningThread = nullptr;
+}
+
+void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  pthread_mutex_destroy(&lpCriticalSection->LockMutex);
+}
+
+void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  // Only this thread ever stores its own id, so seeing it means this thread holds the section.
+  if (OwnerOf(lpCriticalSection) == CurrentThreadTag()) {
+    ++lpCriticalSection->RecursionCount;
+    return;
+  }
+  pthread_mutex_lock(&lpCriticalSection->LockMutex);
+  TakeOwnership(lpCriticalSection);
+}
+
+BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  if (OwnerOf(lpCriticalSection) == CurrentThreadTag()) {
+    ++lpCriticalSection->RecursionCount;
+    return TRUE;
+  }
+  if (pthread_mutex_trylock(&lpCriticalSection->LockMutex) != 0) return FALSE;
+  TakeOwnership(lpCriticalSection);
+  return TRUE;
+}
+
+void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  if (OwnerOf(lpCriticalSection) != CurrentThreadTag()) return;
+  if (--lpCriticalSection->RecursionCount > 0) return;
+  __atomic_store_n(&lpCriticalSection->OwningThread, nullptr, __ATOMIC_RELAXED);
+  pthread_mutex_unlock(&lpCriticalSection->LockMutex);
+}
+
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                           LPCSTR lpName) {
+  if (lpName != nullptr) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  std::shared_ptr<EventObject> event;
+  try {
+    event = std::make_shared<EventObject>(bManualReset != FALSE, bInitialState != FALSE);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return InsertHandle(std::move(event));
+}
+
+BOOL WINAPI SetEvent(HANDLE hEvent) {
+  std::shared_ptr<EventObject> event = FindHandleOf<EventObject>(hEvent);
+  if (!event) return FALSE;
+  event->set();
+  return TRUE;
+}
+
+BOOL WINAPI ResetEvent(HANDLE hEvent) {
+  std::shared_ptr<EventObject> event = FindHandleOf<EventObject>(hEvent);
+  if (!event) return FALSE;
+  event->reset();
+  return TRUE;
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  std::shared_ptr<EventObject> event = FindHandleOf<EventObject>(hHandle);
+  if (!event) return WAIT_FAILED;
+  return event->wait(dwMilliseconds);
+}
+
+DWORD WINAPI GetCurrentThreadId() {
+  // Kernel thread ids are positive and fit 32 bits; asked once per thread.
+  thread_local const DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+  return id;
+}

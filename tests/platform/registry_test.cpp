@@ -1,1 +1,526 @@
-// registry_test.cpp: (to be written)
+// registry_test.cpp: keys and values through the Win32 registry functions; on Linux also the hive
+// files: their folder, their text, and several processes writing at once.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+#include "support/temp_registry.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#endif
+
+namespace {
+
+struct KeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+using Bytes = std::vector<BYTE>;
+
+Bytes BytesOf(const char* text, size_t length) {
+  return Bytes(text, text + length);
+}
+
+DWORD ProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<DWORD>(getpid());
+#endif
+}
+
+// Each test works below a key of its own under HKEY_CURRENT_USER, unique across processes since
+// the tests run side by side against one registry on Windows.
+class RegistryTest : public ::testing::Test {
+ protected:
+  RegistryTest()
+      : base_(std::string("Software\\ZNSShotTests\\") +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+              std::to_string(ProcessId())) {
+    registry_.forgetOnExit(HKEY_CURRENT_USER, base_);
+  }
+
+  std::string path(const std::string& below) const { return below.empty() ? base_ : base_ + "\\" + below; }
+
+  UniqueKey create(const std::string& below, DWORD* disposition = nullptr) {
+    HKEY key = nullptr;
+    LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, path(below).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key, disposition);
+    EXPECT_EQ(result, ERROR_SUCCESS) << path(below);
+    return UniqueKey(key);
+  }
+
+  LONG open(const std::string& fullPath, REGSAM access, UniqueKey& key) {
+    HKEY opened = nullptr;
+    LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, fullPath.c_str(), 0, access, &opened);
+    key.reset(opened);
+    return result;
+  }
+
+  static void set(HKEY key, const char* name, DWORD type, const Bytes& data) {
+    ASSERT_EQ(RegSetValueExA(key, name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS)
+        << name;
+  }
+
+  static void setString(HKEY key, const char* name, const char* text) {
+    set(key, name, REG_SZ, BytesOf(text, std::strlen(text) + 1));
+  }
+
+  // The value's type and bytes, read with a size query first as callers do.
+  static LONG query(HKEY key, const char* name, DWORD& type, Bytes& data) {
+    DWORD size = 0;
+    LONG result = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
+    if (result != ERROR_SUCCESS) return result;
+    data.assign(size, 0xCC);
+    result = RegQueryValueExA(key, name, nullptr, &type, data.data(), &size);
+    data.resize(size);
+    return result;
+  }
+
+  TempRegistry registry_;
+  const std::string base_;
+};
+
+struct ValueCase {
+  const char* name;
+  DWORD type;
+  Bytes data;
+};
+
+Bytes Counting(size_t count) {
+  Bytes bytes(count);
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<BYTE>(i * 7 + 3);
+  return bytes;
+}
+
+// Values that must come back byte for byte from a freshly opened key.
+const std::vector<ValueCase>& RoundTripCases() {
+  static const std::vector<ValueCase> cases = {
+      {"String", REG_SZ, BytesOf("hello", 6)},
+      {"Quotes and backslashes", REG_SZ, BytesOf("say \"hi\" to C:\\dir\\", 20)},
+      {"Line breaks", REG_SZ, BytesOf("one\r\ntwo\nthree\t", 17)},
+      {"Empty string", REG_SZ, BytesOf("", 1)},
+      {"String without its NUL", REG_SZ, BytesOf("abc", 3)},
+      {"Expandable", REG_EXPAND_SZ, BytesOf("%TEMP%\\x", 9)},
+      {"Multi", REG_MULTI_SZ, BytesOf("a\0bc\0\0", 6)},
+      {"Dword", REG_DWORD, Bytes{0x78, 0x56, 0x34, 0x12}},
+      {"Qword", REG_QWORD, Bytes{1, 2, 3, 4, 5, 6, 7, 0x80}},
+      {"Binary", REG_BINARY, Bytes{0x00, 0xFF, 0x5C, 0x22, 0x0A, 0x00}},
+      {"Long binary", REG_BINARY, Counting(300)},
+      {"Empty binary", REG_BINARY, Bytes{}},
+      {"", REG_SZ, BytesOf("the default value", 18)},
+  };
+  return cases;
+}
+
+TEST_F(RegistryTest, ValuesOfEachTypeRoundTrip) {
+  {
+    UniqueKey key = create("Values");
+    for (const ValueCase& c : RoundTripCases()) set(key.get(), c.name, c.type, c.data);
+  }
+  UniqueKey key;
+  ASSERT_EQ(open(path("Values"), KEY_QUERY_VALUE, key), ERROR_SUCCESS);
+  for (const ValueCase& c : RoundTripCases()) {
+    DWORD type = 0;
+    Bytes data;
+    ASSERT_EQ(query(key.get(), c.name, type, data), ERROR_SUCCESS) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(data, c.data) << c.name;
+  }
+}
+
+TEST_F(RegistryTest, DefaultValueHasTheEmptyName) {
+  UniqueKey key = create("Default");
+  setString(key.get(), nullptr, "set with NULL");
+  DWORD type = 0;
+  Bytes data;
+  ASSERT_EQ(query(key.get(), "", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, BytesOf("set with NULL", 14));
+}
+
+TEST_F(RegistryTest, QueryRefusesSmallBuffersAndMissingValues) {
+  UniqueKey key = create("Query");
+  setString(key.get(), "Text", "0123456789");  // 11 bytes with the NUL
+
+  char buffer[16] = {};
+  DWORD type = 0;
+  DWORD size = 4;
+  EXPECT_EQ(RegQueryValueExA(key.get(), "Text", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size),
+            ERROR_MORE_DATA);
+  EXPECT_EQ(size, 11u);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+
+  size = 11;
+  ASSERT_EQ(RegQueryValueExA(key.get(), "Text", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(buffer, "0123456789");
+
+  size = sizeof(buffer);
+  EXPECT_EQ(RegQueryValueExA(key.get(), "Missing", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValueA(key.get(), "Missing"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, NamesMatchWithoutCaseAndAcceptATrailingBackslash) {
+  {
+    UniqueKey key = create("Zenfor\\ZNSSHOT");
+    DWORD one = 1;
+    set(key.get(), "DumpMSG", REG_DWORD,
+        Bytes(reinterpret_cast<BYTE*>(&one), reinterpret_cast<BYTE*>(&one) + 4));
+  }
+  for (std::string spelling :
+       {path("Zenfor\\ZNSSHOT\\"), path("zenfor\\znsshot"), path("ZENFOR\\ZnsShot\\")}) {
+    UniqueKey key;
+    ASSERT_EQ(open(spelling, KEY_QUERY_VALUE, key), ERROR_SUCCESS) << spelling;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    EXPECT_EQ(
+        RegQueryValueExA(key.get(), "dumpmsg", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+        ERROR_SUCCESS)
+        << spelling;
+    EXPECT_EQ(value, 1u) << spelling;
+  }
+  UniqueKey missing;
+  EXPECT_EQ(open(path("Zenfor\\Other"), KEY_QUERY_VALUE, missing), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, CreateTellsNewFromExistingAndMakesParents) {
+  DWORD disposition = 0;
+  create("A\\B\\C", &disposition);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  create("a\\b\\c", &disposition);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+  create("A\\B", &disposition);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+}
+
+TEST_F(RegistryTest, DeleteKeyRefusesAKeyWithSubkeys) {
+  create("Parent\\Child");
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path("Parent").c_str()), ERROR_ACCESS_DENIED);
+  UniqueKey key;
+  EXPECT_EQ(open(path("Parent\\Child"), KEY_READ, key), ERROR_SUCCESS)
+      << "the refused delete removed something";
+
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path("Parent\\Child").c_str()), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path("Parent").c_str()), ERROR_SUCCESS);
+  EXPECT_EQ(open(path("Parent"), KEY_READ, key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path("Parent").c_str()), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, DeleteTreeAndDeleteValue) {
+  {
+    UniqueKey key = create("Tree\\Deep\\Deeper");
+    setString(key.get(), "Leaf", "x");
+    UniqueKey top = create("Tree");
+    setString(top.get(), "Kept", "y");
+    setString(top.get(), "Dropped", "z");
+    ASSERT_EQ(RegDeleteValueA(top.get(), "dropped"), ERROR_SUCCESS);
+    DWORD type;
+    Bytes data;
+    EXPECT_EQ(query(top.get(), "Dropped", type, data), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(query(top.get(), "Kept", type, data), ERROR_SUCCESS);
+  }
+  ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, path("Tree").c_str()), ERROR_SUCCESS);
+  UniqueKey key;
+  EXPECT_EQ(open(path("Tree"), KEY_READ, key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(open(path("Tree\\Deep\\Deeper"), KEY_READ, key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, HandleRightsAreEnforced) {
+  create("Rights");
+  UniqueKey readOnly;
+  ASSERT_EQ(open(path("Rights"), KEY_QUERY_VALUE, readOnly), ERROR_SUCCESS);
+  const BYTE data[] = {1};
+  EXPECT_EQ(RegSetValueExA(readOnly.get(), "V", 0, REG_BINARY, data, 1), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValueA(readOnly.get(), "V"), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(RegistryTest, EnumerationListsSubkeysByNameAndValuesInOrder) {
+  UniqueKey key = create("List");
+  for (const char* name : {"b", "C", "a"}) create(std::string("List\\") + name);
+  create("List\\a\\grandchild");
+  std::vector<std::string> subkeys;
+  char name[64];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof(name);
+    LONG result = RegEnumKeyExA(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(result, ERROR_SUCCESS);
+    EXPECT_EQ(length, std::strlen(name));
+    subkeys.push_back(name);
+  }
+  EXPECT_EQ(subkeys, (std::vector<std::string>{"a", "b", "C"}));
+  DWORD tooShort = 1;
+  EXPECT_EQ(RegEnumKeyExA(key.get(), 0, name, &tooShort, nullptr, nullptr, nullptr, nullptr),
+            ERROR_MORE_DATA);
+
+  setString(key.get(), "Second", "2");
+  setString(key.get(), "First", "1");
+  std::vector<std::string> values;
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof(name);
+    LONG result = RegEnumValueA(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(result, ERROR_SUCCESS);
+    values.push_back(name);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"Second", "First"}));
+}
+
+TEST_F(RegistryTest, HandleOfADeletedKeyFails) {
+  UniqueKey key = create("Doomed");
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path("Doomed").c_str()), ERROR_SUCCESS);
+  const BYTE data[] = {1};
+  EXPECT_EQ(RegSetValueExA(key.get(), "V", 0, REG_BINARY, data, 1), ERROR_KEY_DELETED);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExA(key.get(), "V", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+}
+
+// HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes; COM registration relies on it.
+TEST_F(RegistryTest, ClassesRootIsLocalMachineSoftwareClasses) {
+  const std::string clsid = "CLSID\\{ZNSShotTests-" + std::to_string(ProcessId()) + "}";
+  registry_.forgetOnExit(HKEY_CLASSES_ROOT, clsid);
+  HKEY created = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (clsid + "\\InprocServer32").c_str(), 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &created, nullptr),
+            ERROR_SUCCESS);
+  UniqueKey server(created);
+  setString(server.get(), nullptr, "module.so");
+
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + clsid + "\\InprocServer32").c_str(), 0,
+                          KEY_QUERY_VALUE, &opened),
+            ERROR_SUCCESS);
+  UniqueKey machine(opened);
+  DWORD type;
+  Bytes data;
+  ASSERT_EQ(query(machine.get(), nullptr, type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, BytesOf("module.so", 10));
+}
+
+#ifndef _WIN32
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+}
+
+TEST_F(RegistryTest, HiveIsReadableRegeditText) {
+  UniqueKey key = create("Zenfor\\ZNSSHOT");
+  DWORD one = 1;
+  set(key.get(), "DumpMSG", REG_DWORD,
+      Bytes(reinterpret_cast<BYTE*>(&one), reinterpret_cast<BYTE*>(&one) + 4));
+  setString(key.get(), "Path", "C:\\dump1.bmp");
+  const std::string text = ReadFile(registry_.directory() + "/user.reg");
+  EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u) << text;
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\" + path("Zenfor\\ZNSSHOT") +
+                      "]\n\"DumpMSG\"=dword:00000001\n"
+                      "\"Path\"=\"C:\\\\dump1.bmp\"\n"),
+            std::string::npos)
+      << text;
+}
+
+// A hand-written or damaged hive is read up to its first unsound line and never crashes.
+struct DamagedHiveCase {
+  const char* name;
+  const char* tail;  // follows a sound key with the value "Good"
+  bool afterIsRead;  // whether "After", set on the last line, is read
+};
+
+class DamagedHiveTest : public RegistryTest, public ::testing::WithParamInterface<DamagedHiveCase> {};
+
+TEST_P(DamagedHiveTest, IsReadUpToTheFault) {
+  const std::string keyLine = "[HKEY_CURRENT_USER\\" + path("Hand") + "]\n";
+  WriteFile(registry_.directory() + "/user.reg", std::string("REGEDIT4\n\n") + keyLine +
+                                                     "\"Good\"=\"yes\"\n" + GetParam().tail +
+                                                     "\n\"After\"=dword:00000002\n");
+  UniqueKey key;
+  ASSERT_EQ(open(path("Hand"), KEY_QUERY_VALUE, key), ERROR_SUCCESS);
+  DWORD type;
+  Bytes data;
+  EXPECT_EQ(query(key.get(), "Good", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, BytesOf("yes", 4));
+  EXPECT_EQ(query(key.get(), "After", type, data),
+            GetParam().afterIsRead ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hives, DamagedHiveTest,
+    ::testing::Values(DamagedHiveCase{"Sound", "; a comment\n\n\"Blob\"=hex:01,02,\\\n  03", true},
+                      DamagedHiveCase{"CrLfLineEnds", "\"Crlf\"=dword:00000001\r", true},
+                      DamagedHiveCase{"UnterminatedString", "\"Broken\"=\"no end", false},
+                      DamagedHiveCase{"BadEscape", "\"Broken\"=\"\\q\"", false},
+                      DamagedHiveCase{"EscapeAtEnd", "\"Broken\"=\"\\", false},
+                      DamagedHiveCase{"BadHexByte", "\"Broken\"=hex:01,zz", false},
+                      DamagedHiveCase{"TrailingComma", "\"Broken\"=hex:01,", false},
+                      DamagedHiveCase{"LongDword", "\"Broken\"=dword:123456789", false},
+                      DamagedHiveCase{"UnknownData", "\"Broken\"=float:1.0", false},
+                      DamagedHiveCase{"ContinuationAtEndOfFile", "\"Broken\"=hex:01,\\", false},
+                      DamagedHiveCase{"OtherHive", "[HKEY_LOCAL_MACHINE\\Software]", false},
+                      DamagedHiveCase{"DoubledBackslash", "[HKEY_CURRENT_USER\\a\\\\b]", false},
+                      DamagedHiveCase{"NoValueName", "=\"x\"", false},
+                      DamagedHiveCase{"Binary", "\x01\x02\xff\xfe\x7f", false}),
+    [](const ::testing::TestParamInfo<DamagedHiveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RegistryTest, FileWithoutItsHeaderReadsAsEmpty) {
+  const std::string body = "[HKEY_CURRENT_USER\\" + path("Hand") + "]\n\"V\"=\"1\"\n";
+  for (const std::string& text : {body, std::string("\0\0REGEDIT4\n", 11) + body, "REGEDIT5\n" + body}) {
+    WriteFile(registry_.directory() + "/user.reg", text);
+    UniqueKey key;
+    EXPECT_EQ(open(path("Hand"), KEY_QUERY_VALUE, key), ERROR_FILE_NOT_FOUND) << text;
+  }
+  WriteFile(registry_.directory() + "/user.reg", "REGEDIT4\n" + body);
+  UniqueKey key;
+  EXPECT_EQ(open(path("Hand"), KEY_QUERY_VALUE, key), ERROR_SUCCESS) << "the sound form is not read";
+}
+
+// Restores an environment variable when it goes.
+class EnvironmentOverride {
+ public:
+  EnvironmentOverride(const char* name, const char* value) : name_(name) {
+    if (const char* previous = std::getenv(name)) previous_ = previous;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvironmentOverride() {
+    if (previous_) {
+      setenv(name_, previous_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+TEST(RegistryDirectory, FollowsTheEnvironment) {
+  struct Case {
+    const char* registryDir;
+    const char* configHome;
+    const char* home;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"/r", "/c", "/h", "/r"}, Case{nullptr, "/c", "/h", "/c/znsshot/registry"},
+                        Case{"", "/c", "/h", "/c/znsshot/registry"},
+                        Case{nullptr, nullptr, "/h", "/h/.config/znsshot/registry"},
+                        Case{nullptr, "relative", "/h", "/h/.config/znsshot/registry"}}) {
+    EnvironmentOverride registryDir("ZNSSHOT_REGISTRY_DIR", c.registryDir);
+    EnvironmentOverride configHome("XDG_CONFIG_HOME", c.configHome);
+    EnvironmentOverride home("HOME", c.home);
+    EXPECT_STREQ(PlatformRegistryDirectory(), c.expected);
+  }
+}
+
+TEST(RegistryDirectory, IsMadeOnTheFirstWrite) {
+  TempRegistry registry;
+  const std::string nested = registry.directory() + "/not/yet";
+  EnvironmentOverride registryDir("ZNSSHOT_REGISTRY_DIR", nested.c_str());
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(std::filesystem::exists(nested)) << "a read made the folder";
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_TRUE(std::filesystem::exists(nested + "/user.reg"));
+}
+
+// Runs `body` in a child process; its result is the child's exit code.
+pid_t Spawn(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  return child;
+}
+
+int ExitCodeOf(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothingAndReadersSeeWholeFiles) {
+  constexpr int kWriters = 3;
+  constexpr int kValuesEach = 40;
+  const std::string key = path("Shared");
+  {
+    UniqueKey shared = create("Shared");
+    setString(shared.get(), "Sentinel", "always there");
+  }
+  std::vector<pid_t> writers;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    writers.push_back(Spawn([&, writer] {
+      for (int i = 0; i < kValuesEach; ++i) {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
+          return 1;
+        DWORD number = static_cast<DWORD>(writer * 1000 + i);
+        std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i);
+        LONG result = RegSetValueExA(opened, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), 4);
+        RegCloseKey(opened);
+        if (result != ERROR_SUCCESS) return 2;
+      }
+      return 0;
+    }));
+  }
+  // A reader that never finds the key or its sentinel missing while files are replaced.
+  pid_t reader = Spawn([&] {
+    for (int i = 0; i < 200; ++i) {
+      HKEY opened = nullptr;
+      if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return 3;
+      DWORD size = 0;
+      LONG result = RegQueryValueExA(opened, "Sentinel", nullptr, nullptr, nullptr, &size);
+      RegCloseKey(opened);
+      if (result != ERROR_SUCCESS || size != 13) return 4;
+    }
+    return 0;
+  });
+  for (pid_t writer : writers) EXPECT_EQ(ExitCodeOf(writer), 0);
+  EXPECT_EQ(ExitCodeOf(reader), 0);
+
+  UniqueKey shared;
+  ASSERT_EQ(open(key, KEY_QUERY_VALUE, shared), ERROR_SUCCESS);
+  int found = 0;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int i = 0; i < kValuesEach; ++i) {
+      std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i);
+      DWORD number = 0;
+      DWORD size = sizeof(number);
+      if (RegQueryValueExA(shared.get(), name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
+                           &size) == ERROR_SUCCESS &&
+          number == static_cast<DWORD>(writer * 1000 + i)) {
+        ++found;
+      }
+    }
+  }
+  EXPECT_EQ(found, kWriters * kValuesEach);
+}
+
+#endif  // !_WIN32
+
+}  // namespace

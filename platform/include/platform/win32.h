@@ -6,7 +6,9 @@
 #include <mmsystem.h>
 #else
 #include "platform/posix/types.h"
+#include "platform/posix/handle.h"
 #include "platform/posix/sync.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/registry.h"
 #include "platform/posix/debug.h"
 #include "platform/posix/memory.h"

@@ -1,2 +1,8 @@
-// memory.h: (to be written)
+// memory.h: a test of whether a memory range can be read, which never faults.
 #pragma once
+
+#include "platform/posix/types.h"
+
+// FALSE when every byte of the range can be read, or the range is empty; TRUE for NULL, for a range
+// that touches an unmapped or unreadable page, and for one that wraps around the address space.
+BOOL WINAPI IsBadReadPtr(const void* lp, UINT_PTR ucb);

@@ -9,7 +9,7 @@ typedef HKEY* PHKEY;
 typedef DWORD REGSAM;
 typedef LONG LSTATUS;
 
-// The predefined keys carry the Windows handle values; each names one hive file.
+// The predefined keys carry the Windows handle values.
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)((LONG)0x80000000))
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
 #define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)((LONG)0x80000002))
@@ -22,8 +22,6 @@ typedef LONG LSTATUS;
 #define KEY_CREATE_LINK 0x0020
 #define KEY_WOW64_64KEY 0x0100
 #define KEY_WOW64_32KEY 0x0200
-#define DELETE 0x00010000L
-#define READ_CONTROL 0x00020000L
 #define KEY_READ 0x20019
 #define KEY_WRITE 0x20006
 #define KEY_EXECUTE KEY_READ
@@ -41,12 +39,12 @@ typedef LONG LSTATUS;
 #define REG_MULTI_SZ 7
 #define REG_QWORD 11
 
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-
+// Names of keys and values compare without regard to ASCII case and keep the spelling they were
+// created with; a trailing '\' in a subkey name is accepted. A subkey name with a leading or doubled
+// '\', a control character or a part longer than 255 characters fails with ERROR_BAD_PATHNAME.
+// Handles carry the rights they were opened with: reading a value needs KEY_QUERY_VALUE, changing one
+// KEY_SET_VALUE, listing subkeys KEY_ENUMERATE_SUB_KEYS; otherwise ERROR_ACCESS_DENIED. A handle whose
+// key another handle or process has deleted fails with ERROR_KEY_DELETED.
 LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
                         REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
@@ -56,12 +54,21 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDW
 LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                        DWORD cbData);
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
+// Fails with ERROR_ACCESS_DENIED on a key that has subkeys.
 LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
+// With a NULL subkey, empties the key of values and subkeys but keeps it.
 LSTATUS RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey);
+// Subkeys in the order of their upper-case names; they have no class and no time of last change
+// (both come back empty). Values in the order they were first set.
 LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
-                      LPSTR lpClass, LPDWORD lpcchClass, void* lpftLastWriteTime);
+                      LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
+LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 LSTATUS RegCloseKey(HKEY hKey);
 
-// Not Win32: where the hive files live. ZNSSHOT_REGISTRY_DIR moves them; the default is
-// $XDG_CONFIG_HOME/znsshot/registry (or ~/.config/znsshot/registry).
+// Not Win32: the folder of the hive files, "user.reg" (HKEY_CURRENT_USER) and "machine.reg"
+// (HKEY_LOCAL_MACHINE; HKEY_CLASSES_ROOT is its Software\Classes, as on Windows), REGEDIT4 text that
+// several processes may change at once. ZNSSHOT_REGISTRY_DIR moves it; the default is
+// $XDG_CONFIG_HOME/znsshot/registry, or ~/.config/znsshot/registry. It is made on the first write.
+// The text stays valid until the calling thread asks again.
 const char* PlatformRegistryDirectory();

@@ -1,0 +1,80 @@
+// handle.cpp: the handle table, CloseHandle and the thread's last error.
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "handle_object.h"
+#include "platform/posix/handle.h"
+
+namespace {
+
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+
+class HandleTable {
+ public:
+  HANDLE insert(std::shared_ptr<HandleObject> object) {
+    std::lock_guard<std::mutex> guard(lock_);
+    // Multiples of 4 from 4 up, as Windows hands them out: never NULL nor INVALID_HANDLE_VALUE.
+    next_ += 4;
+    objects_.emplace(next_, std::move(object));
+    return reinterpret_cast<HANDLE>(next_);
+  }
+
+  std::shared_ptr<HandleObject> find(HANDLE handle) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = objects_.find(reinterpret_cast<uintptr_t>(handle));
+    return found == objects_.end() ? nullptr : found->second;
+  }
+
+  // The object leaves the table here but is destroyed by the caller, outside the lock.
+  std::shared_ptr<HandleObject> remove(HANDLE handle) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto found = objects_.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == objects_.end()) return nullptr;
+    std::shared_ptr<HandleObject> object = std::move(found->second);
+    objects_.erase(found);
+    return object;
+  }
+
+ private:
+  std::mutex lock_;
+  uintptr_t next_ = 0;
+  std::unordered_map<uintptr_t, std::shared_ptr<HandleObject>> objects_;
+};
+
+// Never destroyed: handles may still be closed from static destructors of other files.
+HandleTable& Table() {
+  static HandleTable* table = new HandleTable;
+  return *table;
+}
+
+}  // namespace
+
+HANDLE InsertHandle(std::shared_ptr<HandleObject> object) noexcept {
+  try {
+    return Table().insert(std::move(object));
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+std::shared_ptr<HandleObject> FindHandle(HANDLE handle) noexcept {
+  return Table().find(handle);
+}
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+  if (!Table().remove(hObject)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD WINAPI GetLastError() {
+  return t_lastError;
+}
+
+void WINAPI SetLastError(DWORD dwErrCode) {
+  t_lastError = dwErrCode;
+}

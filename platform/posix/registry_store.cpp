@@ -1,0 +1,176 @@
+// registry_store.cpp: hive files under the registry directory, replaced atomically under flock.
+#include "registry_store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#include "platform/posix/registry.h"
+#include "registry_text.h"
+
+namespace {
+
+// HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\Software\Classes, as on Windows, so there are two files.
+const char* HiveFileName(RegistryHiveId hive) {
+  return hive == RegistryHiveId::kCurrentUser ? "user.reg" : "machine.reg";
+}
+
+std::string NonEmptyEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string HomeDirectory() {
+  std::string home = NonEmptyEnvironment("HOME");
+  if (!home.empty()) return home;
+  passwd entry;
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
+      found->pw_dir) {
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
+std::string RegistryDirectory() {
+  std::string directory = NonEmptyEnvironment("ZNSSHOT_REGISTRY_DIR");
+  if (!directory.empty()) return directory;
+  // A relative XDG_CONFIG_HOME is to be ignored.
+  std::string config = NonEmptyEnvironment("XDG_CONFIG_HOME");
+  if (config.empty() || config.front() != '/') {
+    std::string home = HomeDirectory();
+    if (home.empty()) return std::string();
+    config = home + "/.config";
+  }
+  return config + "/znsshot/registry";
+}
+
+std::string HivePath(RegistryHiveId hive) {
+  return RegistryDirectory() + '/' + HiveFileName(hive);
+}
+
+LONG ReadError(int error) {
+  return error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_CANTREAD;
+}
+LONG WriteError(int error) {
+  return error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return descriptor_; }
+  bool valid() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_;
+};
+
+// Creates the folder and its missing parents.
+bool MakeDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+LONG ReadWholeFile(const std::string& path, std::string& text) {
+  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return errno == ENOENT ? ERROR_SUCCESS : ReadError(errno);
+  char chunk[65536];
+  while (true) {
+    ssize_t got = read(file.get(), chunk, sizeof(chunk));
+    if (got == 0) return ERROR_SUCCESS;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return ReadError(errno);
+    }
+    text.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+bool WriteAll(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = write(descriptor, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Writes a new file beside the old one and renames it over the old one.
+LONG ReplaceFile(const std::string& path, std::string_view text) {
+  const std::string temporary = path + ".tmp";
+  Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!file.valid()) return WriteError(errno);
+  if (!WriteAll(file.get(), text) || fsync(file.get()) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+    LONG error = WriteError(errno);
+    unlink(temporary.c_str());
+    return error;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG LoadHiveFrom(const std::string& path, RegistryHiveId hive, RegistryHive& content) {
+  std::string text;
+  LONG result = ReadWholeFile(path, text);
+  if (result != ERROR_SUCCESS) return result;
+  content = ParseRegistryText(text, HiveRootName(hive));
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::string_view HiveRootName(RegistryHiveId hive) {
+  return hive == RegistryHiveId::kCurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+LONG LoadHive(RegistryHiveId hive, RegistryHive& content) {
+  return LoadHiveFrom(HivePath(hive), hive, content);
+}
+
+LONG UpdateHive(RegistryHiveId hive, const HiveChange& change) {
+  const std::string directory = RegistryDirectory();
+  if (directory.empty() || !MakeDirectories(directory)) return WriteError(errno);
+  const std::string path = directory + '/' + HiveFileName(hive);
+  // Each call opens the lock file anew, so threads of one process exclude each other as well.
+  Descriptor lock(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!lock.valid()) return WriteError(errno);
+  while (flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return WriteError(errno);
+  }
+  RegistryHive content;
+  LONG result = LoadHiveFrom(path, hive, content);
+  if (result != ERROR_SUCCESS) return result;
+  bool modified = false;
+  result = change(content, modified);
+  if (result != ERROR_SUCCESS || !modified) return result;
+  return ReplaceFile(path, FormatRegistryText(content, HiveRootName(hive)));
+}
+
+const char* PlatformRegistryDirectory() {
+  thread_local std::string directory;
+  try {
+    directory = RegistryDirectory();
+  } catch (const std::bad_alloc&) {
+    directory.clear();
+  }
+  return directory.c_str();
+}

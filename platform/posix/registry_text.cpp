@@ -1,0 +1,296 @@
+// registry_text.cpp: REGEDIT4 text of a hive.
+//
+// The layout is regedit's:
+//
+//   REGEDIT4
+//
+//   [HKEY_CURRENT_USER\Software\Zenfor\ZNSSHOT]
+//   @="default value"
+//   "DumpMSG"=dword:00000001
+//   "Blob"=hex:00,01,02
+//   "Counter"=hex(b):01,00,00,00,00,00,00,00
+//
+// A string is quoted when it is text with exactly one NUL, at its end; any other data of type
+// REG_SZ (no NUL, or NULs inside) is written as hex(1) so it reads back byte for byte. In quoted text
+// '\' and '"' are escaped with '\', and control characters are written as \xHH. Long hex lists go on
+// over several lines, each but the last ending in '\'.
+#include "registry_text.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr size_t kHexLineWidth = 76;
+
+bool IsControl(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (IsControl(static_cast<unsigned char>(c))) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// Text with one NUL, at its end: what a quoted string reads back as.
+std::optional<std::string_view> AsQuotableString(const RegistryValue& value) {
+  if (value.type != REG_SZ || value.data.empty() || value.data.back() != 0) return std::nullopt;
+  std::string_view text(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1);
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  return text;
+}
+
+void AppendHex(std::string& out, const RegistryValue& value, size_t lineStart) {
+  char prefix[16];
+  if (value.type == REG_BINARY) {
+    std::snprintf(prefix, sizeof(prefix), "hex:");
+  } else {
+    std::snprintf(prefix, sizeof(prefix), "hex(%x):", static_cast<unsigned>(value.type));
+  }
+  out += prefix;
+  for (size_t i = 0; i < value.data.size(); ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof(byte), "%02x", value.data[i]);
+    out += byte;
+    if (i + 1 == value.data.size()) break;
+    out += ',';
+    if (out.size() - lineStart > kHexLineWidth) {
+      out += "\\\n  ";
+      lineStart = out.size() - 2;
+    }
+  }
+}
+
+void AppendValue(std::string& out, const RegistryValue& value) {
+  const size_t lineStart = out.size();
+  if (value.name.empty()) {
+    out += '@';
+  } else {
+    AppendQuoted(out, value.name);
+  }
+  out += '=';
+  if (std::optional<std::string_view> text = AsQuotableString(value)) {
+    AppendQuoted(out, *text);
+  } else if (value.type == REG_DWORD && value.data.size() == 4) {
+    char number[16];
+    unsigned dword =
+        value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (unsigned(value.data[3]) << 24);
+    std::snprintf(number, sizeof(number), "dword:%08x", dword);
+    out += number;
+  } else {
+    AppendHex(out, value, lineStart);
+  }
+  out += '\n';
+}
+
+// Reads the text line by line; every step answers whether what it read is sound.
+class Reader {
+ public:
+  Reader(std::string_view text, std::string_view rootName) : text_(text), rootName_(rootName) {}
+
+  RegistryHive read() {
+    std::string_view line;
+    if (!nextContentLine(line) || line != kHeader) return std::move(hive_);
+    while (nextContentLine(line)) {
+      bool sound = line.front() == '[' ? readKeyLine(line) : readValueLine(line);
+      if (!sound) break;
+    }
+    return std::move(hive_);
+  }
+
+ private:
+  bool nextLine(std::string_view& line) {
+    if (position_ >= text_.size()) return false;
+    size_t end = text_.find('\n', position_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(position_, end - position_);
+    position_ = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+      line.remove_suffix(1);
+    }
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return true;
+  }
+
+  // Skips blank lines and ';' comments.
+  bool nextContentLine(std::string_view& line) {
+    while (nextLine(line)) {
+      if (!line.empty() && line.front() != ';') return true;
+    }
+    return false;
+  }
+
+  bool readKeyLine(std::string_view line) {
+    if (line.back() != ']') return false;
+    std::string_view name = line.substr(1, line.size() - 2);
+    if (name.size() < rootName_.size() || FoldName(name.substr(0, rootName_.size())) != FoldName(rootName_)) {
+      return false;
+    }
+    std::string_view path = name.substr(rootName_.size());
+    if (!path.empty()) {
+      if (path.front() != '\\') return false;
+      path.remove_prefix(1);
+      if (path.empty() || !IsSoundKeyPath(path)) return false;
+    }
+    key_ = hive_.createKey(path).first;
+    return true;
+  }
+
+  bool readValueLine(std::string_view line) {
+    if (key_ == nullptr) return false;
+    RegistryValue value;
+    if (line.front() == '@') {
+      line.remove_prefix(1);
+    } else if (!readQuoted(line, value.name) || value.name.empty()) {
+      return false;
+    }
+    if (line.empty() || line.front() != '=') return false;
+    line.remove_prefix(1);
+    if (!readData(line, value)) return false;
+    key_->setValue(std::move(value));
+    return true;
+  }
+
+  bool readData(std::string_view line, RegistryValue& value) {
+    if (!line.empty() && line.front() == '"') {
+      std::string text;
+      if (!readQuoted(line, text) || !line.empty()) return false;
+      value.type = REG_SZ;
+      value.data.assign(text.begin(), text.end());
+      value.data.push_back(0);
+      return true;
+    }
+    if (line.starts_with("dword:")) {
+      line.remove_prefix(6);
+      DWORD number;
+      if (!readHexNumber(line, 8, number) || !line.empty()) return false;
+      value.type = REG_DWORD;
+      value.data = {BYTE(number), BYTE(number >> 8), BYTE(number >> 16), BYTE(number >> 24)};
+      return true;
+    }
+    if (line.starts_with("hex:")) {
+      line.remove_prefix(4);
+      value.type = REG_BINARY;
+    } else if (line.starts_with("hex(")) {
+      line.remove_prefix(4);
+      if (!readHexNumber(line, 8, value.type) || !line.starts_with("):")) return false;
+      line.remove_prefix(2);
+    } else {
+      return false;
+    }
+    return readHexBytes(line, value.data);
+  }
+
+  // A quoted string at the front of `line`, taken off it.
+  static bool readQuoted(std::string_view& line, std::string& text) {
+    if (line.empty() || line.front() != '"') return false;
+    size_t i = 1;
+    while (i < line.size() && line[i] != '"') {
+      if (line[i] != '\\') {
+        text += line[i++];
+        continue;
+      }
+      if (i + 1 >= line.size()) return false;
+      char escaped = line[i + 1];
+      if (escaped == '\\' || escaped == '"') {
+        text += escaped;
+        i += 2;
+      } else if (escaped == 'x') {
+        if (i + 3 >= line.size()) return false;
+        int high = HexDigit(line[i + 2]);
+        int low = HexDigit(line[i + 3]);
+        if (high < 0 || low < 0) return false;
+        text += static_cast<char>(high * 16 + low);
+        i += 4;
+      } else {
+        return false;
+      }
+    }
+    if (i >= line.size()) return false;
+    line.remove_prefix(i + 1);
+    return true;
+  }
+
+  // One to maxDigits hexadecimal digits at the front of `line`, taken off it.
+  static bool readHexNumber(std::string_view& line, size_t maxDigits, DWORD& number) {
+    size_t digits = 0;
+    number = 0;
+    while (digits < line.size() && digits < maxDigits) {
+      int nibble = HexDigit(line[digits]);
+      if (nibble < 0) break;
+      number = (number << 4) | static_cast<DWORD>(nibble);
+      ++digits;
+    }
+    line.remove_prefix(digits);
+    return digits > 0;
+  }
+
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // "xx,xx,...", continued on the next line after a trailing '\'.
+  bool readHexBytes(std::string_view line, std::vector<BYTE>& bytes) {
+    while (true) {
+      bool continued = !line.empty() && line.back() == '\\';
+      if (continued) line.remove_suffix(1);
+      while (!line.empty()) {
+        DWORD byte;
+        if (!readHexNumber(line, 2, byte)) return false;
+        bytes.push_back(static_cast<BYTE>(byte));
+        if (line.empty()) break;
+        if (line.front() != ',') return false;
+        line.remove_prefix(1);
+        // A comma ends a line that goes on; elsewhere another byte must follow.
+        if (line.empty() && !continued) return false;
+      }
+      if (!continued) return true;
+      if (!nextLine(line)) return false;
+    }
+  }
+
+  std::string_view text_;
+  std::string_view rootName_;
+  size_t position_ = 0;
+  RegistryHive hive_;
+  RegistryKeyRecord* key_ = nullptr;
+};
+
+}  // namespace
+
+std::string FormatRegistryText(const RegistryHive& hive, std::string_view rootName) {
+  std::string out(kHeader);
+  out += '\n';
+  for (const auto& [folded, key] : hive.keys()) {
+    if (key.path.empty() && key.values.empty()) continue;
+    out += "\n[";
+    out += rootName;
+    if (!key.path.empty()) {
+      out += '\\';
+      out += key.path;
+    }
+    out += "]\n";
+    for (const RegistryValue& value : key.values) AppendValue(out, value);
+  }
+  return out;
+}
+
+RegistryHive ParseRegistryText(std::string_view text, std::string_view rootName) {
+  return Reader(text, rootName).read();
+}
