@@ -36,3 +36,9 @@ probe_module_test(baseclasses_module_tests
   SOURCES class_factory_test.cpp entry_point_test.cpp property_page_test.cpp
   LIBRARIES znsshot_platform
 )
+# Cases that register the probe module's classes: a program of their own, since a COM runtime keeps
+# what it loaded for the rest of the process.
+probe_module_test(baseclasses_registration_tests
+  SOURCES registration_test.cpp
+  LIBRARIES znsshot_platform znsshot_test_support
+)

@@ -1,0 +1,275 @@
+// registration_test.cpp: DllRegisterServer and DllUnregisterServer of a module built on the base
+// classes write and remove its COM servers and its filter, which COM then creates by class.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/dshow.h"
+#include "platform/guid_text.h"
+#include "probe_module_fixture.h"
+#include "support/temp_registry.h"
+
+namespace {
+
+std::string ClassKey(REFCLSID clsid) {
+  return "CLSID\\" + PlatformGuidToString(clsid);
+}
+
+std::string CategoryEntryKey(REFCLSID clsid) {
+  return ClassKey(CLSID_LegacyAmFilterCategory) + "\\Instance\\" + PlatformGuidToString(clsid);
+}
+
+bool KeyExists(const std::string& subkey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// The value as it is stored, REG_SZ text or REG_DWORD number; nullopt when missing or of another type.
+template <typename T>
+std::optional<T> ReadValue(const std::string& subkey, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  BYTE data[512] = {};
+  DWORD size = sizeof(data) - 1;
+  DWORD type = REG_NONE;
+  LSTATUS status = RegQueryValueExA(key, name, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  if constexpr (std::is_same_v<T, DWORD>) {
+    if (type != REG_DWORD || size != sizeof(DWORD)) return std::nullopt;
+    DWORD value;
+    memcpy(&value, data, sizeof(value));
+    return value;
+  } else {
+    if (type != REG_SZ) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(data));
+  }
+}
+
+const struct {
+  const char* what;
+  const CLSID& clsid;
+  const char* name;
+  const IID& iid;
+} kClasses[] = {
+    {"object", CLSID_ProbeObject, "Probe Object", IID_IProbe},
+    {"page", CLSID_ProbePage, "Probe Page", IID_IPropertyPage},
+};
+
+#ifdef _WIN32
+// Under Wine every test process shares the prefix's one registry, so cases that register the same
+// classes take turns, even when CTest runs them side by side.
+class RegistrationTurn {
+ public:
+  RegistrationTurn() : m_hMutex(CreateMutexA(nullptr, FALSE, "ZNSShotProbeModuleRegistration")) {
+    if (m_hMutex) WaitForSingleObject(m_hMutex, INFINITE);
+  }
+  ~RegistrationTurn() {
+    if (!m_hMutex) return;
+    ReleaseMutex(m_hMutex);
+    CloseHandle(m_hMutex);
+  }
+  RegistrationTurn(const RegistrationTurn&) = delete;
+  RegistrationTurn& operator=(const RegistrationTurn&) = delete;
+
+ private:
+  HANDLE m_hMutex;
+};
+#else
+// Each test process has a registry folder of its own.
+struct RegistrationTurn {};
+#endif
+
+using RegisterFunction = HRESULT(STDAPICALLTYPE*)();
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(module.Handle(), nullptr) << ProbeModulePath();
+    for (const auto& c : kClasses) registry.forgetOnExit(HKEY_CLASSES_ROOT, ClassKey(c.clsid));
+    registry.forgetOnExit(HKEY_CLASSES_ROOT, CategoryEntryKey(CLSID_ProbeObject));
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(Unregister(), S_OK);
+    CoUninitialize();
+  }
+
+  HRESULT Register() const { return module.Entry<RegisterFunction>("DllRegisterServer")(); }
+  HRESULT Unregister() const { return module.Entry<RegisterFunction>("DllUnregisterServer")(); }
+
+  RegistrationTurn turn;  // held from before the first key is written to after the last is removed
+  TempRegistry registry;  // before the module, so that the module's registry is the temporary one
+  LoadedProbeModule module;
+};
+
+TEST_F(RegistrationTest, RegisterWritesEveryClassAsAnInProcessServerOfTheModule) {
+  ASSERT_EQ(Register(), S_OK);
+  const std::string path = module.FileName();
+  ASSERT_FALSE(path.empty());
+  for (const auto& c : kClasses) {
+    const std::string key = ClassKey(c.clsid);
+    EXPECT_EQ(ReadValue<std::string>(key, nullptr), c.name) << c.what;
+    EXPECT_EQ(ReadValue<std::string>(key + "\\InprocServer32", nullptr), path) << c.what;
+    EXPECT_EQ(ReadValue<std::string>(key + "\\InprocServer32", "ThreadingModel"), "Both") << c.what;
+  }
+}
+
+TEST_F(RegistrationTest, RegisteredClassesAreCreatedByCoCreateInstance) {
+  ASSERT_EQ(Register(), S_OK);
+  for (const auto& c : kClasses) {
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()), S_OK)
+        << c.what;
+  }
+}
+
+TEST_F(RegistrationTest, UnregisterRemovesEverythingAndRepeatsHarmlessly) {
+  ASSERT_EQ(Register(), S_OK);
+  ASSERT_EQ(Unregister(), S_OK);
+  for (const auto& c : kClasses) {
+    EXPECT_FALSE(KeyExists(ClassKey(c.clsid))) << c.what;
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()),
+              REGDB_E_CLASSNOTREG)
+        << c.what;
+  }
+  EXPECT_FALSE(KeyExists(CategoryEntryKey(CLSID_ProbeObject)));
+  // Nothing registered any more: removing it again still succeeds.
+  EXPECT_EQ(Unregister(), S_OK);
+}
+
+#ifdef _WIN32
+
+// The filter as a host finds it: through the system device enumerator's legacy filter category.
+struct ListedFilter {
+  std::wstring name;
+  ComPtr<IMoniker> moniker;
+};
+
+std::optional<ListedFilter> FindInLegacyCategory(REFCLSID clsid) {
+  ComPtr<ICreateDevEnum> devices;
+  ComPtr<IEnumMoniker> monikers;
+  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                              devices.OutVoid())) ||
+      devices->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, monikers.Out(), 0) != S_OK) {
+    return std::nullopt;
+  }
+  ComPtr<IMoniker> moniker;
+  while (monikers->Next(1, moniker.Out(), nullptr) == S_OK) {
+    ComPtr<IPropertyBag> bag;
+    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.OutVoid()))) continue;
+    VARIANT value;
+    VariantInit(&value);
+    CLSID listed = GUID_NULL;
+    if (SUCCEEDED(bag->Read(L"CLSID", &value, nullptr)) && value.vt == VT_BSTR)
+      CLSIDFromString(value.bstrVal, &listed);
+    VariantClear(&value);
+    if (!IsEqualCLSID(listed, clsid)) continue;
+    ListedFilter filter;
+    if (SUCCEEDED(bag->Read(L"FriendlyName", &value, nullptr)) && value.vt == VT_BSTR)
+      filter.name = value.bstrVal;
+    VariantClear(&value);
+    filter.moniker = std::move(moniker);
+    return filter;
+  }
+  return std::nullopt;
+}
+
+TEST_F(RegistrationTest, FilterIsListedInTheLegacyFilterCategoryUntilUnregistered) {
+  ASSERT_EQ(Register(), S_OK);
+  {
+    std::optional<ListedFilter> filter = FindInLegacyCategory(CLSID_ProbeObject);
+    ASSERT_TRUE(filter.has_value());
+    EXPECT_EQ(filter->name, L"Probe Object Filter");
+    ComPtr<IProbe> object;
+    EXPECT_EQ(filter->moniker->BindToObject(nullptr, nullptr, IID_IProbe, object.OutVoid()), S_OK);
+  }
+  // Only templates with setup data are filters.
+  EXPECT_FALSE(FindInLegacyCategory(CLSID_ProbePage).has_value());
+
+  ASSERT_EQ(Unregister(), S_OK);
+  EXPECT_FALSE(FindInLegacyCategory(CLSID_ProbeObject).has_value());
+}
+
+#else
+
+// Where the dialog model's registry keeps the filter's setup data, as text a host can read.
+TEST_F(RegistrationTest, FilterSetupDataIsWrittenAsReadableKeys) {
+  ASSERT_EQ(Register(), S_OK);
+  const std::string filter = ClassKey(CLSID_ProbeObject) + "\\Filter";
+  const std::string in = filter + "\\Pin0", out = filter + "\\Pin1";
+  const std::string null = PlatformGuidToString(GUID_NULL);
+  const struct {
+    std::string key;
+    const char* name;
+    std::string text;
+  } texts[] = {
+      {filter, "FriendlyName", "Probe Object Filter"},
+      {in, "Name", "In"},
+      {in, "ConnectsToFilter", null},
+      {in, "ConnectsToPin", ""},
+      {in + "\\MediaType0", "MajorType", PlatformGuidToString(MEDIATYPE_Video)},
+      {in + "\\MediaType0", "SubType", PlatformGuidToString(MEDIASUBTYPE_YUY2)},
+      {in + "\\MediaType1", "SubType", PlatformGuidToString(MEDIASUBTYPE_UYVY)},
+      {out, "Name", "Out"},
+      {out + "\\MediaType0", "MajorType", null},
+      {out + "\\MediaType0", "SubType", null},
+      {CategoryEntryKey(CLSID_ProbeObject), "FriendlyName", "Probe Object Filter"},
+      {CategoryEntryKey(CLSID_ProbeObject), "CLSID", PlatformGuidToString(CLSID_ProbeObject)},
+  };
+  for (const auto& t : texts)
+    EXPECT_EQ(ReadValue<std::string>(t.key, t.name), t.text) << t.key << " " << t.name;
+
+  const struct {
+    std::string key;
+    const char* name;
+    DWORD number;
+  } numbers[] = {
+      {filter, "Merit", 0x00100042},
+      {filter, "Pins", 2},
+      {in, "Rendered", 0},
+      {in, "Output", 0},
+      {in, "ZeroInstancesAllowed", 0},
+      {in, "ManyInstancesAllowed", 0},
+      {in, "MediaTypes", 2},
+      {out, "Rendered", 1},
+      {out, "Output", 1},
+      {out, "ZeroInstancesAllowed", 0},
+      {out, "ManyInstancesAllowed", 1},
+      {out, "MediaTypes", 1},
+      {CategoryEntryKey(CLSID_ProbeObject), "Merit", 0x00100042},
+  };
+  for (const auto& n : numbers)
+    EXPECT_EQ(ReadValue<DWORD>(n.key, n.name), n.number) << n.key << " " << n.name;
+
+  // Only templates with setup data are filters; nothing is written past the listed pins and types.
+  EXPECT_FALSE(KeyExists(ClassKey(CLSID_ProbePage) + "\\Filter"));
+  EXPECT_FALSE(KeyExists(CategoryEntryKey(CLSID_ProbePage)));
+  EXPECT_FALSE(KeyExists(filter + "\\Pin2"));
+  EXPECT_FALSE(KeyExists(out + "\\MediaType1"));
+}
+
+TEST(RegistrationFailureTest, RegistrationThatCannotWriteReportsTheFailure) {
+  LoadedProbeModule module;
+  ASSERT_NE(module.Handle(), nullptr);
+  const char* previous = getenv("ZNSSHOT_REGISTRY_DIR");
+  std::string saved = previous ? previous : "";
+  setenv("ZNSSHOT_REGISTRY_DIR", "/dev/null/registry", 1);
+  HRESULT hr = module.Entry<RegisterFunction>("DllRegisterServer")();
+  if (previous) {
+    setenv("ZNSSHOT_REGISTRY_DIR", saved.c_str(), 1);
+  } else {
+    unsetenv("ZNSSHOT_REGISTRY_DIR");
+  }
+  EXPECT_TRUE(FAILED(hr)) << hr;
+}
+
+#endif
+
+}  // namespace
