@@ -75,18 +75,22 @@ void SumFourRows(const SampleRows& rows, ptrdiff_t offset, ptrdiff_t bytes, uint
 template <int kSrcBytes, int kDstBytes>
 class BoxScaler {
  public:
-  BoxScaler(LONG srcWidth, LONG srcHeight, LONG dstWidth, LONG dstHeight)
-      : columns_(srcWidth, dstWidth), rows_(srcHeight, dstHeight), dstWidth_(dstWidth) {}
-
-  // Words for the column sums of one chunk; the last pixel's 8-byte load reaches one word past its
+  // Words for the column sums of one block; the last pixel's 8-byte load reaches one word past its
   // sums, hence the slack (only the ignored fourth lane sees it).
   static constexpr ptrdiff_t kChunkBytes = 8192;
   static constexpr ptrdiff_t kSumWords = kChunkBytes + 8;
 
+  BoxScaler(LONG srcWidth, LONG srcHeight, LONG dstWidth, LONG dstHeight)
+      : columns_(srcWidth, dstWidth), rows_(srcHeight, dstHeight), dstWidth_(dstWidth) {
+    // A block of n destination pixels spans fewer than n x step + 2 source columns.
+    const int64_t fit = ((kChunkPixels - 2) << 16) / (columns_.step > 0 ? columns_.step : 1);
+    blockPixels_ = static_cast<ptrdiff_t>(fit < dstWidth_ ? fit : dstWidth_);
+  }
+
   ptrdiff_t SourceRow(ptrdiff_t j, int k) const { return rows_.Sample(j, k); }
 
   void ScaleRow(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
-    // Up to 8 source pixels per destination pixel, a contiguous column sum beats picking samples.
+    // Up to 8 source pixels per destination pixel, summing whole column runs beats picking samples.
     if (columns_.step < (int64_t{8} << 16)) {
       ScaleRowFromColumnSums(rows, pDst, sums);
     } else {
@@ -98,22 +102,27 @@ class BoxScaler {
   static constexpr ptrdiff_t kChunkPixels = kChunkBytes / kSrcBytes;
 
   void ScaleRowFromColumnSums(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
+    const int64_t step = columns_.step, quarter = columns_.quarter;
     for (ptrdiff_t i = 0; i < dstWidth_;) {
+      const ptrdiff_t end = i + blockPixels_ < dstWidth_ ? i + blockPixels_ : dstWidth_;
       const ptrdiff_t first = columns_.Sample(i, 0);
-      ptrdiff_t end = i + 1;
-      while (end < dstWidth_ && columns_.Sample(end, 3) - first < kChunkPixels) ++end;
-      const ptrdiff_t last = columns_.Sample(end - 1, 3);
-      SumFourRows(rows, first * kSrcBytes, (last - first + 1) * kSrcBytes, sums);
-      for (; i < end; ++i) {
-        __m128i sum = _mm_setzero_si128();
-        for (int k = 0; k < 4; ++k) {
-          const uint16_t* column = sums + (columns_.Sample(i, k) - first) * kSrcBytes;
-          sum = _mm_add_epi16(sum, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column)));
-        }
-        StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + columns_.Sample(i, 0) * kSrcBytes,
-                                           pDst + i * kDstBytes);
+      SumFourRows(rows, first * kSrcBytes, (columns_.Sample(end - 1, 3) - first + 1) * kSrcBytes, sums);
+      const int64_t origin = int64_t{first} << 16;
+      for (int64_t at = i * step - origin; i < end; ++i, at += step) {
+        const ptrdiff_t c0 = static_cast<ptrdiff_t>(at >> 16);
+        const ptrdiff_t c1 = static_cast<ptrdiff_t>((at + quarter) >> 16);
+        const ptrdiff_t c2 = static_cast<ptrdiff_t>((at + 2 * quarter) >> 16);
+        const ptrdiff_t c3 = static_cast<ptrdiff_t>((at + 3 * quarter) >> 16);
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(LoadSumWords(sums + c0 * kSrcBytes), LoadSumWords(sums + c1 * kSrcBytes)),
+            _mm_add_epi16(LoadSumWords(sums + c2 * kSrcBytes), LoadSumWords(sums + c3 * kSrcBytes)));
+        StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + (first + c0) * kSrcBytes, pDst + i * kDstBytes);
       }
     }
+  }
+
+  static __m128i LoadSumWords(const uint16_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
   }
 
   void ScaleRowBySamples(const SampleRows& rows, BYTE* pDst) const {
@@ -131,6 +140,7 @@ class BoxScaler {
   GridAxis columns_;
   GridAxis rows_;
   ptrdiff_t dstWidth_;
+  ptrdiff_t blockPixels_;
 };
 
 template <int kSrcBytes, int kDstBytes>

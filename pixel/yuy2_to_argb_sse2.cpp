@@ -10,31 +10,39 @@ namespace {
 
 using namespace pixel_detail;
 
-// Every sum is formed exactly in 32-bit lanes by multiply-and-add of 16-bit pairs, so the floor
-// shift and the saturating narrowings give the reference's bytes. The lanes are planar (one colour
-// per register) and interleaved into B, G, R, A only at the end.
+// Every sum is formed exactly in 32-bit lanes by multiply-and-add of 16-bit pairs. The inputs are
+// scaled by 16 first, so a lane holds 65536 times the 12-bit fixed-point sum: its high 16 bits are
+// the floor shift by 12, a signed 16-bit value, and taking them needs no narrowing. The lanes are
+// planar (one colour per register) and meet in B, G, R, A order only at the end.
 struct Sse2Constants {
   __m128i lowBytes = _mm_set1_epi16(0x00FF);
-  __m128i chromaBias = _mm_set1_epi16(128);
-  // (Y, -145) . (4768, 512) = 4768 * (Y - 16) + 2048.
+  __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+  __m128i highWords = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+  __m128i chromaBias = _mm_set1_epi16(128 * 16);
+  // (16 Y, -145) . (4768, 8192) = 16 x (4768 x (Y - 16) + 2048).
   __m128i lumaBias = _mm_set1_epi16(-145);
-  __m128i lumaFactors = _mm_set1_epi32((512 << 16) | kLumaFactor);
-  // (U - 128, V - 128) pairs against each colour's two chroma factors.
+  __m128i lumaFactors = _mm_set1_epi32((8192 << 16) | kLumaFactor);
+  // (16 (U - 128), 16 (V - 128)) pairs against each colour's two chroma factors.
   __m128i blueFactors = _mm_set1_epi32(kBlueFromU & 0xFFFF);
   __m128i greenFactors = _mm_set1_epi32((kGreenFromV << 16) | (kGreenFromU & 0xFFFF));
   __m128i redFactors = _mm_set1_epi32(kRedFromV << 16);
-  __m128i opaque = _mm_set1_epi16(255);
+  __m128i opaqueHigh = _mm_set1_epi32(255 << 16);
 };
 
-__m128i Colour(__m128i luma, __m128i chroma, __m128i factors) {
-  return _mm_srai_epi32(_mm_add_epi32(luma, _mm_madd_epi16(chroma, factors)), kFractionBits);
+[[gnu::always_inline]] inline __m128i Colour(__m128i luma, __m128i chroma, __m128i factors) {
+  return _mm_add_epi32(luma, _mm_madd_epi16(chroma, factors));
+}
+
+// Two colours' high halves side by side: words first0 second0 first1 second1 ...
+[[gnu::always_inline]] inline __m128i HighWordPairs(const Sse2Constants& k, __m128i first, __m128i second) {
+  return _mm_or_si128(_mm_srli_epi32(first, 16), _mm_and_si128(second, k.highWords));
 }
 
 // 16 source bytes (Y0 U0 Y1 V0 ... Y7 V3) to 32 destination bytes (8 pixels B, G, R, A).
-void ConvertEightPixels(const Sse2Constants& k, const BYTE* pSrc, BYTE* pDst) {
+[[gnu::always_inline]] inline void ConvertEightPixels(const Sse2Constants& k, const BYTE* pSrc, BYTE* pDst) {
   const __m128i yuy2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
-  const __m128i y = _mm_and_si128(yuy2, k.lowBytes);
-  const __m128i uv = _mm_sub_epi16(_mm_srli_epi16(yuy2, 8), k.chromaBias);
+  const __m128i y = _mm_slli_epi16(_mm_and_si128(yuy2, k.lowBytes), 4);
+  const __m128i uv = _mm_sub_epi16(_mm_srli_epi16(_mm_and_si128(yuy2, k.highBytes), 4), k.chromaBias);
 
   const __m128i lumaLo = _mm_madd_epi16(_mm_unpacklo_epi16(y, k.lumaBias), k.lumaFactors);
   const __m128i lumaHi = _mm_madd_epi16(_mm_unpackhi_epi16(y, k.lumaBias), k.lumaFactors);
@@ -42,16 +50,18 @@ void ConvertEightPixels(const Sse2Constants& k, const BYTE* pSrc, BYTE* pDst) {
   const __m128i uvLo = _mm_unpacklo_epi32(uv, uv);
   const __m128i uvHi = _mm_unpackhi_epi32(uv, uv);
 
-  const __m128i blue =
-      _mm_packs_epi32(Colour(lumaLo, uvLo, k.blueFactors), Colour(lumaHi, uvHi, k.blueFactors));
-  const __m128i green =
-      _mm_packs_epi32(Colour(lumaLo, uvLo, k.greenFactors), Colour(lumaHi, uvHi, k.greenFactors));
-  const __m128i red = _mm_packs_epi32(Colour(lumaLo, uvLo, k.redFactors), Colour(lumaHi, uvHi, k.redFactors));
+  const __m128i blueGreenLo =
+      HighWordPairs(k, Colour(lumaLo, uvLo, k.blueFactors), Colour(lumaLo, uvLo, k.greenFactors));
+  const __m128i blueGreenHi =
+      HighWordPairs(k, Colour(lumaHi, uvHi, k.blueFactors), Colour(lumaHi, uvHi, k.greenFactors));
+  const __m128i redAlphaLo =
+      _mm_or_si128(_mm_srli_epi32(Colour(lumaLo, uvLo, k.redFactors), 16), k.opaqueHigh);
+  const __m128i redAlphaHi =
+      _mm_or_si128(_mm_srli_epi32(Colour(lumaHi, uvHi, k.redFactors), 16), k.opaqueHigh);
 
-  const __m128i blueRed = _mm_packus_epi16(blue, red);           // B0..B7 R0..R7
-  const __m128i greenAlpha = _mm_packus_epi16(green, k.opaque);  // G0..G7 255 x 8
-  const __m128i blueGreen = _mm_unpacklo_epi8(blueRed, greenAlpha);
-  const __m128i redAlpha = _mm_unpackhi_epi8(blueRed, greenAlpha);
+  // Saturation to 0..255 is the only clamp; then B G pairs meet R A pairs.
+  const __m128i blueGreen = _mm_packus_epi16(blueGreenLo, blueGreenHi);
+  const __m128i redAlpha = _mm_packus_epi16(redAlphaLo, redAlphaHi);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), _mm_unpacklo_epi16(blueGreen, redAlpha));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 16), _mm_unpackhi_epi16(blueGreen, redAlpha));
 }
