@@ -25,6 +25,11 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// A code point that text may carry: not a surrogate, not past the last plane.
+bool IsScalarValue(char32_t c) {
+  return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -57,7 +62,9 @@ char32_t NextCodePoint(const unsigned char*& text) {
     if ((*text & 0xC0) != 0x80) return kReplacement;
     c = (c << 6) | (*text++ & 0x3F);
   }
-  return c <= 0x10FFFF ? c : kReplacement;
+  // Overlong forms are malformed too.
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  return c >= kSmallest[trailing] && IsScalarValue(c) ? c : kReplacement;
 }
 
 }  // namespace
@@ -66,7 +73,7 @@ std::string NarrowText(const WCHAR* text) {
   std::string narrow;
   for (; *text; ++text) {
     char32_t c = static_cast<char32_t>(*text);
-    AppendUtf8(narrow, c <= 0x10FFFF ? c : kReplacement);
+    AppendUtf8(narrow, IsScalarValue(c) ? c : kReplacement);
   }
   return narrow;
 }

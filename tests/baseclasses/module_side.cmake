@@ -42,3 +42,8 @@ probe_module_test(baseclasses_registration_tests
   SOURCES registration_test.cpp
   LIBRARIES znsshot_platform znsshot_test_support
 )
+
+znsshot_add_test(baseclasses_text_tests
+  SOURCES text_conversion_test.cpp ${PROJECT_SOURCE_DIR}/baseclasses/text_conversion.cpp
+  LIBRARIES znsshot_baseclasses
+)
