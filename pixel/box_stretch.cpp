@@ -34,16 +34,23 @@ __m128i LoadPixelWords(const BYTE* p) {
   return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(value)), _mm_setzero_si128());
 }
 
-// The destination pixel from the 16-sample sum held in the low four words of sum.
+// Writes averaged colour bytes (B, G, R in the low three bytes of value); a 32-bit destination
+// takes the alpha of the grid's first sample, which is 0 for a 24-bit source.
 template <int kSrcBytes, int kDstBytes>
-void StoreAverage(__m128i sum, const BYTE* firstSample, BYTE* pDst) {
-  const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
-  uint32_t value = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(average, average)));
+void StorePixel(uint32_t value, const BYTE* firstSample, BYTE* pDst) {
   if constexpr (kDstBytes == 4) {
     const uint32_t alpha = kSrcBytes == 4 ? firstSample[3] : 0;
     value = (value & 0x00FFFFFFu) | alpha << 24;
   }
   std::memcpy(pDst, &value, kDstBytes);
+}
+
+// The destination pixel from the 16-sample sum held in the low four words of sum.
+template <int kSrcBytes, int kDstBytes>
+void StoreAverage(__m128i sum, const BYTE* firstSample, BYTE* pDst) {
+  const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
+  StorePixel<kSrcBytes, kDstBytes>(
+      static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(average, average))), firstSample, pDst);
 }
 
 struct SampleRows {
@@ -53,23 +60,24 @@ struct SampleRows {
 // Byte-wise sums of the four rows over [offset, offset + bytes), one 16-bit word per source byte.
 // Even and odd bytes are summed apart in 16-bit lanes, then interleaved back into byte order.
 void SumFourRows(const SampleRows& rows, ptrdiff_t offset, ptrdiff_t bytes, uint16_t* sums) {
+  const BYTE* r0 = rows.row[0] + offset;
+  const BYTE* r1 = rows.row[1] + offset;
+  const BYTE* r2 = rows.row[2] + offset;
+  const BYTE* r3 = rows.row[3] + offset;
   const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  auto high = [](__m128i v) { return _mm_srli_epi16(v, 8); };
+  auto load = [](const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   ptrdiff_t b = 0;
   for (; b + 16 <= bytes; b += 16) {
-    __m128i even = _mm_setzero_si128();
-    __m128i odd = _mm_setzero_si128();
-    for (const BYTE* row : rows.row) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offset + b));
-      even = _mm_add_epi16(even, _mm_and_si128(v, lowBytes));
-      odd = _mm_add_epi16(odd, _mm_srli_epi16(v, 8));
-    }
+    const __m128i v0 = load(r0 + b), v1 = load(r1 + b), v2 = load(r2 + b), v3 = load(r3 + b);
+    const __m128i even =
+        _mm_add_epi16(_mm_add_epi16(_mm_and_si128(v0, lowBytes), _mm_and_si128(v1, lowBytes)),
+                      _mm_add_epi16(_mm_and_si128(v2, lowBytes), _mm_and_si128(v3, lowBytes)));
+    const __m128i odd = _mm_add_epi16(_mm_add_epi16(high(v0), high(v1)), _mm_add_epi16(high(v2), high(v3)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + b), _mm_unpacklo_epi16(even, odd));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + b + 8), _mm_unpackhi_epi16(even, odd));
   }
-  for (; b < bytes; ++b) {
-    const ptrdiff_t at = offset + b;
-    sums[b] = static_cast<uint16_t>(rows.row[0][at] + rows.row[1][at] + rows.row[2][at] + rows.row[3][at]);
-  }
+  for (; b < bytes; ++b) sums[b] = static_cast<uint16_t>(r0[b] + r1[b] + r2[b] + r3[b]);
 }
 
 template <int kSrcBytes, int kDstBytes>
@@ -108,17 +116,60 @@ class BoxScaler {
       const ptrdiff_t first = columns_.Sample(i, 0);
       SumFourRows(rows, first * kSrcBytes, (columns_.Sample(end - 1, 3) - first + 1) * kSrcBytes, sums);
       const int64_t origin = int64_t{first} << 16;
-      for (int64_t at = i * step - origin; i < end; ++i, at += step) {
-        const ptrdiff_t c0 = static_cast<ptrdiff_t>(at >> 16);
-        const ptrdiff_t c1 = static_cast<ptrdiff_t>((at + quarter) >> 16);
-        const ptrdiff_t c2 = static_cast<ptrdiff_t>((at + 2 * quarter) >> 16);
-        const ptrdiff_t c3 = static_cast<ptrdiff_t>((at + 3 * quarter) >> 16);
+      int64_t at = i * step - origin;
+      // Two destination pixels per step: the low and high halves of one register.
+      for (; i + 2 <= end; i += 2, at += 2 * step) {
         const __m128i sum = _mm_add_epi16(
-            _mm_add_epi16(LoadSumWords(sums + c0 * kSrcBytes), LoadSumWords(sums + c1 * kSrcBytes)),
-            _mm_add_epi16(LoadSumWords(sums + c2 * kSrcBytes), LoadSumWords(sums + c3 * kSrcBytes)));
-        StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + (first + c0) * kSrcBytes, pDst + i * kDstBytes);
+            _mm_add_epi16(SumPair(sums, at, step, 0), SumPair(sums, at, step, quarter)),
+            _mm_add_epi16(SumPair(sums, at, step, 2 * quarter), SumPair(sums, at, step, 3 * quarter)));
+        const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
+        const __m128i colours = _mm_packus_epi16(average, average);
+        BYTE* out = pDst + i * kDstBytes;
+        if constexpr (kDstBytes == 4) {
+          const __m128i alphas = FirstSampleAlphas(rows.row[0] + first * kSrcBytes, at, step);
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                           _mm_or_si128(_mm_and_si128(colours, ColourMask()), alphas));
+        } else {
+          const uint64_t pair = static_cast<uint64_t>(_mm_cvtsi128_si64(colours));
+          const uint32_t first3 = static_cast<uint32_t>(pair), second3 = static_cast<uint32_t>(pair >> 32);
+          std::memcpy(out, &first3, 3);
+          std::memcpy(out + 3, &second3, 3);
+        }
+      }
+      for (; i < end; ++i, at += step) {
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(LoadSumWords(sums + Column(at)), LoadSumWords(sums + Column(at + quarter))),
+            _mm_add_epi16(LoadSumWords(sums + Column(at + 2 * quarter)),
+                          LoadSumWords(sums + Column(at + 3 * quarter))));
+        StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + (first + (at >> 16)) * kSrcBytes,
+                                           pDst + i * kDstBytes);
       }
     }
+  }
+
+  static __m128i ColourMask() { return _mm_set1_epi32(0x00FFFFFF); }
+
+  // Alpha bytes (in place, the rest 0) of the first samples of two neighbouring destination pixels;
+  // a 24-bit source has none.
+  static __m128i FirstSampleAlphas(const BYTE* rowStart, int64_t at, int64_t step) {
+    if constexpr (kSrcBytes == 4) {
+      uint32_t a0, a1;
+      std::memcpy(&a0, rowStart + Column(at), 4);
+      std::memcpy(&a1, rowStart + Column(at + step), 4);
+      return _mm_andnot_si128(ColourMask(), _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a0)),
+                                                               _mm_cvtsi32_si128(static_cast<int>(a1))));
+    } else {
+      return _mm_setzero_si128();
+    }
+  }
+
+  // Word offset in the column sums of the source column at 16.16 position `at`.
+  static ptrdiff_t Column(int64_t at) { return static_cast<ptrdiff_t>(at >> 16) * kSrcBytes; }
+
+  // The sums of one sample column for two neighbouring destination pixels.
+  static __m128i SumPair(const uint16_t* sums, int64_t at, int64_t step, int64_t offset) {
+    return _mm_unpacklo_epi64(LoadSumWords(sums + Column(at + offset)),
+                              LoadSumWords(sums + Column(at + step + offset)));
   }
 
   static __m128i LoadSumWords(const uint16_t* p) {
