@@ -8,7 +8,13 @@
 #include "platform/dshow.h"
 #include "platform/guid_text.h"
 #include "probe_module_fixture.h"
+#include "probe_resources.h"
 #include "support/temp_registry.h"
+
+#ifdef _WIN32
+#include <commctrl.h>
+#include <prsht.h>
+#endif
 
 namespace {
 
@@ -195,6 +201,102 @@ TEST_F(RegistrationTest, FilterIsListedInTheLegacyFilterCategoryUntilUnregistere
 
   ASSERT_EQ(Unregister(), S_OK);
   EXPECT_FALSE(FindInLegacyCategory(CLSID_ProbeObject).has_value());
+}
+
+// What a property frame does with the page: the timer below looks at the frame once it is up,
+// clicks the page's button and presses OK, as a tester would.
+struct FrameVisit {
+  std::string tabTitle;
+  bool clicked = false;
+  int ticks = 0;
+};
+FrameVisit g_visit;  // a thread timer's procedure has no context of its own
+
+struct ChildQuery {
+  int id;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildWindow(HWND window, LPARAM query) {
+  auto* q = reinterpret_cast<ChildQuery*>(query);
+  char className[64] = {};
+  GetClassNameA(window, className, sizeof(className));
+  if ((q->className && lstrcmpiA(className, q->className) == 0) ||
+      (!q->className && GetDlgCtrlID(window) == q->id)) {
+    q->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindChild(HWND parent, int id, const char* className) {
+  ChildQuery query = {id, className, nullptr};
+  EnumChildWindows(parent, FindChildWindow, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+// The frame: the thread's visible top-level window that holds a tab control.
+BOOL CALLBACK FindFrameWindow(HWND window, LPARAM found) {
+  if (!IsWindowVisible(window) || !FindChild(window, 0, WC_TABCONTROLA)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+void CALLBACK VisitFrame(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND frame = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindFrameWindow, reinterpret_cast<LPARAM>(&frame));
+  if (!frame) {
+    // A frame that never shows must not hang the test: WM_QUIT ends every modal loop.
+    if (++g_visit.ticks > 100) {
+      KillTimer(nullptr, timer);
+      PostQuitMessage(1);
+    }
+    return;
+  }
+  KillTimer(nullptr, timer);
+  if (HWND tabs = FindChild(frame, 0, WC_TABCONTROLA)) {
+    char title[64] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof(title);
+    if (SendMessageA(tabs, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) g_visit.tabTitle = title;
+  }
+  if (HWND button = FindChild(frame, PROBE_BUTTON_ID, nullptr)) {
+    SendMessageA(button, BM_CLICK, 0, 0);
+    g_visit.clicked = true;
+  }
+  PostMessageA(frame, PSM_PRESSBUTTON, PSBTN_OK, 0);
+}
+
+// The system's own property frame shows the registered page for an object, as a host does for a
+// filter: the page is created by class, titled, activated and clicked, then closed and released.
+TEST_F(RegistrationTest, SystemPropertyFrameShowsThePageAndReleasesIt) {
+  ASSERT_EQ(Register(), S_OK);
+  ComPtr<IProbe> object;
+  ASSERT_EQ(CoCreateInstance(CLSID_ProbeObject, nullptr, CLSCTX_INPROC_SERVER, IID_IProbe, object.OutVoid()),
+            S_OK);
+  IUnknown* objects[] = {object.Get()};
+  CLSID pages[] = {CLSID_ProbePage};
+
+  g_visit = FrameVisit();
+  ASSERT_NE(SetTimer(nullptr, 0, 100, VisitFrame), 0u);
+  EXPECT_EQ(OleCreatePropertyFrame(nullptr, 0, 0, L"Probe Frame", 1, objects, 1, pages, 0, 0, nullptr), S_OK);
+
+  EXPECT_EQ(g_visit.tabTitle, PROBE_TITLE_TEXT);
+  EXPECT_TRUE(g_visit.clicked);
+  char events[1024] = {};
+  ASSERT_EQ(object->GetPageEvents(events, sizeof(events)), S_OK);
+  // Wine's frame neither applies nor disconnects on OK: it deactivates the page and releases it.
+  const std::string shown = "connect;initdialog;activate;command:" + std::to_string(PROBE_BUTTON_ID) + ":0;";
+  const std::string closed = "deactivate;destroy;";
+  EXPECT_TRUE(std::string(events).starts_with(shown)) << events;
+  EXPECT_TRUE(std::string(events).ends_with(closed)) << events;
+
+  // The frame let go of the page, and the page of its site and of the object.
+  object.Reset();
+  EXPECT_EQ(module.CanUnloadNow(), S_OK);
 }
 
 #else

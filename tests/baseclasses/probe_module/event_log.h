@@ -17,6 +17,12 @@ class EventLog {
     m_text[used + length + 1] = '\0';
   }
 
+  void Assign(const char* text) {
+    m_text[0] = '\0';
+    if (std::strlen(text) < sizeof(m_text)) std::memcpy(m_text, text, std::strlen(text) + 1);
+  }
+  const char* Text() const { return m_text; }
+
   // Copies the log; E_POINTER, or S_FALSE when it had to be cut to fit.
   HRESULT CopyTo(char* buffer, DWORD size) const {
     if (!buffer || size == 0) return E_POINTER;

@@ -29,4 +29,9 @@ interface IProbe : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetConnected(IUnknown** ppUnk) = 0;
   // The page: its dialog window (m_hwnd), NULL while not active.
   virtual HRESULT STDMETHODCALLTYPE GetDialog(HWND* phwnd) = 0;
+  // The object: keeps the events of the page connected to it, which the page hands over after each
+  // one, so they can be read when only the object is left (a property frame made and dropped the
+  // page). The page: E_NOTIMPL.
+  virtual HRESULT STDMETHODCALLTYPE SetPageEvents(const char* events) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPageEvents(char* buffer, DWORD size) = 0;
 };

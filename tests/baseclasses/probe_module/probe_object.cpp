@@ -17,3 +17,9 @@ STDMETHODIMP ProbeObject::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (IsEqualIID(riid, IID_IProbe)) return GetInterface(static_cast<IProbe*>(this), ppv);
   return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
+
+STDMETHODIMP ProbeObject::SetPageEvents(const char* events) {
+  if (!events) return E_POINTER;
+  m_pageEvents.Assign(events);
+  return S_OK;
+}

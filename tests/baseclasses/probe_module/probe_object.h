@@ -15,8 +15,11 @@ class ProbeObject final : public CUnknown, public IProbe {
   STDMETHODIMP GetEvents(char* buffer, DWORD size) override { return m_initCalls.CopyTo(buffer, size); }
   STDMETHODIMP GetConnected(IUnknown** ppUnk) override { return E_NOTIMPL; }
   STDMETHODIMP GetDialog(HWND* phwnd) override { return E_NOTIMPL; }
+  STDMETHODIMP SetPageEvents(const char* events) override;
+  STDMETHODIMP GetPageEvents(char* buffer, DWORD size) override { return m_pageEvents.CopyTo(buffer, size); }
 
  private:
   explicit ProbeObject(LPUNKNOWN pUnk);
   EventLog m_initCalls;  // as they stood when the object was made
+  EventLog m_pageEvents = {};
 };

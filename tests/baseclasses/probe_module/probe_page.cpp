@@ -29,16 +29,26 @@ STDMETHODIMP ProbePage::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   return CBasePropertyPage::NonDelegatingQueryInterface(riid, ppv);
 }
 
+void ProbePage::Note(const char* event) {
+  m_events.Add(event);
+  IProbe* object = nullptr;
+  if (m_pConnected &&
+      SUCCEEDED(m_pConnected->QueryInterface(IID_IProbe, reinterpret_cast<void**>(&object)))) {
+    object->SetPageEvents(m_events.Text());
+    object->Release();
+  }
+}
+
 HRESULT ProbePage::OnConnect(IUnknown* pUnknown) {
-  m_events.Add("connect");
   if (m_pConnected) m_pConnected->Release();
   m_pConnected = pUnknown;
   m_pConnected->AddRef();
+  Note("connect");
   return S_OK;
 }
 
 HRESULT ProbePage::OnDisconnect() {
-  m_events.Add("disconnect");
+  Note("disconnect");
   if (!m_pConnected) return E_UNEXPECTED;
   m_pConnected->Release();
   m_pConnected = nullptr;
@@ -46,29 +56,29 @@ HRESULT ProbePage::OnDisconnect() {
 }
 
 HRESULT ProbePage::OnActivate() {
-  m_events.Add("activate");
+  Note("activate");
   return S_OK;
 }
 
 HRESULT ProbePage::OnDeactivate() {
-  m_events.Add("deactivate");
+  Note("deactivate");
   return S_OK;
 }
 
 HRESULT ProbePage::OnApplyChanges() {
-  m_events.Add("apply");
+  Note("apply");
   return S_OK;
 }
 
 INT_PTR ProbePage::OnReceiveMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_INITDIALOG:
-      m_events.Add(hwnd == m_Dlg ? "initdialog" : "initdialog:stray");
+      Note(hwnd == m_Dlg ? "initdialog" : "initdialog:stray");
       break;
     case WM_COMMAND: {
       char event[48];
       std::snprintf(event, sizeof(event), "command:%u:%u", LOWORD(wParam), HIWORD(wParam));
-      m_events.Add(event);
+      Note(event);
       if (LOWORD(wParam) == PROBE_BUTTON_ID && HIWORD(wParam) == BN_CLICKED) {
         m_bDirty = TRUE;
         if (m_pPageSite) m_pPageSite->OnStatusChange(PROPPAGESTATUS_DIRTY);
@@ -76,7 +86,7 @@ INT_PTR ProbePage::OnReceiveMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM 
       break;
     }
     case WM_DESTROY:
-      m_events.Add("destroy");
+      Note("destroy");
       break;
   }
   return CBasePropertyPage::OnReceiveMessage(hwnd, uMsg, wParam, lParam);

@@ -23,9 +23,13 @@ class ProbePage final : public CBasePropertyPage, public IProbe {
   STDMETHODIMP GetEvents(char* buffer, DWORD size) override { return m_events.CopyTo(buffer, size); }
   STDMETHODIMP GetConnected(IUnknown** ppUnk) override;
   STDMETHODIMP GetDialog(HWND* phwnd) override;
+  STDMETHODIMP SetPageEvents(const char* events) override { return E_NOTIMPL; }
+  STDMETHODIMP GetPageEvents(char* buffer, DWORD size) override { return E_NOTIMPL; }
 
  private:
   explicit ProbePage(LPUNKNOWN pUnk);
+  // Records the event and hands the log to the connected object.
+  void Note(const char* event);
   EventLog m_events = {};
   IUnknown* m_pConnected = nullptr;
 };
