@@ -22,8 +22,9 @@ void RunInitRoutines(BOOL bLoading) {
 extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID pv) {
   switch (dwReason) {
     case DLL_PROCESS_ATTACH:
+      // Thread notifications stay on: the statically linked C runtime needs them for its
+      // per-thread data.
       g_hInst = hInstance;
-      DisableThreadLibraryCalls(hInstance);
       RunInitRoutines(TRUE);
       break;
     case DLL_PROCESS_DETACH:
