@@ -12,23 +12,36 @@ namespace {
 
 using namespace pixel_detail;
 
-// Four pixels per step in SSE2 (baseline on x86-64); a step stores 16 bytes, so steps run only while
-// they stay inside the row and the rest goes pixel by pixel.
+// SSE2 (baseline on x86-64): sixteen pixels per step into three whole stores, then four-pixel
+// steps whose 16-byte store runs only while it stays inside the row, then pixel by pixel.
+struct PackMasks {
+  __m128i colour = _mm_set1_epi64x(0x0000000000FFFFFFll);
+  __m128i shiftedColour = _mm_set1_epi64x(0x0000FFFFFF000000ll);
+  __m128i firstSix = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
+  __m128i nextSix = _mm_set_epi32(0, -1, -65536, 0);
+};
+
+// Four BGRA pixels to twelve BGR bytes in the low bytes (the top four bytes 0).
+[[gnu::always_inline]] inline __m128i PackFourPixels(const PackMasks& m, const BYTE* pSrc) {
+  const __m128i bgra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
+  // Per 64 bits: B0 G0 R0 B1 G1 R1 0 0.
+  const __m128i six =
+      _mm_or_si128(_mm_and_si128(bgra, m.colour), _mm_and_si128(_mm_srli_epi64(bgra, 8), m.shiftedColour));
+  return _mm_or_si128(_mm_and_si128(six, m.firstSix), _mm_and_si128(_mm_srli_si128(six, 2), m.nextSix));
+}
+
 void PackRowBGRA32ToBGR24(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
-  const __m128i colour = _mm_set1_epi64x(0x0000000000FFFFFFll);
-  const __m128i shiftedColour = _mm_set1_epi64x(0x0000FFFFFF000000ll);
-  const __m128i firstSix = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
-  const __m128i nextSix = _mm_set_epi32(0, -1, -65536, 0);
+  const PackMasks m;
+  auto store = [](BYTE* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
   ptrdiff_t x = 0;
-  for (; x + 6 <= width; x += 4, pSrc += 16, pDst += 12) {
-    const __m128i bgra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
-    // Per 64 bits: B0 G0 R0 B1 G1 R1 0 0.
-    const __m128i six =
-        _mm_or_si128(_mm_and_si128(bgra, colour), _mm_and_si128(_mm_srli_epi64(bgra, 8), shiftedColour));
-    const __m128i twelve =
-        _mm_or_si128(_mm_and_si128(six, firstSix), _mm_and_si128(_mm_srli_si128(six, 2), nextSix));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), twelve);
+  for (; x + 16 <= width; x += 16, pSrc += 64, pDst += 48) {
+    const __m128i t0 = PackFourPixels(m, pSrc), t1 = PackFourPixels(m, pSrc + 16);
+    const __m128i t2 = PackFourPixels(m, pSrc + 32), t3 = PackFourPixels(m, pSrc + 48);
+    store(pDst, _mm_or_si128(t0, _mm_slli_si128(t1, 12)));
+    store(pDst + 16, _mm_or_si128(_mm_srli_si128(t1, 4), _mm_slli_si128(t2, 8)));
+    store(pDst + 32, _mm_or_si128(_mm_srli_si128(t2, 8), _mm_slli_si128(t3, 4)));
   }
+  for (; x + 6 <= width; x += 4, pSrc += 16, pDst += 12) store(pDst, PackFourPixels(m, pSrc));
   for (; x < width; ++x, pSrc += 4, pDst += 3) std::memcpy(pDst, pSrc, 3);
 }
 

@@ -45,3 +45,15 @@ HRESULT MakeBGRA32Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BY
   if (SameSize(workWidth, workHeight, width, height)) return WidenBGR24ToBGRA32(pWork, width, height, pDst);
   return BoxStretchBGR24ToBGRA32(pWork, workWidth, workHeight, workWidth * 3, pDst, width, height);
 }
+
+HRESULT DescribeBGR24Picture(BITMAP* pBitmap, LONG width, LONG height, WORD planes) {
+  if (pBitmap == nullptr) return E_POINTER;
+  if (width <= 0 || height <= 0 || width > 0x7FFFFFFF / 3) return E_INVALIDARG;
+  pBitmap->bmType = 0;
+  pBitmap->bmWidth = width;
+  pBitmap->bmHeight = height;
+  pBitmap->bmWidthBytes = width * 3;
+  pBitmap->bmPlanes = planes;
+  pBitmap->bmBitsPixel = 24;
+  return S_OK;
+}

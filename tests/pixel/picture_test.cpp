@@ -37,7 +37,7 @@ Image Copy(const uint8_t* p, size_t n) {
 
 // Widths around the four-pixel steps and their in-row limit, each image at the end of its allocation.
 TEST(RepackTest, PacksAndWidensEveryWidthInBothRowOrders) {
-  for (LONG width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 64, 67}) {
+  for (LONG width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 22, 37, 64, 67}) {
     const LONG height = 3;
     const Image bgra = RandomBytes(size_t(width) * height * 4, width);
     EndPlacedBuffer src(bgra.size(), 1);
@@ -134,6 +134,24 @@ TEST(SnapshotPictureTest, RejectsNullImagesAndEmptySizesBeforeWriting) {
   EXPECT_EQ(MakeBGRA32Picture(work.data(), 2, 2, picture.data(), 2, -1), E_INVALIDARG);
   EXPECT_EQ(MakeBGR24Picture(work.data(), 0, 2, picture.data(), 2, 2), E_INVALIDARG);
   EXPECT_EQ(picture, Image(48, 0xCD));
+}
+
+TEST(SnapshotPictureTest, DescribesTheBGR24RecordWithUnroundedRows) {
+  BYTE pixels[9 * 2];
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels;
+  ASSERT_EQ(DescribeBGR24Picture(&bitmap, 3, 2, 1), S_OK);
+  EXPECT_EQ((std::vector<LONG>{bitmap.bmType, bitmap.bmWidth, bitmap.bmHeight, bitmap.bmWidthBytes}),
+            (std::vector<LONG>{0, 3, 2, 9}));
+  EXPECT_EQ(bitmap.bmPlanes, 1);
+  EXPECT_EQ(bitmap.bmBitsPixel, 24);
+  EXPECT_EQ(bitmap.bmBits, pixels);
+
+  BITMAP untouched = bitmap;
+  EXPECT_EQ(DescribeBGR24Picture(&untouched, 0, 2, 1), E_INVALIDARG);
+  EXPECT_EQ(DescribeBGR24Picture(&untouched, 0x7FFFFFFF / 3 + 1, 1, 1), E_INVALIDARG);
+  EXPECT_EQ(untouched.bmWidth, 3);
+  EXPECT_EQ(DescribeBGR24Picture(nullptr, 3, 2, 1), E_POINTER);
 }
 
 // A YUY2 frame whose top row is white and bottom row black: the work buffer in reversed order, and

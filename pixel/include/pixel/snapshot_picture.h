@@ -15,3 +15,9 @@ HRESULT MakeBGR24Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYT
 // The 32-bit picture: width x height pixels of 4 bytes, alpha 0, rows width x 4 bytes apart.
 HRESULT MakeBGRA32Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE* pDst, LONG width,
                           LONG height);
+
+// The record of the 24-bit picture: bmType 0, bmWidth and bmHeight as given, bmWidthBytes width x 3
+// (no rounding of the row size), bmPlanes as given, bmBitsPixel 24; bmBits is left as the caller
+// set it. E_POINTER for a null record, E_INVALIDARG (record untouched) when a size is below 1 or
+// the row bytes do not fit a LONG.
+HRESULT DescribeBGR24Picture(BITMAP* pBitmap, LONG width, LONG height, WORD planes);
