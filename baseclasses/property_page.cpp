@@ -1,7 +1,6 @@
 // property_page.cpp: CBasePropertyPage, IPropertyPage over a dialog resource of the module.
 #include "baseclasses/property_page.h"
 
-#include <cwchar>
 #include <new>
 #include <string>
 
