@@ -38,8 +38,8 @@ TEST(PoolConcurrency, StreamingRequestsAndFlushesKeepFramesWhole) {
   std::thread streaming([&] {
     for (REFERENCE_TIME start = 0; !requestsDone; start += 40) {
       const BYTE grey = static_cast<BYTE>(16 + (start / 40) % 200);
-      TestSample sample(UniformFrame(kWidth, kHeight, grey), start, start + 40);
-      if (SUCCEEDED(pool.addBuffer(&sample, 0))) ++stored;
+      FrameSample sample(UniformFrame(kWidth, kHeight, grey), start, start + 40);
+      if (SUCCEEDED(pool.addBuffer(sample.get(), 0))) ++stored;
     }
   });
   std::thread flushing([&] {

@@ -34,8 +34,8 @@ class PoolTest : public ::testing::Test {
   ~PoolTest() override { g_bDumpMsg = FALSE; }
 
   HRESULT add(REFERENCE_TIME start, REFERENCE_TIME stop) {
-    TestSample sample(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(start)), start, stop);
-    return pool.addBuffer(&sample, 0);
+    FrameSample sample(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(start)), start, stop);
+    return pool.addBuffer(sample.get(), 0);
   }
 
   // The pixels a request must give when the frame that starts at `start` answers it.

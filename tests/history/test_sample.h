@@ -1,68 +1,57 @@
-// test_sample.h: an IMediaSample over bytes and times the test chooses, with a failing GetPointer.
+// test_sample.h: media samples for the frame history tests: a CMediaSample over bytes and times
+// the test chooses, and one whose data pointer or length is refused.
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "baseclasses/media_sample.h"
 #include "platform/dshow.h"
 
-// Lives on the test's stack: reference counting is not used by its callers.
-class TestSample : public IMediaSample {
+// Owns its bytes; without a start the sample carries no times, with a start alone it reports a
+// stop of start + 1. Lives on the test's stack: no allocator, no reference counting.
+class FrameSample {
  public:
-  TestSample(std::vector<BYTE> bytes, std::optional<REFERENCE_TIME> start, std::optional<REFERENCE_TIME> stop)
+  FrameSample(std::vector<BYTE> bytes, std::optional<REFERENCE_TIME> start,
+              std::optional<REFERENCE_TIME> stop)
       : m_bytes(std::move(bytes)),
-        m_start(start),
-        m_stop(stop),
-        m_actualLength(static_cast<LONG>(m_bytes.size())) {}
+        m_sample(TEXT("test frame"), nullptr, &m_hr, m_bytes.data(), static_cast<LONG>(m_bytes.size())) {
+    REFERENCE_TIME startTime = start.value_or(0);
+    REFERENCE_TIME stopTime = stop.value_or(0);
+    m_sample.SetTime(start ? &startTime : nullptr, stop ? &stopTime : nullptr);
+  }
+  FrameSample(const FrameSample&) = delete;
+  FrameSample& operator=(const FrameSample&) = delete;
 
-  void failGetPointer(HRESULT hr) { m_pointerResult = hr; }
-  void setActualLength(LONG length) { m_actualLength = length; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
-    if (ppv != nullptr) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE GetPointer(BYTE** ppBuffer) override {
-    if (FAILED(m_pointerResult)) return m_pointerResult;
-    *ppBuffer = m_bytes.data();
-    return S_OK;
-  }
-  LONG STDMETHODCALLTYPE GetSize() override { return static_cast<LONG>(m_bytes.size()); }
-  // The documented contract: no start is an error; a start without a stop reports start + 1.
-  HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* pStart, REFERENCE_TIME* pEnd) override {
-    if (!m_start) return VFW_E_SAMPLE_TIME_NOT_SET;
-    *pStart = *m_start;
-    if (!m_stop) {
-      *pEnd = *m_start + 1;
-      return VFW_S_NO_STOP_TIME;
-    }
-    *pEnd = *m_stop;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE IsSyncPoint() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetSyncPoint(BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE IsPreroll() override { return S_FALSE; }
-  HRESULT STDMETHODCALLTYPE SetPreroll(BOOL) override { return E_NOTIMPL; }
-  LONG STDMETHODCALLTYPE GetActualDataLength() override { return m_actualLength; }
-  HRESULT STDMETHODCALLTYPE SetActualDataLength(LONG) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMediaType(AM_MEDIA_TYPE** ppType) override {
-    *ppType = nullptr;
-    return S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE SetMediaType(AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE IsDiscontinuity() override { return S_FALSE; }
-  HRESULT STDMETHODCALLTYPE SetDiscontinuity(BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMediaTime(LONGLONG*, LONGLONG*) override { return VFW_E_MEDIA_TIME_NOT_SET; }
-  HRESULT STDMETHODCALLTYPE SetMediaTime(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
+  IMediaSample* get() { return &m_sample; }
+  CMediaSample& sample() { return m_sample; }
 
  private:
   std::vector<BYTE> m_bytes;
-  std::optional<REFERENCE_TIME> m_start;
-  std::optional<REFERENCE_TIME> m_stop;
-  LONG m_actualLength;
-  HRESULT m_pointerResult = S_OK;
+  HRESULT m_hr = S_OK;
+  CMediaSample m_sample;
+};
+
+// A sample whose GetPointer fails with the given code, or whose actual length is what the test
+// says (a CMediaSample never reports a negative one).
+class RefusingSample : public CMediaSample {
+ public:
+  RefusingSample(BYTE* pBytes, LONG size, HRESULT pointerResult, LONG actualLength)
+      : CMediaSample(TEXT("refusing sample"), nullptr, &m_hr, pBytes, size),
+        m_pointerResult(pointerResult),
+        m_actualLength(actualLength) {
+    REFERENCE_TIME start = 80, stop = 120;
+    SetTime(&start, &stop);
+  }
+
+  STDMETHODIMP GetPointer(BYTE** ppBuffer) override {
+    return FAILED(m_pointerResult) ? m_pointerResult : CMediaSample::GetPointer(ppBuffer);
+  }
+  STDMETHODIMP_(LONG) GetActualDataLength() override { return m_actualLength; }
+
+ private:
+  HRESULT m_hr = S_OK;
+  const HRESULT m_pointerResult;
+  const LONG m_actualLength;
 };

@@ -271,10 +271,10 @@ TEST_F(PoolTest, BufferThatLostItsFrameIsNeverConverted) {
   pool.setKeepBuffer(TRUE);
   ASSERT_EQ(pool.setMaxSize(1), S_OK);
   ASSERT_EQ(add(0, 40), S_OK);
-  TestSample larger(UniformFrame(8, 1, 235), 40, 80);
+  FrameSample larger(UniformFrame(8, 1, 235), 40, 80);
   {
     ScopedAllocationFailure failure(16);
-    EXPECT_EQ(pool.addBuffer(&larger, 0), E_OUTOFMEMORY);
+    EXPECT_EQ(pool.addBuffer(larger.get(), 0), E_OUTOFMEMORY);
     ASSERT_TRUE(failure.triggered());
   }
   EXPECT_TRUE(pool.isEmpty());

@@ -24,8 +24,8 @@ class BufferTest : public ::testing::Test {
 
   HRESULT store(std::vector<BYTE> bytes, std::optional<REFERENCE_TIME> start,
                 std::optional<REFERENCE_TIME> stop, REFERENCE_TIME segment = 0) {
-    TestSample sample(std::move(bytes), start, stop);
-    return buffer.setBuffer(&sample, segment);
+    FrameSample sample(std::move(bytes), start, stop);
+    return buffer.setBuffer(sample.get(), segment);
   }
   std::pair<REFERENCE_TIME, REFERENCE_TIME> times() const {
     REFERENCE_TIME start = -99, end = -99;
@@ -106,12 +106,12 @@ TEST_F(BufferTest, StoresSampleTimesPlusSegmentStart) {
     SCOPED_TRACE(c.name);
     ZNSShotBuffer fresh;
     if (c.previousStart) {
-      TestSample previous(UniformFrame(2, 1, 16), c.previousStart, c.previousStop);
-      ASSERT_EQ(fresh.setBuffer(&previous, 0), S_OK);
+      FrameSample previous(UniformFrame(2, 1, 16), c.previousStart, c.previousStop);
+      ASSERT_EQ(fresh.setBuffer(previous.get(), 0), S_OK);
     }
     capture.clear();
-    TestSample sample(UniformFrame(2, 1, 235), c.start, c.stop);
-    EXPECT_EQ(fresh.setBuffer(&sample, c.segment), S_OK);
+    FrameSample sample(UniformFrame(2, 1, 235), c.start, c.stop);
+    EXPECT_EQ(fresh.setBuffer(sample.get(), c.segment), S_OK);
     EXPECT_TRUE(fresh.isReady());
     REFERENCE_TIME start = -99, end = -99;
     fresh.getTime(&start, &end);
@@ -138,42 +138,37 @@ TEST_F(BufferTest, RefusedSamplesLeaveTheFrameAlone) {
   const std::vector<BYTE> white = UniformFrame(2, 1, 235);
   ASSERT_EQ(store(white, 0, 40), S_OK);
 
+  std::vector<BYTE> bytes = UniformFrame(2, 1, 16);
+  RefusingSample noPointer(bytes.data(), 4, E_POINTER, 4);
+  RefusingSample negativeLength(bytes.data(), 4, S_OK, -4);
+  FrameSample empty(UniformFrame(2, 1, 16), 80, 120);
+  ASSERT_EQ(empty.sample().SetActualDataLength(0), S_OK);
+
   struct Case {
     const char* name;
-    HRESULT pointerResult;
-    LONG actualLength;
-    bool nullSample;
+    IMediaSample* sample;
     HRESULT result;
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"null sample", S_OK, 4, true, E_FAIL, {}},
+      {"null sample", nullptr, E_FAIL, {}},
       {"no data pointer",
-       E_POINTER,
-       4,
-       false,
+       &noPointer,
        E_POINTER,
        {"[ZNSShotBuffer][setBuffer] OUT, error GetPointer FAILED!!\n"}},
       {"empty sample",
-       S_OK,
-       0,
-       false,
+       empty.get(),
        S_OK,
        {"[ZNSShotBuffer][setBuffer] OUT, error GetActualDataLength <= 0!!\n"}},
       {"negative length",
-       S_OK,
-       -4,
-       false,
+       &negativeLength,
        S_OK,
        {"[ZNSShotBuffer][setBuffer] OUT, error GetActualDataLength <= 0!!\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestSample sample(UniformFrame(2, 1, 16), 80, 120);
-    sample.failGetPointer(c.pointerResult);
-    sample.setActualLength(c.actualLength);
     capture.clear();
-    EXPECT_EQ(buffer.setBuffer(c.nullSample ? nullptr : &sample, 0), c.result);
+    EXPECT_EQ(buffer.setBuffer(c.sample, 0), c.result);
     EXPECT_EQ(capture.messages(), c.lines);
     EXPECT_TRUE(buffer.isReady());
     EXPECT_EQ(times(), std::make_pair(REFERENCE_TIME{0}, REFERENCE_TIME{40}));
@@ -242,10 +237,10 @@ TEST_F(BufferTest, EmptyBufferConvertsToZero) {
 TEST_F(BufferTest, FailedGrowthLeavesNoFrame) {
   ASSERT_EQ(store(UniformFrame(2, 1, 235), 0, 40), S_OK);
   capture.clear();
-  TestSample larger(UniformFrame(4, 1, 16), 40, 80);
+  FrameSample larger(UniformFrame(4, 1, 16), 40, 80);
   {
     ScopedAllocationFailure failure(8);
-    EXPECT_EQ(buffer.setBuffer(&larger, 0), E_OUTOFMEMORY);
+    EXPECT_EQ(buffer.setBuffer(larger.get(), 0), E_OUTOFMEMORY);
     EXPECT_TRUE(failure.triggered());
   }
   EXPECT_EQ(capture.messages(),
