@@ -3,9 +3,20 @@
 
 #include <cpuid.h>
 
+#include <atomic>
+
 CpuFeatureFlags g_CpuFeatureFlags;
 
 namespace {
+
+// Every filter construction detects again, possibly on several threads at once; all store the same
+// values, through relaxed atomic access.
+BYTE LoadFlag(BYTE& flag) {
+  return std::atomic_ref<BYTE>(flag).load(std::memory_order_relaxed);
+}
+void StoreFlag(BYTE& flag, BYTE value) {
+  std::atomic_ref<BYTE>(flag).store(value, std::memory_order_relaxed);
+}
 
 BYTE Bit(uint32_t value, int bit) {
   return static_cast<BYTE>((value >> bit) & 1u);
@@ -39,5 +50,16 @@ CpuidRegisters ExecuteCpuid(uint32_t leaf) {
 }
 
 int DetectProcessorCpuLevel() {
-  return DetectCpuLevelWith(ExecuteCpuid, g_CpuFeatureFlags);
+  CpuFeatureFlags& shared = g_CpuFeatureFlags;
+  CpuFeatureFlags flags;
+  flags.bMMX = LoadFlag(shared.bMMX);
+  flags.bSSE = LoadFlag(shared.bSSE);
+  flags.bSSE2 = LoadFlag(shared.bSSE2);
+  flags.bSSE41 = LoadFlag(shared.bSSE41);
+  const int level = DetectCpuLevelWith(ExecuteCpuid, flags);
+  StoreFlag(shared.bMMX, flags.bMMX);
+  StoreFlag(shared.bSSE, flags.bSSE);
+  StoreFlag(shared.bSSE2, flags.bSSE2);
+  StoreFlag(shared.bSSE41, flags.bSSE41);
+  return level;
 }

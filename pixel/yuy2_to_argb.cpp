@@ -1,11 +1,21 @@
 // yuy2_to_argb.cpp: the module-wide converter pointer, its selection and the dispatching entry point.
 #include "pixel/yuy2_to_argb.h"
 
+#include <atomic>
+
 PFN_CONVERT_YUY2_TO_ARGB g_pfnConvertYUY2ToARGB = nullptr;
+
+// Filters constructed on other threads store the same pointer while conversions read it; relaxed
+// atomic access keeps that well defined without a lock.
+namespace {
+std::atomic_ref<PFN_CONVERT_YUY2_TO_ARGB> SelectedConverter() {
+  return std::atomic_ref<PFN_CONVERT_YUY2_TO_ARGB>(g_pfnConvertYUY2ToARGB);
+}
+}  // namespace
 
 void ConvertYUY2ToARGB(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, LONG srcStride, BYTE* pDst,
                        DWORD dstWidth, DWORD dstHeight, LONG dstStride) {
-  PFN_CONVERT_YUY2_TO_ARGB convert = g_pfnConvertYUY2ToARGB;
+  PFN_CONVERT_YUY2_TO_ARGB convert = SelectedConverter().load(std::memory_order_relaxed);
   if (convert == nullptr) convert = ConvertYUY2ToARGB_Reference;
   convert(pSrc, srcWidth, srcHeight, srcStride, pDst, dstWidth, dstHeight, dstStride);
 }
@@ -23,5 +33,5 @@ PFN_CONVERT_YUY2_TO_ARGB ColorConverterForLevel(int level) {
 }
 
 void SelectColorConverter(int level) {
-  g_pfnConvertYUY2ToARGB = ColorConverterForLevel(level);
+  SelectedConverter().store(ColorConverterForLevel(level), std::memory_order_relaxed);
 }

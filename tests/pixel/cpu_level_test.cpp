@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "pixel/yuy2_to_argb.h"
@@ -132,6 +135,40 @@ TEST(ConvertYUY2ToARGBTest, ConvertsWithTheReferenceBeforeAnySelection) {
   ConvertYUY2ToARGB(src, 2, 1, 4, dst, 2, 1, 8);
   g_pfnConvertYUY2ToARGB = saved;
   EXPECT_EQ(std::vector<BYTE>(dst, dst + 8), (std::vector<BYTE>{255, 255, 255, 255, 0, 0, 0, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+// Filters constructed on one thread detect and select again while another thread converts and
+// detects too: every conversion still runs a whole variant and gives the reference's bytes, and the
+// detections agree.
+TEST(ConvertYUY2ToARGBTest, ConvertsCorrectlyWhileAnotherThreadSelects) {
+  const PFN_CONVERT_YUY2_TO_ARGB saved = g_pfnConvertYUY2ToARGB;
+  SelectColorConverter(3);
+  std::atomic<bool> done{false};
+  std::thread selector([&] {
+    for (int n = 0; !done; ++n) {
+      SelectColorConverter(2 + n % 3);
+      DetectProcessorCpuLevel();
+    }
+  });
+  const BYTE src[8] = {128, 64, 81, 192, 145, 54, 41, 34};
+  BYTE expected[16], actual[16];
+  ConvertYUY2ToARGB_Reference(src, 4, 1, 8, expected, 4, 1, 16);
+  const int level = DetectProcessorCpuLevel();
+  bool allEqual = true, sameLevel = true;
+  for (int n = 0; n < 20000; ++n) {
+    ConvertYUY2ToARGB(src, 4, 1, 8, actual, 4, 1, 16);
+    allEqual = allEqual && std::equal(actual, actual + 16, expected);
+    if (n % 16 == 0) sameLevel = sameLevel && DetectProcessorCpuLevel() == level;
+  }
+  done = true;
+  selector.join();
+  g_pfnConvertYUY2ToARGB = saved;
+  EXPECT_TRUE(allEqual);
+  EXPECT_TRUE(sameLevel);
 }
 
 }  // namespace
