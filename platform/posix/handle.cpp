@@ -64,6 +64,8 @@ std::shared_ptr<HandleObject> FindHandle(HANDLE handle) noexcept {
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
+  // The value is also the current process's own handle, which Windows closes without effect.
+  if (hObject == INVALID_HANDLE_VALUE) return TRUE;
   if (!Table().remove(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

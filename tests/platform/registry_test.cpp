@@ -2,6 +2,7 @@
 // files: their folder, their text, and several processes writing at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,6 +34,12 @@ using Bytes = std::vector<BYTE>;
 
 Bytes BytesOf(const char* text, size_t length) {
   return Bytes(text, text + length);
+}
+
+// A string literal's bytes with its NUL.
+template <size_t N>
+Bytes Literal(const char (&text)[N]) {
+  return Bytes(text, text + N);
 }
 
 DWORD ProcessId() {
@@ -110,19 +117,19 @@ Bytes Counting(size_t count) {
 // Values that must come back byte for byte from a freshly opened key.
 const std::vector<ValueCase>& RoundTripCases() {
   static const std::vector<ValueCase> cases = {
-      {"String", REG_SZ, BytesOf("hello", 6)},
-      {"Quotes and backslashes", REG_SZ, BytesOf("say \"hi\" to C:\\dir\\", 20)},
-      {"Line breaks", REG_SZ, BytesOf("one\r\ntwo\nthree\t", 17)},
-      {"Empty string", REG_SZ, BytesOf("", 1)},
+      {"String", REG_SZ, Literal("hello")},
+      {"Quotes and backslashes", REG_SZ, Literal("say \"hi\" to C:\\dir\\")},
+      {"Line breaks", REG_SZ, Literal("one\r\ntwo\nthree\t")},
+      {"Empty string", REG_SZ, Literal("")},
       {"String without its NUL", REG_SZ, BytesOf("abc", 3)},
-      {"Expandable", REG_EXPAND_SZ, BytesOf("%TEMP%\\x", 9)},
-      {"Multi", REG_MULTI_SZ, BytesOf("a\0bc\0\0", 6)},
+      {"Expandable", REG_EXPAND_SZ, Literal("%TEMP%\\x")},
+      {"Multi", REG_MULTI_SZ, Literal("a\0bc\0")},
       {"Dword", REG_DWORD, Bytes{0x78, 0x56, 0x34, 0x12}},
       {"Qword", REG_QWORD, Bytes{1, 2, 3, 4, 5, 6, 7, 0x80}},
       {"Binary", REG_BINARY, Bytes{0x00, 0xFF, 0x5C, 0x22, 0x0A, 0x00}},
       {"Long binary", REG_BINARY, Counting(300)},
       {"Empty binary", REG_BINARY, Bytes{}},
-      {"", REG_SZ, BytesOf("the default value", 18)},
+      {"", REG_SZ, Literal("the default value")},
   };
   return cases;
 }
@@ -130,7 +137,15 @@ const std::vector<ValueCase>& RoundTripCases() {
 TEST_F(RegistryTest, ValuesOfEachTypeRoundTrip) {
   {
     UniqueKey key = create("Values");
-    for (const ValueCase& c : RoundTripCases()) set(key.get(), c.name, c.type, c.data);
+    for (const ValueCase& c : RoundTripCases()) {
+      // Windows counts a NUL that follows a string's last byte as part of it, so the byte after
+      // each value's data must not be one.
+      Bytes data = c.data;
+      data.push_back('X');
+      ASSERT_EQ(RegSetValueExA(key.get(), c.name, 0, c.type, data.data(), static_cast<DWORD>(c.data.size())),
+                ERROR_SUCCESS)
+          << c.name;
+    }
   }
   UniqueKey key;
   ASSERT_EQ(open(path("Values"), KEY_QUERY_VALUE, key), ERROR_SUCCESS);
@@ -149,7 +164,7 @@ TEST_F(RegistryTest, DefaultValueHasTheEmptyName) {
   DWORD type = 0;
   Bytes data;
   ASSERT_EQ(query(key.get(), "", type, data), ERROR_SUCCESS);
-  EXPECT_EQ(data, BytesOf("set with NULL", 14));
+  EXPECT_EQ(data, Literal("set with NULL"));
 }
 
 TEST_F(RegistryTest, QueryRefusesSmallBuffersAndMissingValues) {
@@ -249,7 +264,7 @@ TEST_F(RegistryTest, HandleRightsAreEnforced) {
   EXPECT_EQ(RegDeleteValueA(readOnly.get(), "V"), ERROR_ACCESS_DENIED);
 }
 
-TEST_F(RegistryTest, EnumerationListsSubkeysByNameAndValuesInOrder) {
+TEST_F(RegistryTest, EnumerationListsSubkeysByNameAndEveryValue) {
   UniqueKey key = create("List");
   for (const char* name : {"b", "C", "a"}) create(std::string("List\\") + name);
   create("List\\a\\grandchild");
@@ -278,7 +293,12 @@ TEST_F(RegistryTest, EnumerationListsSubkeysByNameAndValuesInOrder) {
     ASSERT_EQ(result, ERROR_SUCCESS);
     values.push_back(name);
   }
-  EXPECT_EQ(values, (std::vector<std::string>{"Second", "First"}));
+  // Values have no defined order.
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<std::string>{"First", "Second"}));
+  tooShort = 3;
+  EXPECT_EQ(RegEnumValueA(key.get(), 0, name, &tooShort, nullptr, nullptr, nullptr, nullptr),
+            ERROR_MORE_DATA);
 }
 
 TEST_F(RegistryTest, HandleOfADeletedKeyFails) {
@@ -309,7 +329,7 @@ TEST_F(RegistryTest, ClassesRootIsLocalMachineSoftwareClasses) {
   DWORD type;
   Bytes data;
   ASSERT_EQ(query(machine.get(), nullptr, type, data), ERROR_SUCCESS);
-  EXPECT_EQ(data, BytesOf("module.so", 10));
+  EXPECT_EQ(data, Literal("module.so"));
 }
 
 #ifndef _WIN32
@@ -360,7 +380,7 @@ TEST_P(DamagedHiveTest, IsReadUpToTheFault) {
   DWORD type;
   Bytes data;
   EXPECT_EQ(query(key.get(), "Good", type, data), ERROR_SUCCESS);
-  EXPECT_EQ(data, BytesOf("yes", 4));
+  EXPECT_EQ(data, Literal("yes"));
   EXPECT_EQ(query(key.get(), "After", type, data),
             GetParam().afterIsRead ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
 }

@@ -212,7 +212,8 @@ TEST(Handles, ClosedOrForeignHandlesAreRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
   EXPECT_FALSE(SetEvent(event));
-  EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+  // INVALID_HANDLE_VALUE is also the current process's own handle, which closes without effect.
+  EXPECT_TRUE(CloseHandle(INVALID_HANDLE_VALUE));
 }
 
 TEST(Interlocked, ResultsFollowWindows) {
@@ -246,17 +247,23 @@ TEST(Interlocked, ConcurrentIncrementsAreNotLost) {
 }
 
 TEST(ThreadState, LastErrorAndIdBelongToEachThread) {
-  SetLastError(ERROR_ACCESS_DENIED);
+  std::atomic<bool> otherDone{false};
   DWORD otherError = 1;
   DWORD otherId = 0;
   std::thread other([&] {
+    Sleep(20);
     otherError = GetLastError();
     SetLastError(ERROR_MORE_DATA);
     otherId = GetCurrentThreadId();
+    otherDone = true;
   });
+  // Set after the thread started, checked before it is joined: starting and joining threads may
+  // change the last error themselves.
+  SetLastError(ERROR_ACCESS_DENIED);
+  while (!otherDone) std::this_thread::yield();
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   other.join();
   EXPECT_EQ(otherError, static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_NE(otherId, 0u);
   EXPECT_NE(otherId, GetCurrentThreadId());
 }

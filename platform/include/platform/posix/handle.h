@@ -7,6 +7,7 @@
 
 // Closes an event or a file. A handle that is not open fails with ERROR_INVALID_HANDLE; a wait that
 // another thread has in progress on the handle keeps its object until the wait ends.
+// INVALID_HANDLE_VALUE, which is also the current process's own handle, closes without effect.
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
 DWORD WINAPI GetLastError();
