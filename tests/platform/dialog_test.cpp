@@ -407,6 +407,8 @@ TEST(StringResource, LoadStringCopiesWithTheWin32Cut) {
 }
 
 // Dialogs of several threads at once: each thread's windows keep their own texts and all go away.
+// The text goes into a button: Wine 8's edit control corrupts memory when edits of several threads
+// change their text at the same time.
 TEST(DialogThreads, ThreadsCreateAndDestroyTheirOwnDialogs) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 50;
@@ -420,10 +422,11 @@ TEST(DialogThreads, ThreadsCreateAndDestroyTheirOwnDialogs) {
             CreateTestDialog(kPopupStyle, nullptr, RecordingProc, reinterpret_cast<LPARAM>(&recorder));
         const std::string name = "thread " + std::to_string(t) + " round " + std::to_string(round);
         char text[64] = "";
-        const bool ok = dialog != nullptr && SetDlgItemTextA(dialog, kFirstEdit, name.c_str()) &&
-                        GetDlgItemTextA(dialog, kFirstEdit, text, sizeof text) == name.size() &&
-                        name == text && DestroyWindow(dialog) && !IsWindow(dialog) &&
-                        recorder.destroyCount == 1;
+        bool ok = dialog != nullptr && SetDlgItemTextA(dialog, kFirstButton, name.c_str()) &&
+                  GetDlgItemTextA(dialog, kFirstButton, text, sizeof text) == name.size() && name == text;
+        // Destroyed whatever failed: the recorder it reports to ends with this round.
+        ok = dialog != nullptr && DestroyWindow(dialog) && ok && !IsWindow(dialog) &&
+             recorder.destroyCount == 1;
         failures[t] += !ok;
       }
     });
