@@ -47,3 +47,9 @@ znsshot_add_test(baseclasses_text_tests
   SOURCES text_conversion_test.cpp ${PROJECT_SOURCE_DIR}/baseclasses/text_conversion.cpp
   LIBRARIES znsshot_baseclasses
 )
+
+# The server-key functions called directly: the program links the module side as a module does.
+znsshot_add_test(baseclasses_server_keys_tests
+  SOURCES server_keys_test.cpp
+  LIBRARIES znsshot_baseclasses_module znsshot_test_support
+)
