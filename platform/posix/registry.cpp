@@ -4,6 +4,7 @@
 // it under its lock), so what one process writes the next call of another one sees.
 #include "platform/posix/registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -94,13 +95,21 @@ LSTATUS Guarded(Operation operation) noexcept {
   }
 }
 
-// The path below `base` that `subKey` names: NULL and "" name the key itself, and trailing '\'s are
-// accepted, as Windows accepts them. Empty on a name Windows refuses too (a leading or doubled '\').
+// The path below `base` that `subKey` names. NULL and "" name the key itself; as on Windows, runs
+// of '\\' inside the name count as one and trailing ones are dropped, but a leading '\\' is refused
+// (empty result), as are names the hive files cannot hold (IsSoundKeyPath).
 std::optional<std::string> JoinPath(const std::string& base, LPCSTR subKey) {
   std::string_view sub = subKey == nullptr ? std::string_view() : std::string_view(subKey);
-  while (!sub.empty() && sub.back() == '\\') sub.remove_suffix(1);
-  if (sub.empty()) return base;
-  std::string path = base.empty() ? std::string(sub) : base + '\\' + std::string(sub);
+  if (!sub.empty() && sub.front() == '\\') return std::nullopt;
+  std::string path = base;
+  for (size_t start = 0; start < sub.size();) {
+    size_t end = std::min(sub.find('\\', start), sub.size());
+    if (end > start) {
+      if (!path.empty()) path += '\\';
+      path.append(sub.substr(start, end - start));
+    }
+    start = end + 1;
+  }
   if (!IsSoundKeyPath(path)) return std::nullopt;
   return path;
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "handle_object.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/sync.h"
 
 namespace {
@@ -141,6 +142,14 @@ BOOL WINAPI ResetEvent(HANDLE hEvent) {
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  // The current process's own handle: it is signalled when the process ends, so never for its own
+  // threads.
+  if (hHandle == INVALID_HANDLE_VALUE) {
+    do {
+      Sleep(dwMilliseconds);
+    } while (dwMilliseconds == INFINITE);
+    return WAIT_TIMEOUT;
+  }
   std::shared_ptr<EventObject> event = FindHandleOf<EventObject>(hHandle);
   if (!event) return WAIT_FAILED;
   return event->wait(dwMilliseconds);

@@ -197,8 +197,8 @@ TEST_F(RegistryTest, NamesMatchWithoutCaseAndAcceptATrailingBackslash) {
     set(key.get(), "DumpMSG", REG_DWORD,
         Bytes(reinterpret_cast<BYTE*>(&one), reinterpret_cast<BYTE*>(&one) + 4));
   }
-  for (std::string spelling :
-       {path("Zenfor\\ZNSSHOT\\"), path("zenfor\\znsshot"), path("ZENFOR\\ZnsShot\\")}) {
+  for (std::string spelling : {path("Zenfor\\ZNSSHOT\\"), path("zenfor\\znsshot"), path("ZENFOR\\ZnsShot\\"),
+                               path("Zenfor\\\\ZNSSHOT")}) {
     UniqueKey key;
     ASSERT_EQ(open(spelling, KEY_QUERY_VALUE, key), ERROR_SUCCESS) << spelling;
     DWORD value = 0;
@@ -211,6 +211,7 @@ TEST_F(RegistryTest, NamesMatchWithoutCaseAndAcceptATrailingBackslash) {
   }
   UniqueKey missing;
   EXPECT_EQ(open(path("Zenfor\\Other"), KEY_QUERY_VALUE, missing), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(open("\\" + path("Zenfor"), KEY_QUERY_VALUE, missing), ERROR_BAD_PATHNAME);
 }
 
 TEST_F(RegistryTest, CreateTellsNewFromExistingAndMakesParents) {

@@ -212,8 +212,10 @@ TEST(Handles, ClosedOrForeignHandlesAreRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
   EXPECT_FALSE(SetEvent(event));
-  // INVALID_HANDLE_VALUE is also the current process's own handle, which closes without effect.
+  // INVALID_HANDLE_VALUE is also the current process's own handle, which closes without effect and
+  // is not signalled while the process runs.
   EXPECT_TRUE(CloseHandle(INVALID_HANDLE_VALUE));
+  EXPECT_EQ(WaitForSingleObject(INVALID_HANDLE_VALUE, 20), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 TEST(Interlocked, ResultsFollowWindows) {

@@ -40,8 +40,9 @@ typedef LONG LSTATUS;
 #define REG_QWORD 11
 
 // Names of keys and values compare without regard to ASCII case and keep the spelling they were
-// created with; a trailing '\' in a subkey name is accepted. A subkey name with a leading or doubled
-// '\', a control character or a part longer than 255 characters fails with ERROR_BAD_PATHNAME.
+// created with. In a subkey name, trailing '\'s are dropped and a run of them counts as one, as on
+// Windows; a leading '\' fails with ERROR_BAD_PATHNAME, and so, unlike Windows, does a key name
+// with a control character or more than 255 characters, which the hive files do not hold.
 // Handles carry the rights they were opened with: reading a value needs KEY_QUERY_VALUE, changing one
 // KEY_SET_VALUE, listing subkeys KEY_ENUMERATE_SUB_KEYS; otherwise ERROR_ACCESS_DENIED. A handle whose
 // key another handle or process has deleted fails with ERROR_KEY_DELETED.

@@ -33,8 +33,8 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManual
                            LPCSTR lpName);
 BOOL WINAPI SetEvent(HANDLE hEvent);
 BOOL WINAPI ResetEvent(HANDLE hEvent);
-// Timed waits run on a monotonic clock. Only events can be waited on; any other handle fails with
-// WAIT_FAILED and ERROR_INVALID_HANDLE.
+// Timed waits run on a monotonic clock. Events can be waited on, and INVALID_HANDLE_VALUE, the
+// current process, which times out; any other handle fails with WAIT_FAILED and ERROR_INVALID_HANDLE.
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 
 DWORD WINAPI GetCurrentThreadId();
