@@ -5,8 +5,9 @@
 
 #include <cstring>
 
+#include "bgr24_pack_sse2.h"
 #include "image_size.h"
-#include "pixel/yuy2_to_argb.h"
+#include "yuy2_rows.h"
 
 namespace {
 
@@ -14,24 +15,12 @@ using namespace pixel_detail;
 
 // SSE2 (baseline on x86-64): sixteen pixels per step into three whole stores, then four-pixel
 // steps whose 16-byte store runs only while it stays inside the row, then pixel by pixel.
-struct PackMasks {
-  __m128i colour = _mm_set1_epi64x(0x0000000000FFFFFFll);
-  __m128i shiftedColour = _mm_set1_epi64x(0x0000FFFFFF000000ll);
-  __m128i firstSix = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
-  __m128i nextSix = _mm_set_epi32(0, -1, -65536, 0);
-};
-
-// Four BGRA pixels to twelve BGR bytes in the low bytes (the top four bytes 0).
-[[gnu::always_inline]] inline __m128i PackFourPixels(const PackMasks& m, const BYTE* pSrc) {
-  const __m128i bgra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
-  // Per 64 bits: B0 G0 R0 B1 G1 R1 0 0.
-  const __m128i six =
-      _mm_or_si128(_mm_and_si128(bgra, m.colour), _mm_and_si128(_mm_srli_epi64(bgra, 8), m.shiftedColour));
-  return _mm_or_si128(_mm_and_si128(six, m.firstSix), _mm_and_si128(_mm_srli_si128(six, 2), m.nextSix));
+[[gnu::always_inline]] inline __m128i PackFourPixels(const Bgr24PackMasks& m, const BYTE* pSrc) {
+  return PackFourBGRAToBGR24(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc)));
 }
 
 void PackRowBGRA32ToBGR24(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
-  const PackMasks m;
+  const Bgr24PackMasks m;
   auto store = [](BYTE* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
   ptrdiff_t x = 0;
   for (; x + 16 <= width; x += 16, pSrc += 64, pDst += 48) {
@@ -89,19 +78,11 @@ HRESULT WidenBGR24ToBGRA32(const BYTE* pSrc, LONG width, LONG height, BYTE* pDst
 HRESULT ConvertYUY2ToBGR24(const BYTE* pSrc, LONG width, LONG height, RowOrder order, BYTE* pDst) {
   if (HRESULT hr = CheckImages(pSrc, pDst, width, height); FAILED(hr)) return hr;
   if (width % 2 != 0) return E_INVALIDARG;
-  // A chunk of converted pixels stays in the first-level cache between the two passes.
-  constexpr LONG kChunkPixels = 1024;
-  alignas(16) BYTE chunk[kChunkPixels * 4];
   const ptrdiff_t srcRowBytes = RowBytes(width, 2);
   const ptrdiff_t dstRowBytes = RowBytes(width, 3);
   for (LONG row = 0; row < height; ++row) {
-    const BYTE* src = SourceRow(pSrc, srcRowBytes, height, row, order);
-    BYTE* dst = pDst + row * dstRowBytes;
-    for (LONG x = 0; x < width; x += kChunkPixels) {
-      const LONG count = width - x < kChunkPixels ? width - x : kChunkPixels;
-      ConvertYUY2ToARGB(src + RowBytes(x, 2), count, 1, count * 2, chunk, count, 1, count * 4);
-      PackRowBGRA32ToBGR24(chunk, dst + RowBytes(x, 3), count);
-    }
+    ConvertYUY2RowToBGR24_SSE2(SourceRow(pSrc, srcRowBytes, height, row, order), pDst + row * dstRowBytes,
+                               static_cast<size_t>(width) / 2);
   }
   return S_OK;
 }

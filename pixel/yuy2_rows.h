@@ -32,3 +32,7 @@ void ForEachYUY2Row(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, LONG srcS
 }
 
 }  // namespace pixel_detail
+
+// One row of pairs straight to B, G, R bytes: the SSE2 variant's arithmetic, so the bytes of every
+// variant with the alpha dropped.
+void ConvertYUY2RowToBGR24_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "bgr24_pack_sse2.h"
 #include "pixel/yuy2_to_argb.h"
 #include "yuy2_rows.h"
 
@@ -38,8 +39,12 @@ struct Sse2Constants {
   return _mm_or_si128(_mm_srli_epi32(first, 16), _mm_and_si128(second, k.highWords));
 }
 
-// 16 source bytes (Y0 U0 Y1 V0 ... Y7 V3) to 32 destination bytes (8 pixels B, G, R, A).
-[[gnu::always_inline]] inline void ConvertEightPixels(const Sse2Constants& k, const BYTE* pSrc, BYTE* pDst) {
+struct EightPixels {
+  __m128i first, second;  // pixels 0..3 and 4..7 as B, G, R, A
+};
+
+// 16 source bytes (Y0 U0 Y1 V0 ... Y7 V3) to 8 pixels B, G, R, A.
+[[gnu::always_inline]] inline EightPixels ConvertEightPixels(const Sse2Constants& k, const BYTE* pSrc) {
   const __m128i yuy2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
   const __m128i y = _mm_slli_epi16(_mm_and_si128(yuy2, k.lowBytes), 4);
   const __m128i uv = _mm_sub_epi16(_mm_srli_epi16(_mm_and_si128(yuy2, k.highBytes), 4), k.chromaBias);
@@ -62,20 +67,40 @@ struct Sse2Constants {
   // Saturation to 0..255 is the only clamp; then B G pairs meet R A pairs.
   const __m128i blueGreen = _mm_packus_epi16(blueGreenLo, blueGreenHi);
   const __m128i redAlpha = _mm_packus_epi16(redAlphaLo, redAlphaHi);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), _mm_unpacklo_epi16(blueGreen, redAlpha));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 16), _mm_unpackhi_epi16(blueGreen, redAlpha));
+  return {_mm_unpacklo_epi16(blueGreen, redAlpha), _mm_unpackhi_epi16(blueGreen, redAlpha)};
+}
+
+[[gnu::always_inline]] inline void StoreEightBGRA(const EightPixels& p, BYTE* pDst) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), p.first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 16), p.second);
+}
+
+// 24 bytes exactly: twelve and four in one store, the last eight in another.
+[[gnu::always_inline]] inline void StoreEightBGR24(const Bgr24PackMasks& m, const EightPixels& p,
+                                                   BYTE* pDst) {
+  const __m128i first = PackFourBGRAToBGR24(m, p.first), second = PackFourBGRAToBGR24(m, p.second);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), _mm_or_si128(first, _mm_slli_si128(second, 12)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pDst + 16), _mm_srli_si128(second, 4));
+}
+
+// Runs convertStore(source, destination) over a row: eight pixels at a time, then the last one to
+// three pairs through local blocks, so nothing past the row is read or written.
+template <int kDstPixelBytes, typename ConvertStore>
+[[gnu::always_inline]] inline void ForEachEightPixels(const BYTE* pSrc, BYTE* pDst, size_t pairs,
+                                                      ConvertStore convertStore) {
+  for (; pairs >= 4; pairs -= 4, pSrc += 16, pDst += 8 * kDstPixelBytes) convertStore(pSrc, pDst);
+  if (pairs == 0) return;
+  alignas(16) BYTE src[16] = {};
+  alignas(16) BYTE dst[8 * 4];
+  std::memcpy(src, pSrc, pairs * 4);
+  convertStore(src, dst);
+  std::memcpy(pDst, dst, pairs * 2 * kDstPixelBytes);
 }
 
 void YUY2ToBGRARow_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
   const Sse2Constants k;
-  for (; pairs >= 4; pairs -= 4, pSrc += 16, pDst += 32) ConvertEightPixels(k, pSrc, pDst);
-  if (pairs == 0) return;
-  // The last one to three pairs go through a local block, so nothing past the row is touched.
-  alignas(16) BYTE src[16] = {};
-  alignas(16) BYTE dst[32];
-  std::memcpy(src, pSrc, pairs * 4);
-  ConvertEightPixels(k, src, dst);
-  std::memcpy(pDst, dst, pairs * 8);
+  ForEachEightPixels<4>(pSrc, pDst, pairs,
+                        [&](const BYTE* s, BYTE* d) { StoreEightBGRA(ConvertEightPixels(k, s), d); });
 }
 
 }  // namespace
@@ -84,4 +109,11 @@ void ConvertYUY2ToARGB_SSE2(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, L
                             DWORD dstWidth, DWORD dstHeight, LONG dstStride) {
   ForEachYUY2Row(pSrc, srcWidth, srcHeight, srcStride, pDst, dstWidth, dstHeight, dstStride,
                  YUY2ToBGRARow_SSE2);
+}
+
+void ConvertYUY2RowToBGR24_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
+  const Sse2Constants k;
+  const Bgr24PackMasks m;
+  ForEachEightPixels<3>(pSrc, pDst, pairs,
+                        [&](const BYTE* s, BYTE* d) { StoreEightBGR24(m, ConvertEightPixels(k, s), d); });
 }

@@ -75,7 +75,7 @@ TEST(RepackTest, ChecksArguments) {
 // The fused path gives the bytes of the two passes, across its row chunks (1030 > 1024 pixels).
 TEST(ConvertYUY2ToBGR24Test, EqualsConversionFollowedByRepack) {
   SelectColorConverter(3);
-  for (LONG width : {2, 6, 1030}) {
+  for (LONG width : {2, 6, 8, 1030}) {
     const LONG height = 4;
     const Image yuy2 = RandomBytes(size_t(width) * height * 2, width + 5);
     Image bgra(size_t(width) * height * 4);
