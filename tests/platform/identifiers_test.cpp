@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "defined_guid.h"
 #include "platform/dshow.h"
 #include "platform/extra_guids.h"
 #include "platform/guid_text.h"
@@ -72,6 +73,8 @@ const PublishedIdentifier kIdentifiers[] = {
     IDENTIFIER(CLSID_MemoryAllocator, "{1E651CC0-B199-11D0-8212-00C04FC32C45}"),
     IDENTIFIER(CLSID_SystemClock, "{E436EBB1-524F-11CE-9F53-0020AF0BA770}"),
     IDENTIFIER(CLSID_NullRenderer, "{C1F400A4-3F08-11D3-9F0B-006008039E37}"),
+    // Instantiated by the tests themselves (defined_guids.cpp).
+    IDENTIFIER(IID_DefinedByTests, "{9A3C58E1-2B7D-4E60-815F-0C6D3E92A417}"),
 };
 
 #undef IDENTIFIER
