@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -209,6 +210,42 @@ void PrintTable(const RecordingReporter& r) {
   }
 }
 
+// Largest difference per channel (B, G, R) between an anchor's conversion and ours over every
+// (Y, U, V): one 512 x 256 frame per V.
+void PrintAnchorDifferences() {
+  const int w = 512, h = 256;
+  Bytes yuy2(size_t(w) * h * 2), ours(size_t(w) * h * 4), theirs(ours.size());
+  SwsContext* context = sws_getContext(w, h, AV_PIX_FMT_YUYV422, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                       nullptr, nullptr);
+  int worst[2][3] = {};
+  auto compare = [&](int anchor) {
+    for (size_t p = 0; p < ours.size(); p += 4)
+      for (int c = 0; c < 3; ++c)
+        worst[anchor][c] = std::max(worst[anchor][c], std::abs(int(ours[p + c]) - int(theirs[p + c])));
+  };
+  for (int v = 0; v < 256; ++v) {
+    for (size_t pair = 0; pair < yuy2.size() / 4; ++pair) {
+      const uint8_t bytes[4] = {uint8_t(pair), uint8_t(pair >> 8), uint8_t(pair), uint8_t(v)};
+      std::memcpy(&yuy2[pair * 4], bytes, 4);
+    }
+    ConvertYUY2ToARGB_Reference(yuy2.data(), w, h, w * 2, ours.data(), w, h, w * 4);
+    libyuv::YUY2ToARGB(yuy2.data(), w * 2, theirs.data(), w * 4, w, h);
+    compare(0);
+    const uint8_t* srcPlanes[1] = {yuy2.data()};
+    const int srcStrides[1] = {w * 2};
+    uint8_t* dstPlanes[1] = {theirs.data()};
+    const int dstStrides[1] = {w * 4};
+    sws_scale(context, srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);
+    compare(1);
+  }
+  sws_freeContext(context);
+  const char* names[2] = {"libyuv YUY2ToARGB", "swscale YUYV422 to BGRA"};
+  for (int a = 0; a < 2; ++a) {
+    std::printf("  %-28s differs from the exact bytes by up to B %d, G %d, R %d\n", names[a], worst[a][0],
+                worst[a][1], worst[a][2]);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,6 +256,8 @@ int main(int argc, char** argv) {
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTable(reporter);
+  std::printf("\nExactness of the anchors (ours are exact):\n");
+  PrintAnchorDifferences();
   benchmark::Shutdown();
   return 0;
 }
