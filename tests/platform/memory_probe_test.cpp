@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/win32.h"
@@ -102,6 +103,11 @@ struct HoleCase {
   const char* name;
   bool unmapped;  // otherwise locked (no access)
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HoleCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HoleTest : public ::testing::TestWithParam<HoleCase> {};
 

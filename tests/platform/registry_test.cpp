@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,11 @@ struct DamagedHiveCase {
   const char* tail;  // follows a sound key with the value "Good"
   bool afterIsRead;  // whether "After", set on the last line, is read
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DamagedHiveCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DamagedHiveTest : public RegistryTest, public ::testing::WithParamInterface<DamagedHiveCase> {};
 

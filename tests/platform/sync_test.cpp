@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,11 @@ struct EventCase {
   bool initialState;
   const char* steps;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EventCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EventStateTest : public ::testing::TestWithParam<EventCase> {};
 

@@ -1,6 +1,8 @@
 // time_test.cpp: the millisecond clocks across sleeps.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/win32.h"
 
 namespace {
@@ -9,6 +11,11 @@ struct ClockCase {
   const char* name;
   DWORD (*now)();
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ClockCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MillisecondClockTest : public ::testing::TestWithParam<ClockCase> {};
 
