@@ -213,6 +213,13 @@ TEST_F(ComCreation, UnregisteredClassIsNotRegistered) {
   EXPECT_EQ(created, nullptr);
 }
 
+TEST_F(ComCreation, AnInProcessServerIsNoLocalServer) {
+  void* created = kUntouched;
+  EXPECT_EQ(CoCreateInstance(CLSID_TestAdder, nullptr, CLSCTX_LOCAL_SERVER, IID_ITestAdder, &created),
+            REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(created, nullptr);
+}
+
 TEST_F(ComCreation, UnregisteringRemovesTheClass) {
   ASSERT_TRUE(RegisterTestModule(false));
   m_registered = false;
