@@ -62,10 +62,12 @@ KeyTable& Keys() {
 }
 
 std::optional<PlatformRegistryKey> ResolveKey(HKEY key) {
-  if (key == HKEY_CURRENT_USER)
+  if (key == HKEY_CURRENT_USER) {
     return PlatformRegistryKey{RegistryHiveId::kCurrentUser, "", kAllKeyRights, true};
-  if (key == HKEY_LOCAL_MACHINE)
+  }
+  if (key == HKEY_LOCAL_MACHINE) {
     return PlatformRegistryKey{RegistryHiveId::kLocalMachine, "", kAllKeyRights, true};
+  }
   if (key == HKEY_CLASSES_ROOT) {
     return PlatformRegistryKey{RegistryHiveId::kLocalMachine, kClassesRootPath, kAllKeyRights, true};
   }
@@ -355,7 +357,8 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
 }
 
 LSTATUS RegCloseKey(HKEY hKey) {
-  if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT)
+  if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT) {
     return ERROR_SUCCESS;
+  }
   return Keys().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

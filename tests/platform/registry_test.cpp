@@ -131,6 +131,7 @@ const std::vector<ValueCase>& RoundTripCases() {
       {"Long binary", REG_BINARY, Counting(300)},
       {"Empty binary", REG_BINARY, Bytes{}},
       {"", REG_SZ, Literal("the default value")},
+      {"Name with \"quotes\", \\ and a\nline break", REG_DWORD, Bytes{1, 0, 0, 0}},
   };
   return cases;
 }
@@ -503,8 +504,9 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothingAndReadersSeeWholeFiles) {
     writers.push_back(Spawn([&, writer] {
       for (int i = 0; i < kValuesEach; ++i) {
         HKEY opened = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS) {
           return 1;
+        }
         DWORD number = static_cast<DWORD>(writer * 1000 + i);
         std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i);
         LONG result = RegSetValueExA(opened, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&number), 4);
@@ -518,8 +520,9 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNothingAndReadersSeeWholeFiles) {
   pid_t reader = Spawn([&] {
     for (int i = 0; i < 200; ++i) {
       HKEY opened = nullptr;
-      if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+      if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
         return 3;
+      }
       DWORD size = 0;
       LONG result = RegQueryValueExA(opened, "Sentinel", nullptr, nullptr, nullptr, &size);
       RegCloseKey(opened);
