@@ -107,6 +107,14 @@ TEST(BoxStretch32Test, WorkedExamples) {
             Pixels({{0, 0, 0, 200}}));
 }
 
+// A negative stride walks the rows upwards from the given start: the copy at equal size flips.
+TEST(BoxStretch32Test, NegativeStrideWalksBottomUp) {
+  const Image src = Pixels({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}});  // 2 x 2
+  Image dst(16);
+  ASSERT_EQ(BoxStretch32(src.data() + 8, 2, 2, -8, dst.data(), 2, 2), S_OK);
+  EXPECT_EQ(dst, Pixels({{9, 10, 11, 12}, {13, 14, 15, 16}, {1, 2, 3, 4}, {5, 6, 7, 8}}));
+}
+
 TEST(BoxStretch32Test, RejectsArgumentsWithoutWriting) {
   struct ArgumentCase {
     bool nullSrc, nullDst;
