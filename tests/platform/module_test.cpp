@@ -80,6 +80,25 @@ TEST(LoadLibrary, ReferencesAreCountedUntilTheLastFree) {
   EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
 }
 
+TEST(LoadLibrary, AHandleTakenFromAnAddressHoldsAReferenceUnlessAskedNot) {
+  const std::string path = TestModulePath();
+  HMODULE module = LoadLibraryA(path.c_str());
+  ASSERT_NE(module, nullptr);
+  const auto inside = reinterpret_cast<LPCSTR>(GetProcAddress(module, "DllCanUnloadNow"));
+  HMODULE uncounted = nullptr;
+  HMODULE counted = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, inside,
+      &uncounted));
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, inside, &counted));
+  EXPECT_EQ(uncounted, module);
+  EXPECT_EQ(counted, module);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetModuleHandleA(path.c_str()), module);
+  EXPECT_TRUE(FreeLibrary(counted));
+  EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
+}
+
 TEST(LoadLibrary, MissingFileGivesNoModule) {
   const std::string path = TestModulePath() + ".missing";
   EXPECT_EQ(LoadLibraryA(path.c_str()), nullptr);
