@@ -115,7 +115,7 @@ HWND CreateTestDialog(DWORD style, HWND parent, DLGPROC proc, LPARAM param) {
   std::vector<PlatformDialogControl> controls;
   for (const TestControl& c : kControls)
     controls.push_back({c.id, c.className, c.text, c.style, c.x, c.y, c.cx, c.cy});
-  const int resourceId = static_cast<int>(style & 0xFF) + 100;  // one template per style
+  const int resourceId = style == kPageStyle ? 101 : 102;
   const PlatformDialogTemplate dialog = {
       style, 0, 0, kDialogWidth, kDialogHeight, "Arial", 8, controls.data(), kControlCount};
   if (!PlatformRegisterDialogTemplate(TestInstance(), resourceId, &dialog)) return nullptr;
@@ -216,6 +216,21 @@ TEST_F(DialogTest, InitDialogReachesTheProcedureWithTheParameter) {
   EXPECT_EQ(8u, GetDlgItemTextA(dialog, kFirstButton, text, sizeof text));
   EXPECT_STREQ("SnapShot", text);
   EXPECT_EQ(nullptr, GetDlgItem(dialog, 4242));
+}
+
+TEST_F(DialogTest, NothingIsCreatedWithoutATemplateOrAParent) {
+  EXPECT_EQ(nullptr, CreateDialogParamA(StringModule(), MAKEINTRESOURCEA(4242), host_, RecordingProc,
+                                        reinterpret_cast<LPARAM>(&recorder_)));
+  EXPECT_EQ(nullptr,
+            CreateTestDialog(kPageStyle, nullptr, RecordingProc, reinterpret_cast<LPARAM>(&recorder_)))
+      << "a child dialog needs a parent";
+  EXPECT_EQ(0, recorder_.initCount);
+#ifndef _WIN32
+  const PlatformDialogControl unknownClass[] = {{1, "COMBOBOX", "", WS_VISIBLE, 0, 0, 10, 10}};
+  const PlatformDialogTemplate dialog = {kPageStyle, 0, 0, 20, 20, "Arial", 8, unknownClass, 1};
+  EXPECT_FALSE(PlatformRegisterDialogTemplate(TestInstance(), 103, &dialog));
+  EXPECT_EQ(nullptr, CreateDialogParamA(TestInstance(), MAKEINTRESOURCEA(103), host_, RecordingProc, 0));
+#endif
 }
 
 TEST_F(DialogTest, ItemTextRoundTrips) {
