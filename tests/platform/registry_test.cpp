@@ -423,6 +423,47 @@ TEST_F(RegistryTest, FileWithoutItsHeaderReadsAsEmpty) {
   EXPECT_EQ(open(path("Hand"), KEY_QUERY_VALUE, key), ERROR_SUCCESS) << "the sound form is not read";
 }
 
+// Every prefix of a sound hive, as a crash while writing might leave it: reading never fails hard,
+// and a value whose line is complete is found.
+TEST_F(RegistryTest, EveryTruncationOfAHiveIsReadSafely) {
+  {
+    UniqueKey key = create("Cut");
+    setString(key.get(), "First", "complete");
+    setString(key.get(), "Escaped", "a \"b\" \\c\n");
+    set(key.get(), "Long", REG_BINARY, Counting(100));
+    set(key.get(), "Odd", REG_SZ, BytesOf("x\0y", 3));
+  }
+  const std::string file = registry_.directory() + "/user.reg";
+  const std::string text = ReadFile(file);
+  const size_t firstEnd = text.find("\"First\"=\"complete\"\n");
+  ASSERT_NE(firstEnd, std::string::npos) << text;
+  const size_t firstComplete = firstEnd + std::strlen("\"First\"=\"complete\"");
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    WriteFile(file, text.substr(0, cut));
+    UniqueKey key;
+    LONG opened = open(path("Cut"), KEY_QUERY_VALUE, key);
+    if (opened != ERROR_SUCCESS) {
+      EXPECT_EQ(opened, ERROR_FILE_NOT_FOUND) << cut;
+      EXPECT_LT(cut, firstComplete) << "the key line was complete";
+      continue;
+    }
+    DWORD type;
+    Bytes data;
+    LONG first = query(key.get(), "First", type, data);
+    if (cut >= firstComplete) {
+      EXPECT_EQ(first, ERROR_SUCCESS) << cut;
+    }
+    DWORD listed = 0;
+    char name[64];
+    for (DWORD length = sizeof(name);
+         RegEnumValueA(key.get(), listed, name, &length, nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS;
+         length = sizeof(name)) {
+      ++listed;
+    }
+    EXPECT_EQ(listed > 0, first == ERROR_SUCCESS) << cut;
+  }
+}
+
 // Restores an environment variable when it goes.
 class EnvironmentOverride {
  public:
