@@ -44,7 +44,8 @@ class PageProbes {
 enum class Probe { kReadable, kUnreadable, kUnavailable };
 
 Probe ReadThroughKernel(PageProbes& probes) {
-  static const pid_t self = getpid();
+  // Asked each time: a forked child must read its own memory, not its parent's.
+  const pid_t self = getpid();
   char scratch[kProbesPerCall];
   iovec local{scratch, sizeof(scratch)};
   iovec remote[kProbesPerCall];

@@ -79,11 +79,22 @@ class Descriptor {
   int descriptor_;
 };
 
-// Creates the folder and its missing parents.
+bool IsDirectory(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Creates the folder and its missing parents; existing ones may sit where no folder can be made.
 bool MakeDirectories(const std::string& path) {
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      int error = errno;
+      if (!IsDirectory(part)) {
+        errno = error;
+        return false;
+      }
+    }
     if (slash == std::string::npos) return true;
   }
 }
@@ -148,7 +159,8 @@ LONG LoadHive(RegistryHiveId hive, RegistryHive& content) {
 
 LONG UpdateHive(RegistryHiveId hive, const HiveChange& change) {
   const std::string directory = RegistryDirectory();
-  if (directory.empty() || !MakeDirectories(directory)) return WriteError(errno);
+  if (directory.empty()) return ERROR_CANTWRITE;
+  if (!MakeDirectories(directory)) return WriteError(errno);
   const std::string path = directory + '/' + HiveFileName(hive);
   // Each call opens the lock file anew, so threads of one process exclude each other as well.
   Descriptor lock(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
