@@ -1,0 +1,63 @@
+// counting_frame_generator.h: YUY2 frames that carry their own number, with a gate that holds the stream at a
+// frame.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "baseclasses/media_type.h"
+#include "host/graph/frame_generator.h"
+
+namespace znsshot::test {
+
+class CountingFrameGenerator : public graph::FrameGenerator {
+ public:
+  struct Size {
+    LONG width;
+    LONG height;
+  };
+  static constexpr REFERENCE_TIME kFrameDuration = 333333;  // 30 frames per second
+  static constexpr LONG kSyncEvery = 10;                    // frames 0, 10, 20, ... are sync points
+
+  // Offers one YUY2 type per size, the first preferred.
+  CountingFrameGenerator(std::vector<Size> sizes, LONG frameCount);
+
+  static CMediaType Yuy2Type(Size size);
+  // The frame number written into the first bytes of a frame.
+  static LONG FrameNumberOf(const std::vector<BYTE>& firstBytes);
+  // The bytes of frame `number`, as FillNextFrame writes them.
+  static std::vector<BYTE> FrameContent(LONG number, Size size);
+
+  // Frame `frame` carries the current type as a format change.
+  void AttachTypeAt(LONG frame) { m_attachAt = frame; }
+  // The streaming thread waits before making frame `frame` until ReleaseHold().
+  void HoldBefore(LONG frame);
+  bool WaitUntilHeld(DWORD timeoutMs);
+  void ReleaseHold();
+
+  HRESULT GetMediaType(int position, CMediaType* type) const override;
+  HRESULT CheckMediaType(const CMediaType* type) const override;
+  HRESULT SetMediaType(const CMediaType* type) override;
+  LONG FrameBytes() const override;
+  REFERENCE_TIME Duration() const override;
+  HRESULT Seek(REFERENCE_TIME position) override;
+  HRESULT FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) override;
+
+ private:
+  void WaitAtGate(LONG frame);
+
+  const std::vector<Size> m_sizes;
+  const LONG m_frameCount;
+  Size m_size;
+  CMediaType m_type;
+  LONG m_next = 0;
+  LONG m_attachAt = -1;
+
+  std::mutex m_gateLock;
+  std::condition_variable m_gateChanged;
+  LONG m_holdAt = -1;
+  bool m_held = false;
+};
+
+}  // namespace znsshot::test

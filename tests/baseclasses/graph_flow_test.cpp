@@ -1,0 +1,446 @@
+// graph_flow_test.cpp: source -> pass-through CTransformFilter -> null renderer, end to end in the small
+// graph.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "counting_frame_generator.h"
+#include "host/graph/graph_runner.h"
+#include "host/graph/null_renderer.h"
+#include "host/graph/push_source.h"
+#include "pass_through_filter.h"
+
+namespace znsshot::test {
+namespace {
+
+using graph::GraphRunner;
+using graph::NullRenderer;
+using graph::PushSource;
+using graph::StreamRecord;
+using Kind = StreamRecord::Kind;
+
+constexpr LONG kFrames = 300;
+constexpr REFERENCE_TIME kFrame = CountingFrameGenerator::kFrameDuration;
+constexpr DWORD kWaitMs = 10000;
+constexpr CountingFrameGenerator::Size kLarge = {320, 240};
+constexpr CountingFrameGenerator::Size kSmall = {160, 120};
+
+IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
+  IEnumPins* pins = nullptr;
+  if (FAILED(filter->EnumPins(&pins))) return nullptr;
+  IPin* found = nullptr;
+  IPin* pin = nullptr;
+  while (found == nullptr && pins->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION direction;
+    pin->QueryDirection(&direction);
+    if (direction == wanted) {
+      found = pin;
+    } else {
+      pin->Release();
+    }
+  }
+  pins->Release();
+  return found;  // one reference for the caller
+}
+
+std::vector<StreamRecord> SamplesOf(const std::vector<StreamRecord>& records) {
+  std::vector<StreamRecord> samples;
+  for (const StreamRecord& record : records) {
+    if (record.kind == Kind::Sample) samples.push_back(record);
+  }
+  return samples;
+}
+
+std::vector<Kind> KindsOf(const std::vector<StreamRecord>& records) {
+  std::vector<Kind> kinds;
+  for (const StreamRecord& record : records) {
+    if (record.kind != Kind::Sample) kinds.push_back(record.kind);
+  }
+  return kinds;
+}
+
+// Samples of frames first..last, in order, timed from `segmentStart` (the first frame of the segment).
+void ExpectFrames(const std::vector<StreamRecord>& samples, LONG first, LONG last, LONG segmentStart) {
+  ASSERT_EQ(samples.size(), size_t(last - first + 1));
+  for (LONG frame = first; frame <= last; ++frame) {
+    const StreamRecord& sample = samples[size_t(frame - first)];
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    EXPECT_EQ(CountingFrameGenerator::FrameNumberOf(sample.firstBytes), frame);
+    ASSERT_TRUE(sample.hasTime && sample.hasStopTime && sample.hasMediaTime);
+    EXPECT_EQ(sample.start, (frame - segmentStart) * kFrame);
+    EXPECT_EQ(sample.stop, (frame - segmentStart + 1) * kFrame);
+    EXPECT_EQ(sample.mediaStart, frame);
+    EXPECT_EQ(sample.mediaStop, frame + 1);
+    EXPECT_EQ(sample.syncPoint, frame % CountingFrameGenerator::kSyncEvery == 0);
+    EXPECT_FALSE(sample.preroll);
+  }
+}
+
+class GraphFlowTest : public testing::Test {
+ protected:
+  void SetUp() override { Build({kLarge, kSmall}, RendererOptions()); }
+  virtual NullRenderer::Options RendererOptions() { return {}; }
+
+  void Build(std::vector<CountingFrameGenerator::Size> sizes, NullRenderer::Options options) {
+    objectsBefore_ = CBaseObject::ObjectsActive();
+    auto generator = std::make_unique<CountingFrameGenerator>(std::move(sizes), kFrames);
+    generator_ = generator.get();
+    ASSERT_EQ(GraphRunner::Create(&runner_), S_OK);
+    ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
+    ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
+    ASSERT_EQ(NullRenderer::Create(std::move(options), &renderer_), S_OK);
+    ASSERT_EQ(runner_->AddFilter(source_, L"Source"), S_OK);
+    ASSERT_EQ(runner_->AddFilter(filter_, L"PassThrough"), S_OK);
+    ASSERT_EQ(runner_->AddFilter(renderer_, L"Renderer"), S_OK);
+    sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
+    filterIn_ = PinOf(filter_, PINDIR_INPUT);
+    filterOut_ = PinOf(filter_, PINDIR_OUTPUT);
+    rendererIn_ = PinOf(renderer_, PINDIR_INPUT);
+    ASSERT_TRUE(sourceOut_ && filterIn_ && filterOut_ && rendererIn_);
+  }
+
+  void TearDown() override {
+    generator_->ReleaseHold();
+    for (IPin* pin : {sourceOut_, filterIn_, filterOut_, rendererIn_}) {
+      if (pin != nullptr) pin->Release();
+    }
+    // The graph lets go of its filters; then ours are the last references.
+    EXPECT_EQ(runner_->Release(), 0u);
+    EXPECT_EQ(source_->Release(), 0u);
+    EXPECT_EQ(filter_->Release(), 0u);
+    EXPECT_EQ(renderer_->Release(), 0u);
+    // Pins, allocators, samples, enumerators and the clock went with them.
+    EXPECT_EQ(CBaseObject::ObjectsActive(), objectsBefore_);
+  }
+
+  void ConnectAll(const AM_MEDIA_TYPE* type = nullptr) {
+    ASSERT_EQ(runner_->Connect(sourceOut_, filterIn_, type), S_OK);
+    ASSERT_EQ(runner_->Connect(filterOut_, rendererIn_), S_OK);
+  }
+
+  IMediaSeeking* SeekingOf(IPin* pin) {
+    IMediaSeeking* seeking = nullptr;
+    EXPECT_EQ(pin->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+    return seeking;
+  }
+
+  CMediaType ConnectionType(IPin* pin) {
+    AM_MEDIA_TYPE type = {};
+    EXPECT_EQ(pin->ConnectionMediaType(&type), S_OK);
+    CMediaType copy(type);
+    FreeMediaType(type);
+    return copy;
+  }
+
+  ALLOCATOR_PROPERTIES AllocatorOf(IPin* input) {
+    ALLOCATOR_PROPERTIES properties = {};
+    IMemInputPin* memInput = nullptr;
+    EXPECT_EQ(input->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&memInput)), S_OK);
+    IMemAllocator* allocator = nullptr;
+    EXPECT_EQ(memInput->GetAllocator(&allocator), S_OK);
+    if (allocator != nullptr) {
+      EXPECT_EQ(allocator->GetProperties(&properties), S_OK);
+      allocator->Release();
+    }
+    memInput->Release();
+    return properties;
+  }
+
+  LONG objectsBefore_ = 0;
+  CountingFrameGenerator* generator_ = nullptr;
+  GraphRunner* runner_ = nullptr;
+  PushSource* source_ = nullptr;
+  PassThroughFilter* filter_ = nullptr;
+  NullRenderer* renderer_ = nullptr;
+  IPin* sourceOut_ = nullptr;
+  IPin* filterIn_ = nullptr;
+  IPin* filterOut_ = nullptr;
+  IPin* rendererIn_ = nullptr;
+};
+
+TEST_F(GraphFlowTest, ConnectsBothLinksWithOneTypeAndNegotiatedAllocators) {
+  ConnectAll();
+  const CMediaType preferred = CountingFrameGenerator::Yuy2Type(kLarge);
+  for (IPin* pin : {sourceOut_, filterIn_, filterOut_, rendererIn_})
+    EXPECT_TRUE(ConnectionType(pin) == preferred);
+  // Each input pin's allocator is the one its link settled on, with room for a frame.
+  for (IPin* input : {filterIn_, rendererIn_}) {
+    ALLOCATOR_PROPERTIES properties = AllocatorOf(input);
+    EXPECT_GE(properties.cbBuffer, kLarge.width * kLarge.height * 2);
+    EXPECT_GE(properties.cBuffers, 1);
+  }
+}
+
+TEST_F(GraphFlowTest, EverySampleArrivesWithItsPropertiesAndTheStreamEnds) {
+  constexpr LONG kTypeChange = 150;
+  generator_->AttachTypeAt(kTypeChange);
+  ConnectAll();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+
+  std::vector<StreamRecord> records = renderer_->Records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().kind, Kind::NewSegment);
+  EXPECT_EQ(records.front().segmentStart, 0);
+  EXPECT_EQ(records.front().segmentStop, kFrames * kFrame);
+  EXPECT_EQ(records.front().rate, 1.0);
+  EXPECT_EQ(records.back().kind, Kind::EndOfStream);
+  EXPECT_EQ(KindsOf(records), (std::vector<Kind>{Kind::NewSegment, Kind::EndOfStream}));
+
+  std::vector<StreamRecord> samples = SamplesOf(records);
+  ExpectFrames(samples, 0, kFrames - 1, 0);
+  for (LONG frame = 0; frame < LONG(samples.size()); ++frame) {
+    const StreamRecord& sample = samples[size_t(frame)];
+    EXPECT_EQ(sample.discontinuity, frame == 0) << "frame " << frame;
+    EXPECT_EQ(sample.attachedType.has_value(), frame == kTypeChange) << "frame " << frame;
+    EXPECT_EQ(sample.length, kLarge.width * kLarge.height * 2);
+  }
+  ASSERT_TRUE(samples[kTypeChange].attachedType.has_value());
+  EXPECT_TRUE(*samples[kTypeChange].attachedType == CountingFrameGenerator::Yuy2Type(kLarge));
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+TEST_F(GraphFlowTest, PausedRendererHoldsOneSampleAndEveryCycleReplaysTheStream) {
+  ConnectAll();
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+    renderer_->ClearRecords();
+    runner_->Pause();
+    FILTER_STATE state;
+    ASSERT_EQ(runner_->GetState(kWaitMs, &state), S_OK);
+    EXPECT_EQ(state, State_Paused);
+    EXPECT_EQ(renderer_->SampleCount(), 1);
+
+    ASSERT_EQ(runner_->Run(), S_OK);
+    ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+    ExpectFrames(SamplesOf(renderer_->Records()), 0, kFrames - 1, 0);
+    ASSERT_EQ(runner_->Stop(), S_OK);
+  }
+}
+
+TEST_F(GraphFlowTest, PauseInTheMiddleHoldsTheStreamUntilRun) {
+  constexpr LONG kPauseAt = 100;
+  generator_->HoldBefore(kPauseAt);
+  ConnectAll();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_TRUE(generator_->WaitUntilHeld(kWaitMs));
+  ASSERT_EQ(runner_->Pause(), S_OK);
+  generator_->ReleaseHold();
+  ASSERT_TRUE(renderer_->WaitForSamples(kPauseAt + 1, kWaitMs));
+  FILTER_STATE state;
+  EXPECT_EQ(runner_->GetState(kWaitMs, &state), S_OK);
+  // The renderer holds frame kPauseAt, so nothing after it has been delivered.
+  EXPECT_EQ(renderer_->SampleCount(), kPauseAt + 1);
+  EXPECT_FALSE(renderer_->WaitForEndOfStream(0));
+
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  ExpectFrames(SamplesOf(renderer_->Records()), 0, kFrames - 1, 0);
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+TEST_F(GraphFlowTest, FlushInTheMiddleDropsTheFrameInFlightAndStreamingResumes) {
+  constexpr LONG kFlushAt = 120;
+  generator_->HoldBefore(kFlushAt);
+  ConnectAll();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_TRUE(generator_->WaitUntilHeld(kWaitMs));
+
+  // Frame kFlushAt is made only once the flush has begun downstream, so it must be dropped.
+  HRESULT flushResult = E_FAIL;
+  std::thread flusher([&] { flushResult = source_->Flush(); });
+  bool flushBegan = renderer_->WaitForRecord(Kind::BeginFlush, kWaitMs);
+  generator_->ReleaseHold();
+  flusher.join();
+  ASSERT_TRUE(flushBegan);
+  EXPECT_EQ(flushResult, S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+
+  std::vector<StreamRecord> records = renderer_->Records();
+  EXPECT_EQ(KindsOf(records),
+            (std::vector<Kind>{Kind::NewSegment, Kind::BeginFlush, Kind::EndFlush, Kind::EndOfStream}));
+  auto flushEnd = std::find_if(records.begin(), records.end(),
+                               [](const StreamRecord& r) { return r.kind == Kind::EndFlush; });
+  std::vector<StreamRecord> before = SamplesOf({records.begin(), flushEnd});
+  std::vector<StreamRecord> after = SamplesOf({flushEnd, records.end()});
+  ExpectFrames(before, 0, kFlushAt - 1, 0);
+  ExpectFrames(after, kFlushAt + 1, kFrames - 1, 0);
+  ASSERT_FALSE(after.empty());
+  EXPECT_TRUE(after.front().discontinuity);
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+TEST_F(GraphFlowTest, ReconnectsWithAnotherType) {
+  ConnectAll();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  ASSERT_EQ(runner_->Stop(), S_OK);
+
+  ASSERT_EQ(runner_->DisconnectBoth(sourceOut_), S_OK);
+  ASSERT_EQ(runner_->DisconnectBoth(filterOut_), S_OK);
+  IPin* peer = nullptr;
+  EXPECT_EQ(filterIn_->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(rendererIn_->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+
+  const CMediaType small = CountingFrameGenerator::Yuy2Type(kSmall);
+  ConnectAll(&small);
+  EXPECT_TRUE(ConnectionType(rendererIn_) == small);
+  EXPECT_GE(AllocatorOf(rendererIn_).cbBuffer, kSmall.width * kSmall.height * 2);
+  renderer_->ClearRecords();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  std::vector<StreamRecord> samples = SamplesOf(renderer_->Records());
+  ExpectFrames(samples, 0, kFrames - 1, 0);
+  for (const StreamRecord& sample : samples) EXPECT_EQ(sample.length, kSmall.width * kSmall.height * 2);
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+// A renderer that takes only the source's second type.
+class PickyRendererTest : public GraphFlowTest {
+ protected:
+  NullRenderer::Options RendererOptions() override {
+    NullRenderer::Options options;
+    options.accepted = CountingFrameGenerator::Yuy2Type(kSmall);
+    return options;
+  }
+};
+
+TEST_F(PickyRendererTest, RefusesOtherTypesAndConnectsOnceUpstreamSettlesOnItsOwn) {
+  // The transform offers only its input's type: with the source's preferred type upstream the
+  // renderer's link cannot be made, and the failure leaves both pins free.
+  ASSERT_EQ(runner_->Connect(sourceOut_, filterIn_), S_OK);
+  EXPECT_TRUE(FAILED(runner_->Connect(filterOut_, rendererIn_)));
+  IPin* peer = nullptr;
+  EXPECT_EQ(filterOut_->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(rendererIn_->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+
+  const CMediaType small = CountingFrameGenerator::Yuy2Type(kSmall);
+  const CMediaType large = CountingFrameGenerator::Yuy2Type(kLarge);
+  EXPECT_EQ(rendererIn_->QueryAccept(&small), S_OK);
+  EXPECT_NE(rendererIn_->QueryAccept(&large), S_OK);
+
+  ASSERT_EQ(runner_->DisconnectBoth(sourceOut_), S_OK);
+  ConnectAll(&small);
+  EXPECT_TRUE(ConnectionType(rendererIn_) == small);
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(SamplesOf(renderer_->Records()).size(), size_t(kFrames));
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+class GraphSeekTest : public GraphFlowTest {};
+
+TEST_F(GraphSeekTest, DurationAndSeekThroughTheFiltersOutputPinReachTheSource) {
+  ConnectAll();
+  IMediaSeeking* seeking = SeekingOf(filterOut_);
+  ASSERT_NE(seeking, nullptr);
+  LONGLONG duration = 0;
+  EXPECT_EQ(seeking->GetDuration(&duration), S_OK);
+  EXPECT_EQ(duration, kFrames * kFrame);
+
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  // Seeking a running graph whose stream has ended starts it again at the new position.
+  struct Case {
+    LONG first;
+    LONG stop;  // first frame not played
+  } cases[] = {{100, 200}, {250, kFrames}, {0, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seek to " << c.first);
+    renderer_->ClearRecords();
+    LONGLONG current = c.first * kFrame;
+    LONGLONG stop = c.stop * kFrame;
+    ASSERT_EQ(seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
+                                    AM_SEEKING_AbsolutePositioning),
+              S_OK);
+    ASSERT_TRUE(renderer_->WaitForEndOfStream(kWaitMs));
+    std::vector<StreamRecord> records = renderer_->Records();
+    EXPECT_EQ(KindsOf(records),
+              (std::vector<Kind>{Kind::BeginFlush, Kind::EndFlush, Kind::NewSegment, Kind::EndOfStream}));
+    auto segment = std::find_if(records.begin(), records.end(),
+                                [](const StreamRecord& r) { return r.kind == Kind::NewSegment; });
+    ASSERT_NE(segment, records.end());
+    EXPECT_EQ(segment->segmentStart, c.first * kFrame);
+    EXPECT_EQ(segment->segmentStop, c.stop * kFrame);
+    std::vector<StreamRecord> samples = SamplesOf(records);
+    ExpectFrames(samples, c.first, c.stop - 1, c.first);
+    ASSERT_FALSE(samples.empty());
+    EXPECT_TRUE(samples.front().discontinuity);
+  }
+  EXPECT_EQ(runner_->Stop(), S_OK);
+  seeking->Release();
+}
+
+TEST_F(GraphSeekTest, SeekInTheMiddleOfTheStreamRestartsAtTheNewPosition) {
+  constexpr LONG kSeekFrom = 50;
+  constexpr LONG kSeekTo = 250;
+  generator_->HoldBefore(kSeekFrom);
+  ConnectAll();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_TRUE(generator_->WaitUntilHeld(kWaitMs));
+
+  HRESULT seekResult = E_FAIL;
+  std::thread seeker([&] {
+    LONGLONG current = kSeekTo * kFrame;
+    seekResult =
+        runner_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  });
+  bool flushBegan = renderer_->WaitForRecord(Kind::BeginFlush, kWaitMs);
+  generator_->ReleaseHold();
+  seeker.join();
+  ASSERT_TRUE(flushBegan);
+  EXPECT_EQ(seekResult, S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+
+  std::vector<StreamRecord> records = renderer_->Records();
+  EXPECT_EQ(KindsOf(records), (std::vector<Kind>{Kind::NewSegment, Kind::BeginFlush, Kind::EndFlush,
+                                                 Kind::NewSegment, Kind::EndOfStream}));
+  auto segment = std::find_if(records.rbegin(), records.rend(),
+                              [](const StreamRecord& r) { return r.kind == Kind::NewSegment; });
+  ASSERT_NE(segment, records.rend());
+  EXPECT_EQ(segment->segmentStart, kSeekTo * kFrame);
+  EXPECT_EQ(segment->segmentStop, kFrames * kFrame);
+  std::vector<StreamRecord> after = SamplesOf({segment.base(), records.end()});
+  ExpectFrames(after, kSeekTo, kFrames - 1, kSeekTo);
+  ASSERT_FALSE(after.empty());
+  EXPECT_TRUE(after.front().discontinuity);
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+TEST_F(GraphSeekTest, PositionsAndRateSetWhileStoppedApplyToTheNextRun) {
+  ConnectAll();
+  IMediaSeeking* seeking = SeekingOf(sourceOut_);
+  ASSERT_NE(seeking, nullptr);
+  LONGLONG current = 20 * kFrame;
+  LONGLONG stop = 40 * kFrame;
+  ASSERT_EQ(seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime, &stop,
+                                  AM_SEEKING_AbsolutePositioning),
+            S_OK);
+  ASSERT_EQ(seeking->SetRate(2.0), S_OK);
+  EXPECT_EQ(seeking->SetRate(0.0), E_INVALIDARG);
+  LONGLONG readStop = 0;
+  EXPECT_EQ(seeking->GetStopPosition(&readStop), S_OK);
+  EXPECT_EQ(readStop, 40 * kFrame);
+  EXPECT_EQ(seeking->IsFormatSupported(&TIME_FORMAT_MEDIA_TIME), S_OK);
+  EXPECT_EQ(seeking->IsFormatSupported(&TIME_FORMAT_FRAME), S_FALSE);
+  EXPECT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), E_INVALIDARG);
+
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  std::vector<StreamRecord> records = renderer_->Records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().kind, Kind::NewSegment);
+  EXPECT_EQ(records.front().rate, 2.0);
+  std::vector<StreamRecord> samples = SamplesOf(records);
+  ASSERT_EQ(samples.size(), 20u);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    // At twice the rate, sample times run at half the frame duration.
+    EXPECT_EQ(samples[i].mediaStart, LONGLONG(20 + i));
+    EXPECT_EQ(samples[i].start, REFERENCE_TIME(i) * kFrame / 2);
+  }
+  EXPECT_EQ(runner_->Stop(), S_OK);
+  seeking->Release();
+}
+
+}  // namespace
+}  // namespace znsshot::test

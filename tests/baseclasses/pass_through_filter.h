@@ -1,0 +1,42 @@
+// pass_through_filter.h: a CTransformFilter that copies YUY2 video through and notes what went by.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "baseclasses/transform_filter.h"
+
+namespace znsshot::test {
+
+class PassThroughFilter : public CTransformFilter {
+ public:
+  struct Segment {
+    REFERENCE_TIME start;
+    REFERENCE_TIME stop;
+    double rate;
+  };
+
+  // The new filter holds one reference for the caller.
+  static HRESULT Create(PassThroughFilter** filter);
+
+  HRESULT CheckInputType(const CMediaType* input) override;
+  HRESULT CheckTransform(const CMediaType* input, const CMediaType* output) override;
+  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  HRESULT GetMediaType(int position, CMediaType* type) override;
+  HRESULT Transform(IMediaSample* input, IMediaSample* output) override;
+  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+
+  // Media start times of the samples copied, and the segments seen, oldest first.
+  std::vector<LONGLONG> MediaStarts() const;
+  std::vector<Segment> Segments() const;
+  void ClearSeen();
+
+ private:
+  PassThroughFilter();
+
+  mutable std::mutex m_seenLock;
+  std::vector<LONGLONG> m_mediaStarts;
+  std::vector<Segment> m_segments;
+};
+
+}  // namespace znsshot::test

@@ -1,0 +1,334 @@
+// wine_graph_test.cpp: our source, transform and renderer inside the system's own filter graph manager.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "counting_frame_generator.h"
+#include "host/graph/null_renderer.h"
+#include "host/graph/push_source.h"
+#include "pass_through_filter.h"
+#include "support/avi_writer.h"
+
+namespace znsshot::test {
+namespace {
+
+using graph::NullRenderer;
+using graph::PushSource;
+using graph::StreamRecord;
+
+// Not in mingw-w64's uuids.h.
+constexpr CLSID kClsidNullRenderer = {
+    0xc1f400a4, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
+
+constexpr LONG kFrames = 60;
+constexpr REFERENCE_TIME kFrame = CountingFrameGenerator::kFrameDuration;
+constexpr CountingFrameGenerator::Size kSize = {64, 32};
+constexpr DWORD kWaitMs = 10000;
+
+template <typename T>
+void Release(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
+IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
+  IEnumPins* pins = nullptr;
+  if (FAILED(filter->EnumPins(&pins))) return nullptr;
+  IPin* found = nullptr;
+  IPin* pin = nullptr;
+  while (found == nullptr && pins->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION direction;
+    pin->QueryDirection(&direction);
+    if (direction == wanted) {
+      found = pin;
+    } else {
+      pin->Release();
+    }
+  }
+  pins->Release();
+  return found;
+}
+
+std::vector<LONGLONG> Range(LONGLONG first, LONGLONG end) {
+  std::vector<LONGLONG> values;
+  for (LONGLONG value = first; value < end; ++value) values.push_back(value);
+  return values;
+}
+
+class WineGraphTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    objectsBefore_ = CBaseObject::ObjectsActive();
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph_)),
+              S_OK);
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_)), S_OK);
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events_)), S_OK);
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking_)), S_OK);
+    ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
+    ASSERT_EQ(graph_->AddFilter(filter_, L"PassThrough"), S_OK);
+    filterIn_ = PinOf(filter_, PINDIR_INPUT);
+    filterOut_ = PinOf(filter_, PINDIR_OUTPUT);
+  }
+
+  void TearDown() override {
+    if (control_ != nullptr) control_->Stop();
+    for (IPin** pin : {&filterIn_, &filterOut_, &sourceOut_, &rendererIn_}) Release(*pin);
+    Release(seeking_);
+    Release(events_);
+    Release(control_);
+    // Releasing the graph removes every filter: afterwards ours hold nothing of it.
+    if (graph_ != nullptr) {
+      EXPECT_EQ(graph_->Release(), 0u);
+    }
+    if (source_ != nullptr) {
+      EXPECT_EQ(source_->Release(), 0u);
+    }
+    EXPECT_EQ(filter_->Release(), 0u);
+    if (ourRenderer_ != nullptr) {
+      EXPECT_EQ(ourRenderer_->Release(), 0u);
+    }
+    Release(wineRenderer_);
+    EXPECT_EQ(CBaseObject::ObjectsActive(), objectsBefore_);
+    CoUninitialize();
+  }
+
+  void AddSource(LONG frames) {
+    ASSERT_EQ(PushSource::Create(std::make_unique<CountingFrameGenerator>(
+                                     std::vector<CountingFrameGenerator::Size>{kSize}, frames),
+                                 &source_),
+              S_OK);
+    ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
+    sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
+  }
+
+  void AddWineRenderer() {
+    ASSERT_EQ(CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&wineRenderer_)),
+              S_OK);
+    ASSERT_EQ(graph_->AddFilter(wineRenderer_, L"Null Renderer"), S_OK);
+    rendererIn_ = PinOf(wineRenderer_, PINDIR_INPUT);
+  }
+
+  void AddOurRenderer() {
+    ASSERT_EQ(NullRenderer::Create(&ourRenderer_), S_OK);
+    ASSERT_EQ(graph_->AddFilter(ourRenderer_, L"Our Renderer"), S_OK);
+    rendererIn_ = PinOf(ourRenderer_, PINDIR_INPUT);
+  }
+
+  // Renderers present as fast as they can without a clock.
+  void RunWithoutClock() {
+    IMediaFilter* mediaFilter = nullptr;
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&mediaFilter)), S_OK);
+    EXPECT_EQ(mediaFilter->SetSyncSource(nullptr), S_OK);
+    mediaFilter->Release();
+    ASSERT_TRUE(SUCCEEDED(control_->Run()));
+  }
+
+  // Events already queued (a completion from an earlier run) must not be taken for a new one.
+  void DrainEvents() {
+    LONG code;
+    LONG_PTR param1, param2;
+    while (events_->GetEvent(&code, &param1, &param2, 0) == S_OK)
+      events_->FreeEventParams(code, param1, param2);
+  }
+
+  // Wine's GetEvent can give up at once (E_ABORT) with its queue empty, right after handing out an
+  // event, so the wait is by deadline rather than by one call's timeout.
+  bool WaitForComplete() {
+    LONG code;
+    LONG_PTR param1, param2;
+    const DWORD deadline = GetTickCount() + kWaitMs;
+    while (LONG(deadline - GetTickCount()) > 0) {
+      if (events_->GetEvent(&code, &param1, &param2, 100) != S_OK) continue;
+      events_->FreeEventParams(code, param1, param2);
+      if (code == EC_COMPLETE) return true;
+      if (code == EC_ERRORABORT || code == EC_USERABORT) return false;
+    }
+    return false;
+  }
+
+  LONG objectsBefore_ = 0;
+  IGraphBuilder* graph_ = nullptr;
+  IMediaControl* control_ = nullptr;
+  IMediaEvent* events_ = nullptr;
+  IMediaSeeking* seeking_ = nullptr;
+  PushSource* source_ = nullptr;
+  PassThroughFilter* filter_ = nullptr;
+  IBaseFilter* wineRenderer_ = nullptr;
+  NullRenderer* ourRenderer_ = nullptr;
+  IPin* sourceOut_ = nullptr;
+  IPin* filterIn_ = nullptr;
+  IPin* filterOut_ = nullptr;
+  IPin* rendererIn_ = nullptr;
+};
+
+// true: IGraphBuilder::Connect (intelligent connect); false: ConnectDirect.
+class WineGraphConnectTest : public WineGraphTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WineGraphConnectTest, RunsToCompletion) {
+  AddSource(kFrames);
+  AddWineRenderer();
+  if (GetParam()) {
+    ASSERT_EQ(graph_->Connect(sourceOut_, filterIn_), S_OK);
+    ASSERT_EQ(graph_->Connect(filterOut_, rendererIn_), S_OK);
+  } else {
+    ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
+    ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  }
+  RunWithoutClock();
+  ASSERT_TRUE(WaitForComplete());
+  EXPECT_EQ(filter_->MediaStarts(), Range(0, kFrames));
+  ASSERT_EQ(filter_->Segments().size(), 1u);
+  EXPECT_EQ(filter_->Segments()[0].start, 0);
+  EXPECT_EQ(control_->Stop(), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Connection, WineGraphConnectTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Connect" : "ConnectDirect";
+                         });
+
+TEST_F(WineGraphTest, RunsAgainstTheGraphsClock) {
+  constexpr LONG kShort = 6;  // a fifth of a second in real time
+  AddSource(kShort);
+  AddWineRenderer();
+  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  ASSERT_TRUE(SUCCEEDED(control_->Run()));
+  ASSERT_TRUE(WaitForComplete());
+  EXPECT_EQ(filter_->MediaStarts(), Range(0, kShort));
+}
+
+TEST_F(WineGraphTest, SeekingThroughTheGraphReachesTheSource) {
+  AddSource(kFrames);
+  AddWineRenderer();
+  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  LONGLONG duration = 0;
+  ASSERT_EQ(seeking_->GetDuration(&duration), S_OK);
+  EXPECT_EQ(duration, kFrames * kFrame);
+
+  // Stopped: the next run starts where the seek put it.
+  LONGLONG current = 20 * kFrame;
+  LONGLONG stop = 50 * kFrame;
+  ASSERT_EQ(
+      seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning),
+      S_OK);
+  RunWithoutClock();
+  ASSERT_TRUE(WaitForComplete());
+  EXPECT_EQ(filter_->MediaStarts(), Range(20, 50));
+  ASSERT_FALSE(filter_->Segments().empty());
+  EXPECT_EQ(filter_->Segments().back().start, 20 * kFrame);
+  EXPECT_EQ(filter_->Segments().back().stop, 50 * kFrame);
+
+  // Running: the stream is flushed and starts again at the new position.
+  filter_->ClearSeen();
+  DrainEvents();
+  current = 40 * kFrame;
+  stop = kFrames * kFrame;
+  ASSERT_EQ(
+      seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning),
+      S_OK);
+  ASSERT_TRUE(WaitForComplete());
+  EXPECT_EQ(filter_->MediaStarts(), Range(40, kFrames));
+  ASSERT_FALSE(filter_->Segments().empty());
+  EXPECT_EQ(filter_->Segments().back().start, 40 * kFrame);
+}
+
+TEST_F(WineGraphTest, AviSplitterUpstreamFeedsTheTransform) {
+  constexpr LONG kAviFrames = 20;
+  Yuy2Clip clip;
+  clip.width = kSize.width;
+  clip.height = kSize.height;
+  for (LONG i = 0; i < kAviFrames; ++i) clip.frames.push_back(CountingFrameGenerator::FrameContent(i, kSize));
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "znsshot_graph_clip.avi";
+  ASSERT_TRUE(WriteYuy2Avi(path.string(), clip));
+
+  IBaseFilter* reader = nullptr;
+  IBaseFilter* splitter = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&reader)),
+            S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_AviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&splitter)),
+            S_OK);
+  IFileSourceFilter* file = nullptr;
+  ASSERT_EQ(reader->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
+  EXPECT_EQ(file->Load(path.wstring().c_str(), nullptr), S_OK);
+  file->Release();
+  ASSERT_EQ(graph_->AddFilter(reader, L"Reader"), S_OK);
+  ASSERT_EQ(graph_->AddFilter(splitter, L"Splitter"), S_OK);
+  AddOurRenderer();
+
+  IPin* readerOut = PinOf(reader, PINDIR_OUTPUT);
+  IPin* splitterIn = PinOf(splitter, PINDIR_INPUT);
+  ASSERT_EQ(graph_->ConnectDirect(readerOut, splitterIn, nullptr), S_OK);
+  IPin* splitterOut = PinOf(splitter, PINDIR_OUTPUT);  // appears once the file is parsed
+  ASSERT_NE(splitterOut, nullptr);
+  EXPECT_EQ(graph_->ConnectDirect(splitterOut, filterIn_, nullptr), S_OK);
+  EXPECT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+
+  AM_MEDIA_TYPE type = {};
+  ASSERT_EQ(filterIn_->ConnectionMediaType(&type), S_OK);
+  EXPECT_TRUE(type.subtype == MEDIASUBTYPE_YUY2);
+  EXPECT_TRUE(type.formattype == FORMAT_VideoInfo);
+  FreeMediaType(type);
+
+  RunWithoutClock();
+  ASSERT_TRUE(WaitForComplete());  // EC_COMPLETE from our renderer, counted by the graph
+  std::vector<StreamRecord> records = ourRenderer_->Records();
+  std::vector<StreamRecord> samples;
+  for (const StreamRecord& record : records) {
+    if (record.kind == StreamRecord::Kind::Sample) samples.push_back(record);
+  }
+  ASSERT_EQ(samples.size(), size_t(kAviFrames));
+  for (LONG i = 0; i < kAviFrames; ++i) {
+    SCOPED_TRACE(testing::Message() << "frame " << i);
+    EXPECT_EQ(CountingFrameGenerator::FrameNumberOf(samples[size_t(i)].firstBytes), i);
+    EXPECT_EQ(samples[size_t(i)].length, kSize.width * kSize.height * 2);
+    ASSERT_TRUE(samples[size_t(i)].hasTime);
+    // The splitter times frames exactly from the stream's rate, not by a rounded frame duration.
+    EXPECT_EQ(samples[size_t(i)].start, i * 10000000LL / 30);
+  }
+  EXPECT_TRUE(samples.front().discontinuity);
+
+  // A seek through the graph reaches the splitter through our transform's output pin.
+  LONGLONG duration = 0;
+  EXPECT_EQ(seeking_->GetDuration(&duration), S_OK);
+  EXPECT_EQ(duration, kAviFrames * 10000000LL / 30);
+  ASSERT_EQ(control_->Stop(), S_OK);
+  ourRenderer_->ClearRecords();
+  filter_->ClearSeen();
+  DrainEvents();
+  // Exactly where frame 12 starts: a position inside frame 11 would bring frame 11 first, with a
+  // negative time.
+  LONGLONG current = 12 * 10000000LL / 30;
+  ASSERT_EQ(
+      seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+      S_OK);
+  RunWithoutClock();
+  ASSERT_TRUE(WaitForComplete());
+  ASSERT_FALSE(filter_->Segments().empty());
+  EXPECT_EQ(filter_->Segments().back().start, current);
+  samples.clear();
+  for (const StreamRecord& record : ourRenderer_->Records()) {
+    if (record.kind == StreamRecord::Kind::Sample) samples.push_back(record);
+  }
+  ASSERT_FALSE(samples.empty());
+  EXPECT_EQ(CountingFrameGenerator::FrameNumberOf(samples.front().firstBytes), 12);
+  EXPECT_EQ(samples.front().start, 0);
+  ASSERT_EQ(control_->Stop(), S_OK);
+
+  for (IPin* pin : {readerOut, splitterIn, splitterOut}) pin->Release();
+  // The graph holds the other references; it drops them when released.
+  reader->Release();
+  splitter->Release();
+  std::remove(path.string().c_str());
+}
+
+}  // namespace
+}  // namespace znsshot::test
