@@ -45,7 +45,7 @@ TEST(ModuleHandle, FromAnAddressInsideTheProgramIsTheProgram) {
   EXPECT_EQ(fromAddress, GetModuleHandleA(nullptr));
 }
 
-TEST(LoadLibrary, FindsOnlyTheModulesOwnExportsAndUnloadsOnFree) {
+TEST(ModuleLoading, FindsOnlyTheModulesOwnExportsAndUnloadsOnFree) {
   const std::string path = TestModulePath();
   HMODULE module = LoadLibraryA(path.c_str());
   ASSERT_NE(module, nullptr) << path;
@@ -68,7 +68,7 @@ TEST(LoadLibrary, FindsOnlyTheModulesOwnExportsAndUnloadsOnFree) {
   EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
 }
 
-TEST(LoadLibrary, ReferencesAreCountedUntilTheLastFree) {
+TEST(ModuleLoading, ReferencesAreCountedUntilTheLastFree) {
   const std::string path = TestModulePath();
   HMODULE first = LoadLibraryA(path.c_str());
   HMODULE second = LoadLibraryA(path.c_str());
@@ -80,7 +80,7 @@ TEST(LoadLibrary, ReferencesAreCountedUntilTheLastFree) {
   EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
 }
 
-TEST(LoadLibrary, AHandleTakenFromAnAddressHoldsAReferenceUnlessAskedNot) {
+TEST(ModuleLoading, AHandleTakenFromAnAddressHoldsAReferenceUnlessAskedNot) {
   const std::string path = TestModulePath();
   HMODULE module = LoadLibraryA(path.c_str());
   ASSERT_NE(module, nullptr);
@@ -99,7 +99,7 @@ TEST(LoadLibrary, AHandleTakenFromAnAddressHoldsAReferenceUnlessAskedNot) {
   EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
 }
 
-TEST(LoadLibrary, MissingFileGivesNoModule) {
+TEST(ModuleLoading, MissingFileGivesNoModule) {
   const std::string path = TestModulePath() + ".missing";
   EXPECT_EQ(LoadLibraryA(path.c_str()), nullptr);
   EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
