@@ -10,7 +10,7 @@ class CTransformFilter;
 // Connects only once the input is connected; offers the filter's GetMediaType types, accepts what
 // CheckTransform accepts for the input type, and sizes buffers with DecideBufferSize. Quality
 // messages go to AlterQuality and on upstream when it declines. IMediaSeeking is answered by the
-// pin connected upstream of the input pin.
+// pin connected upstream of the input pin, which must exist before this pin is made.
 class CTransformOutputPin : public CBaseOutputPin {
  public:
   CTransformOutputPin(LPCTSTR pObjectName, CTransformFilter* pTransformFilter, HRESULT* phr, LPCWSTR pName);

@@ -97,6 +97,9 @@ TEST_F(CMemAllocatorTest, RefusesWhatItCannotHonour) {
     ALLOCATOR_PROPERTIES request = {1, 10, align, 0};
     EXPECT_EQ(VFW_E_BADALIGN, m_allocator->SetProperties(&request, &actual)) << "alignment " << align;
   }
+  // Buffers that cannot all fit in the 32-bit sizes of the protocol.
+  ALLOCATOR_PROPERTIES huge = {4, 0x7fff0000, 1, 0};
+  EXPECT_EQ(E_OUTOFMEMORY, m_allocator->SetProperties(&huge, &actual));
   EXPECT_EQ(VFW_E_SIZENOTSET, m_allocator->Commit());
   IMediaSample* sample = nullptr;
   EXPECT_EQ(VFW_E_NOT_COMMITTED, Get(&sample));
