@@ -43,7 +43,7 @@ class BoundedWriter {
 enum class Length { kDefault, kChar, kShort, k32, k64, kPointer, kUnsupported };
 
 // One conversion as written in the format; '*' values are fetched only once the conversion is known.
-struct ConversionSpec {
+struct Directive {
   bool leftAlign = false;
   bool zeroPad = false;
   bool plusSign = false;
@@ -68,23 +68,23 @@ int ParseNumber(const char*& p) {
   return value < kMaxFieldWidth ? value : kMaxFieldWidth;
 }
 
-void ParseFlags(const char*& p, ConversionSpec& spec) {
+void ParseFlags(const char*& p, Directive& directive) {
   for (;; ++p) {
     switch (*p) {
       case '-':
-        spec.leftAlign = true;
+        directive.leftAlign = true;
         break;
       case '0':
-        spec.zeroPad = true;
+        directive.zeroPad = true;
         break;
       case '+':
-        spec.plusSign = true;
+        directive.plusSign = true;
         break;
       case ' ':
-        spec.spaceSign = true;
+        directive.spaceSign = true;
         break;
       case '#':
-        spec.alternate = true;
+        directive.alternate = true;
         break;
       default:
         return;
@@ -125,58 +125,58 @@ bool IsIntegerConversion(char c) {
   return strchr("diuoxX", c) != nullptr && c != '\0';
 }
 
-bool IsSupported(const ConversionSpec& spec) {
-  if (spec.length == Length::kUnsupported) return false;
-  if (IsIntegerConversion(spec.conversion)) return true;
-  switch (spec.conversion) {
+bool IsSupported(const Directive& directive) {
+  if (directive.length == Length::kUnsupported) return false;
+  if (IsIntegerConversion(directive.conversion)) return true;
+  switch (directive.conversion) {
     case 'c':
     case 's':
-      return spec.length == Length::kDefault || spec.length == Length::kShort;  // %hs is narrow too
+      return directive.length == Length::kDefault || directive.length == Length::kShort;  // %hs is narrow too
     case 'p':
     case '%':
-      return spec.length == Length::kDefault;
+      return directive.length == Length::kDefault;
     default:
       return false;
   }
 }
 
 // Parses the conversion that starts after a '%'; p ends on the character after it (or on the NUL).
-ConversionSpec ParseSpec(const char*& p) {
-  ConversionSpec spec;
-  ParseFlags(p, spec);
+Directive ParseDirective(const char*& p) {
+  Directive directive;
+  ParseFlags(p, directive);
   if (*p == '*') {
-    spec.widthFromArgument = true;
+    directive.widthFromArgument = true;
     ++p;
   } else {
-    spec.width = ParseNumber(p);
+    directive.width = ParseNumber(p);
   }
   if (*p == '.') {
     ++p;
     if (*p == '*') {
-      spec.precisionFromArgument = true;
+      directive.precisionFromArgument = true;
       ++p;
     } else {
-      spec.precision = ParseNumber(p);
+      directive.precision = ParseNumber(p);
     }
   }
-  spec.length = ParseLength(p);
-  if (*p != '\0') spec.conversion = *p++;
-  return spec;
+  directive.length = ParseLength(p);
+  if (*p != '\0') directive.conversion = *p++;
+  return directive;
 }
 
-void FetchStarArguments(ConversionSpec& spec, va_list* args) {
-  if (spec.widthFromArgument) {
+void FetchStarArguments(Directive& directive, va_list* args) {
+  if (directive.widthFromArgument) {
     const int width = va_arg(*args, int);
     if (width < 0) {
-      spec.leftAlign = true;
-      spec.width = width < -kMaxFieldWidth ? kMaxFieldWidth : -width;
+      directive.leftAlign = true;
+      directive.width = width < -kMaxFieldWidth ? kMaxFieldWidth : -width;
     } else {
-      spec.width = width > kMaxFieldWidth ? kMaxFieldWidth : width;
+      directive.width = width > kMaxFieldWidth ? kMaxFieldWidth : width;
     }
   }
-  if (spec.precisionFromArgument) {
+  if (directive.precisionFromArgument) {
     const int precision = va_arg(*args, int);
-    spec.precision = precision < 0 ? -1 : (precision > kMaxFieldWidth ? kMaxFieldWidth : precision);
+    directive.precision = precision < 0 ? -1 : (precision > kMaxFieldWidth ? kMaxFieldWidth : precision);
   }
 }
 
@@ -234,99 +234,99 @@ size_t RenderDigits(uint64_t value, unsigned base, bool upper, char (&digits)[24
 }
 
 // Lays out prefix, leading zeros and digits inside the field width.
-void WriteNumber(BoundedWriter& out, const ConversionSpec& spec, const char* prefix, const char* digits,
+void WriteNumber(BoundedWriter& out, const Directive& directive, const char* prefix, const char* digits,
                  size_t digitCount) {
   const size_t prefixLength = strlen(prefix);
-  size_t zeros = spec.precision > static_cast<int>(digitCount) ? spec.precision - digitCount : 0;
+  size_t zeros = directive.precision > static_cast<int>(digitCount) ? directive.precision - digitCount : 0;
   size_t total = prefixLength + zeros + digitCount;
-  const size_t width = static_cast<size_t>(spec.width);
-  if (width > total && !spec.leftAlign && spec.zeroPad && spec.precision < 0) {
+  const size_t width = static_cast<size_t>(directive.width);
+  if (width > total && !directive.leftAlign && directive.zeroPad && directive.precision < 0) {
     zeros += width - total;
     total = width;
   }
   const size_t padding = width > total ? width - total : 0;
-  if (!spec.leftAlign) out.Repeat(' ', padding);
+  if (!directive.leftAlign) out.Repeat(' ', padding);
   out.Put(prefix, prefixLength);
   out.Repeat('0', zeros);
   out.Put(digits, digitCount);
-  if (spec.leftAlign) out.Repeat(' ', padding);
+  if (directive.leftAlign) out.Repeat(' ', padding);
 }
 
-void WriteInteger(BoundedWriter& out, const ConversionSpec& spec, va_list* args) {
-  const char c = spec.conversion;
+void WriteInteger(BoundedWriter& out, const Directive& directive, va_list* args) {
+  const char c = directive.conversion;
   bool negative = false;
-  const uint64_t value =
-      (c == 'd' || c == 'i') ? FetchSigned(spec.length, args, negative) : FetchUnsigned(spec.length, args);
+  const uint64_t value = (c == 'd' || c == 'i') ? FetchSigned(directive.length, args, negative)
+                                                : FetchUnsigned(directive.length, args);
   const unsigned base = (c == 'x' || c == 'X') ? 16 : (c == 'o' ? 8 : 10);
 
   char digits[24];
   size_t digitCount = RenderDigits(value, base, c == 'X', digits);
-  if (spec.precision == 0 && value == 0) digitCount = 0;  // "%.0d" of 0 prints no digits
+  if (directive.precision == 0 && value == 0) digitCount = 0;  // "%.0d" of 0 prints no digits
 
   const char* prefix = "";
   if (negative) {
     prefix = "-";
   } else if (c == 'd' || c == 'i') {
-    prefix = spec.plusSign ? "+" : (spec.spaceSign ? " " : "");
-  } else if (spec.alternate && value != 0 && base == 16) {
+    prefix = directive.plusSign ? "+" : (directive.spaceSign ? " " : "");
+  } else if (directive.alternate && value != 0 && base == 16) {
     prefix = c == 'X' ? "0X" : "0x";
-  } else if (spec.alternate && base == 8 && (digitCount == 0 || digits[0] != '0')) {
+  } else if (directive.alternate && base == 8 && (digitCount == 0 || digits[0] != '0')) {
     prefix = "0";
   }
-  WriteNumber(out, spec, prefix, digits, digitCount);
+  WriteNumber(out, directive, prefix, digits, digitCount);
 }
 
-void WritePadded(BoundedWriter& out, const ConversionSpec& spec, const char* text, size_t length) {
-  const size_t width = static_cast<size_t>(spec.width);
+void WritePadded(BoundedWriter& out, const Directive& directive, const char* text, size_t length) {
+  const size_t width = static_cast<size_t>(directive.width);
   const size_t padding = width > length ? width - length : 0;
-  if (!spec.leftAlign) out.Repeat(' ', padding);
+  if (!directive.leftAlign) out.Repeat(' ', padding);
   out.Put(text, length);
-  if (spec.leftAlign) out.Repeat(' ', padding);
+  if (directive.leftAlign) out.Repeat(' ', padding);
 }
 
-void WriteString(BoundedWriter& out, const ConversionSpec& spec, va_list* args) {
+void WriteString(BoundedWriter& out, const Directive& directive, va_list* args) {
   const char* text = va_arg(*args, const char*);
   if (text == nullptr) text = "(null)";
   // With a precision the text need not be NUL-terminated: never read past it.
   const size_t length =
-      spec.precision >= 0 ? strnlen(text, static_cast<size_t>(spec.precision)) : strlen(text);
-  WritePadded(out, spec, text, length);
+      directive.precision >= 0 ? strnlen(text, static_cast<size_t>(directive.precision)) : strlen(text);
+  WritePadded(out, directive, text, length);
 }
 
-void WriteCharacter(BoundedWriter& out, const ConversionSpec& spec, va_list* args) {
+void WriteCharacter(BoundedWriter& out, const Directive& directive, va_list* args) {
   const char c = static_cast<char>(va_arg(*args, int));
-  WritePadded(out, spec, &c, 1);
+  WritePadded(out, directive, &c, 1);
 }
 
 // Windows prints a pointer as all its hexadecimal digits, uppercase, with no prefix.
-void WritePointer(BoundedWriter& out, const ConversionSpec& spec, va_list* args) {
+void WritePointer(BoundedWriter& out, const Directive& directive, va_list* args) {
   const uintptr_t value = reinterpret_cast<uintptr_t>(va_arg(*args, void*));
-  ConversionSpec layout;
-  layout.width = spec.width;
-  layout.leftAlign = spec.leftAlign;
+  Directive layout;
+  layout.width = directive.width;
+  layout.leftAlign = directive.leftAlign;
   layout.precision = static_cast<int>(2 * sizeof(void*));
   char digits[24];
   const size_t digitCount = RenderDigits(value, 16, true, digits);
   WriteNumber(out, layout, "", digits, digitCount);
 }
 
-void WriteConversion(BoundedWriter& out, ConversionSpec& spec, va_list* args) {
-  FetchStarArguments(spec, args);
-  switch (spec.conversion) {
+void WriteConversion(BoundedWriter& out, Directive& directive, va_list* args) {
+  FetchStarArguments(directive, args);
+  switch (directive.conversion) {
     case 's':
-      WriteString(out, spec, args);
+      WriteString(out, directive, args);
       break;
     case 'c':
-      WriteCharacter(out, spec, args);
+      WriteCharacter(out, directive, args);
       break;
     case 'p':
-      WritePointer(out, spec, args);
+      WritePointer(out, directive, args);
       break;
     case '%':
       out.Put('%');
       break;
     default:
-      WriteInteger(out, spec, args);
+      WriteInteger(out, directive, args);
       break;
   }
 }
@@ -346,9 +346,9 @@ size_t FormatTextV(char* buffer, size_t capacity, const char* format, va_list ar
       continue;
     }
     const char* start = p++;
-    ConversionSpec spec = ParseSpec(p);
-    if (IsSupported(spec)) {
-      WriteConversion(out, spec, &local);
+    Directive directive = ParseDirective(p);
+    if (IsSupported(directive)) {
+      WriteConversion(out, directive, &local);
     } else {
       out.Put(start, static_cast<size_t>(p - start));
     }
