@@ -51,15 +51,20 @@ DWORD ProcessId() {
 #endif
 }
 
+constexpr char kTestsKey[] = "Software\\ZNSShotTests";
+
 // Each test works below a key of its own under HKEY_CURRENT_USER, unique across processes since
 // the tests run side by side against one registry on Windows.
 class RegistryTest : public ::testing::Test {
  protected:
   RegistryTest()
-      : base_(std::string("Software\\ZNSShotTests\\") +
+      : base_(std::string(kTestsKey) + "\\" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-              std::to_string(ProcessId())) {
-    registry_.forgetOnExit(HKEY_CURRENT_USER, base_);
+              std::to_string(ProcessId())) {}
+  // The shared parent goes with the last test's key; while others remain, it refuses to go.
+  ~RegistryTest() override {
+    RegDeleteTreeA(HKEY_CURRENT_USER, base_.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, kTestsKey);
   }
 
   std::string path(const std::string& below) const { return below.empty() ? base_ : base_ + "\\" + below; }
