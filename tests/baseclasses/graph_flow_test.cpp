@@ -239,6 +239,23 @@ TEST_F(GraphFlowTest, PauseInTheMiddleHoldsTheStreamUntilRun) {
   EXPECT_EQ(runner_->Stop(), S_OK);
 }
 
+TEST_F(GraphFlowTest, StopWhilePausedLetsTheHeldSampleGo) {
+  // The renderer holds frame 0 with the whole chain waiting behind it: stopping downstream first
+  // releases it, and the source's thread can be joined.
+  ConnectAll();
+  runner_->Pause();
+  FILTER_STATE state;
+  ASSERT_EQ(runner_->GetState(kWaitMs, &state), S_OK);
+  ASSERT_EQ(renderer_->SampleCount(), 1);
+  ASSERT_EQ(runner_->Stop(), S_OK);
+
+  renderer_->ClearRecords();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  ExpectFrames(SamplesOf(renderer_->Records()), 0, kFrames - 1, 0);
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
 TEST_F(GraphFlowTest, FlushInTheMiddleDropsTheFrameInFlightAndStreamingResumes) {
   constexpr LONG kFlushAt = 120;
   generator_->HoldBefore(kFlushAt);
@@ -325,6 +342,27 @@ TEST_F(PickyRendererTest, RefusesOtherTypesAndConnectsOnceUpstreamSettlesOnItsOw
   ASSERT_EQ(runner_->Run(), S_OK);
   ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
   EXPECT_EQ(SamplesOf(renderer_->Records()).size(), size_t(kFrames));
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+// A renderer for long runs: it counts samples and records only the stream events.
+class CountingRendererTest : public GraphFlowTest {
+ protected:
+  NullRenderer::Options RendererOptions() override {
+    NullRenderer::Options options;
+    options.recordSamples = false;
+    return options;
+  }
+};
+
+TEST_F(CountingRendererTest, CountsEverySampleAndRecordsOnlyTheStreamEvents) {
+  ConnectAll();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(renderer_->SampleCount(), kFrames);
+  std::vector<StreamRecord> records = renderer_->Records();
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(KindsOf(records), (std::vector<Kind>{Kind::NewSegment, Kind::EndOfStream}));
   EXPECT_EQ(runner_->Stop(), S_OK);
 }
 
@@ -439,6 +477,53 @@ TEST_F(GraphSeekTest, PositionsAndRateSetWhileStoppedApplyToTheNextRun) {
     EXPECT_EQ(samples[i].start, REFERENCE_TIME(i) * kFrame / 2);
   }
   EXPECT_EQ(runner_->Stop(), S_OK);
+  seeking->Release();
+}
+
+TEST_F(GraphSeekTest, SetPositionsFollowsItsFlags) {
+  ConnectAll();
+  IMediaSeeking* seeking = SeekingOf(sourceOut_);
+  ASSERT_NE(seeking, nullptr);
+  constexpr DWORD kAbsolute = AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime;
+  constexpr DWORD kRelative = AM_SEEKING_RelativePositioning | AM_SEEKING_ReturnTime;
+  constexpr DWORD kIncremental = AM_SEEKING_IncrementalPositioning | AM_SEEKING_ReturnTime;
+  constexpr DWORD kNone = AM_SEEKING_NoPositioning;
+  // Applied one after the other, from (0, duration); positions in frames.
+  struct Case {
+    const char* name;
+    LONGLONG current;
+    DWORD currentFlags;
+    LONGLONG stop;
+    DWORD stopFlags;
+    LONGLONG wantCurrent;
+    LONGLONG wantStop;
+  } cases[] = {
+      {"absolute both", 20, kAbsolute, 40, kAbsolute, 20, 40},
+      {"relative current, stop kept", 10, kRelative, 0, kNone, 30, 40},
+      {"relative stop", 0, kNone, -5, kRelative, 30, 35},
+      {"incremental stop counts from the new current", 50, kAbsolute, 7, kIncremental, 50, 57},
+      {"before the start clamps to 0", -100, kAbsolute, 0, kNone, 0, 57},
+      {"past the end clamps to the duration", 0, kNone, kFrames + 100, kAbsolute, 0, kFrames},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LONGLONG current = c.current * kFrame;
+    LONGLONG stop = c.stop * kFrame;
+    ASSERT_EQ(seeking->SetPositions(&current, c.currentFlags, &stop, c.stopFlags), S_OK);
+    LONGLONG readCurrent = -1;
+    LONGLONG readStop = -1;
+    EXPECT_EQ(seeking->GetPositions(&readCurrent, &readStop), S_OK);
+    EXPECT_EQ(readCurrent, c.wantCurrent * kFrame);
+    EXPECT_EQ(readStop, c.wantStop * kFrame);
+    // AM_SEEKING_ReturnTime hands back the positions that were set.
+    if (c.currentFlags & AM_SEEKING_ReturnTime) {
+      EXPECT_EQ(current, c.wantCurrent * kFrame);
+    }
+    if (c.stopFlags & AM_SEEKING_ReturnTime) {
+      EXPECT_EQ(stop, c.wantStop * kFrame);
+    }
+  }
+  EXPECT_EQ(seeking->SetPositions(nullptr, kAbsolute, nullptr, kNone), E_POINTER);
   seeking->Release();
 }
 
