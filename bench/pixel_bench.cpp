@@ -186,6 +186,16 @@ void PrintRatio(const RecordingReporter& r, const std::string& ours, const std::
   std::printf("\n");
 }
 
+// Time of `ours` over time of `anchor`: below 1 is faster than the anchor.
+void PrintTimeMultiple(const RecordingReporter& r, const std::string& ours, const std::string& anchor,
+                       double limit) {
+  const double a = r.Time(anchor), o = r.Time(ours);
+  if (a <= 0 || o <= 0) return;
+  const double multiple = o / a;
+  std::printf("  %-52s %-44s %6.2f x the time   goal <= %.2f  %s\n", ours.c_str(), anchor.c_str(), multiple,
+              limit, multiple <= limit ? "met" : "MISSED");
+}
+
 void PrintTable(const RecordingReporter& r) {
   std::printf("\nThroughput ratios (anchor time / our time, same run):\n");
   for (const Size& frame : kFrames) {
@@ -202,11 +212,11 @@ void PrintTable(const RecordingReporter& r) {
     const std::string s = "/" + kFrames[n].Name() + " to " + kScaled[n].Name();
     PrintRatio(r, "BoxStretch32" + s, "libyuv ARGBScale box" + s, 0.4);
   }
+  std::printf("\nWhole snapshot picture, time as a multiple of libyuv's conversion plus box scale:\n");
   for (int n = 0; n < 2; ++n) {
     const std::string s = "/" + kFrames[n].Name() + " to " + kScaled[n].Name();
-    // Within 3 x the time of libyuv is a throughput ratio of at least 1/3.
-    PrintRatio(r, "snapshot picture, fused" + s, "libyuv YUY2ToARGB + ARGBScale box" + s, 1.0 / 3);
-    PrintRatio(r, "snapshot picture, 32-bit frame" + s, "libyuv YUY2ToARGB + ARGBScale box" + s, 1.0 / 3);
+    PrintTimeMultiple(r, "snapshot picture, fused" + s, "libyuv YUY2ToARGB + ARGBScale box" + s, 3);
+    PrintTimeMultiple(r, "snapshot picture, 32-bit frame" + s, "libyuv YUY2ToARGB + ARGBScale box" + s, 3);
   }
 }
 
