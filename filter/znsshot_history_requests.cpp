@@ -1,0 +1,58 @@
+// znsshot_history_requests.cpp: SnapShot4 from the frame history, and the history's settings.
+#include <memory>
+#include <new>
+
+#include "filter/znsshot.h"
+#include "log/dump_message.h"
+#include "pixel/picture_repack.h"
+
+STDMETHODIMP ZNSShot::SnapShot4(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFERENCE_TIME rtRequestTime) {
+  DumpMessage("[ZNSShot][SnapShot4] EOS:%d \n", static_cast<int>(m_bEOSDelivered.load()));
+  if (!pBitmap) return E_POINTER;
+  if (lWidth == 0 || lHeight == 0) return E_FAIL;
+  if (lWidth < 0 || lHeight < 0) return E_INVALIDARG;
+
+  // From now on, in pool mode, every sample is stored.
+  m_bSnapShot = TRUE;
+  BITMAPINFOHEADER format = {};
+  {
+    CAutoLock lock(&m_SnapShotLock);
+    UseBitmapSizeWhenUnset();
+    if (!IsEqualGUID(m_mtInput.subtype, MEDIASUBTYPE_YUY2)) return VFW_E_TYPE_NOT_ACCEPTED;
+    format = m_bmpHeader;
+  }
+  if (format.biWidth <= 0 || format.biHeight <= 0) return E_POINTER;
+  const size_t bytes = static_cast<size_t>(format.biWidth) * 4 * static_cast<size_t>(format.biHeight);
+  std::unique_ptr<BYTE[]> argb(new (std::nothrow) BYTE[bytes]);
+  if (!argb) return E_OUTOFMEMORY;
+  // No frame will come after the end of the stream: no point in waiting for one.
+  if (m_bEOSDelivered && m_BufferPool.isEmpty()) return E_OUTOFMEMORY;
+  // The pool waits with no filter lock held, so the streaming thread goes on storing.
+  if (HRESULT hr = m_BufferPool.copyBufferToARGB(rtRequestTime, argb.get(), &format); FAILED(hr)) return hr;
+
+  CAutoLock lock(&m_SnapShotLock);
+  if (!m_pData) return E_POINTER;
+  // The frame was converted at the format read above; a format change since then makes it stale.
+  if (m_bmpHeader.biWidth != format.biWidth || m_bmpHeader.biHeight != format.biHeight) return E_FAIL;
+  RepackBGRA32ToBGR24(argb.get(), format.biWidth, format.biHeight, RowOrder::kReversed, m_pData.get());
+  argb.reset();
+  return BuildSnapShotBitmap(pBitmap, lWidth, lHeight);
+}
+
+STDMETHODIMP ZNSShot::SetSnapShotKeepBuffer(BOOL bKeep) {
+  m_bKeepBuffer = bKeep ? TRUE : FALSE;
+  m_BufferPool.setKeepBuffer(bKeep);
+  return S_OK;
+}
+
+STDMETHODIMP ZNSShot::SetSnapShotBufferMaxSize(LONG lMaxSize) {
+  DumpMessage("[ZNSShot][SetSnapShotBufferMaxSize] %d\n", lMaxSize);
+  // A ring that could not be built whole still holds what could be made; the caller is told S_OK.
+  m_BufferPool.setMaxSize(lMaxSize);
+  return S_OK;
+}
+
+STDMETHODIMP ZNSShot::WaitSnapShotBufferReady() {
+  m_BufferPool.waitBufferReady();
+  return S_OK;
+}

@@ -1,0 +1,266 @@
+// znsshot_snapshot.cpp: single snapshot requests: the frame request, the work buffer and pictures.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "filter/log_pointer.h"
+#include "filter/znsshot.h"
+#include "log/dump_message.h"
+#include "pixel/picture_repack.h"
+#include "pixel/snapshot_picture.h"
+#include "pixel/yuy2_to_argb.h"
+
+// The log lines of one request method; NULL where the method has none.
+struct SnapShotRequestLines {
+  const char* bufferTime;
+  const char* noFrame;
+  const char* rcSize;
+  const char* bmpSize;
+  const char* requestSize;
+  const char* isYuy2;
+  const char* sizeImage;
+  const char* srcDst;
+};
+
+namespace {
+
+constexpr DWORD kSleepMs = 100;
+constexpr int kCaptureSleeps = 10;
+constexpr int kTimedRounds = 50;
+constexpr REFERENCE_TIME kNearEnough = 12000000;  // 1.2 s
+
+const SnapShotRequestLines kSnapShotLines = {
+    nullptr,
+    nullptr,
+    "[ZNSShot][SnapShot] m_lRcRight:(%d), m_lRcBottom:(%d)",
+    "[ZNSShot][SnapShot] m_bmpHeader.biWidth:(%d), m_bmpHeader.biHeight:(%d)",
+    "[ZNSShot][SnapShot] lWidth:(%d), lHeight:(%d)",
+    "[ZNSShot][SnapShot] the buffer is YUY2",
+    nullptr,
+    nullptr,
+};
+
+const SnapShotRequestLines kSnapShot2Lines = {
+    "[ZNSShot][SnapShot2] Buffer time : %u \n",
+    "[ZNSShot][SnapShot2] m_pByte == NULL . \n",
+    "[ZNSShot][SnapShot2] m_lRcRight:(%d), m_lRcBottom:(%d)",
+    "[ZNSShot][SnapShot2] m_bmpHeader.biWidth:(%d), m_bmpHeader.biHeight:(%d)",
+    "[ZNSShot][SnapShot2] lWidth:(%d), lHeight:(%d)",
+    "[ZNSShot][SnapShot2] the buffer is YUY2",
+    "[ZNSShot][SnapShot2] biSizeImage = %d biHeight = %d biWidth = %d \n",
+    "[ZNSShot][SnapShot2] Src=0X%08X, Dst=0X%08X \n",
+};
+
+const SnapShotRequestLines kSnapShot3Lines = {
+    "[VIduz] Snapshot() Buffer time : %u \n",
+    "[VIduz] Snapshot() m_pByte == NULL . \n",
+    "[VIDUZ]m_lRcRight:(%d), m_lRcBottom:(%d)",
+    "[VIDUZ]m_bmpHeader.biWidth:(%d), m_bmpHeader.biHeight:(%d)",
+    "[VIDUZ]lWidth:(%d), lHeight:(%d)",
+    "[VIDUZ] the buffer is YUY2",
+    "[VIDUZ] biSizeImage = %d biHeight = %d biWidth = %d \n",
+    "Src=0X%08X, Dst=0X%08X \n",
+};
+
+int Elapsed(DWORD since) {
+  return static_cast<int>(timeGetTime() - since);
+}
+
+// Sleeps with the lock released, so that the per-sample path can capture meanwhile.
+void SleepUnlocked(CCritSec* pLock) {
+  pLock->Unlock();
+  Sleep(kSleepMs);
+  pLock->Lock();
+}
+
+}  // namespace
+
+HRESULT ZNSShot::WaitForCapture() {
+  for (int sleeps = 0;; ++sleeps) {
+    if (m_bBufferReady) return S_OK;
+    if (sleeps == kCaptureSleeps) return E_FAIL;
+    SleepUnlocked(&m_SnapShotLock);
+  }
+}
+
+void ZNSShot::UseBitmapSizeWhenUnset() {
+  if (m_lRcRight == 0) m_lRcRight = m_bmpHeader.biWidth;
+  if (m_lRcBottom == 0) m_lRcBottom = m_bmpHeader.biHeight;
+}
+
+// Steps up to the conversion: the frame is in m_pByte and of a YUY2 type when this succeeds.
+HRESULT ZNSShot::RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME rtRequestTime, bool bTimed) {
+  m_bSnapShot = TRUE;
+  m_bBufferReady = FALSE;
+  if (!m_bKeepBuffer) {
+    if (FAILED(WaitForCapture())) return E_FAIL;
+  } else if (!bTimed) {
+    if (!m_pByte) return E_FAIL;
+  } else {
+    for (int round = 0; rtRequestTime >= 0 && round < kTimedRounds; ++round) {
+      DumpMessage(lines.bufferTime, static_cast<unsigned>(m_rtBufferTime));
+      if (std::llabs(rtRequestTime - m_rtBufferTime) < kNearEnough) break;
+      SleepUnlocked(&m_SnapShotLock);
+    }
+    if (!m_pByte) {
+      DumpMessage(lines.noFrame);
+      return E_FAIL;
+    }
+  }
+  UseBitmapSizeWhenUnset();
+  DumpMessage(lines.rcSize, m_lRcRight, m_lRcBottom);
+  DumpMessage(lines.bmpSize, m_bmpHeader.biWidth, m_bmpHeader.biHeight);
+  return S_OK;
+}
+
+// Converts the kept frame and packs it into the work buffer. Rows the kept frame does not cover
+// (a sample shorter than the format says) stay black: nothing is read past m_lByteSize.
+HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed) {
+  const LONG width = m_bmpHeader.biWidth;
+  const LONG height = m_bmpHeader.biHeight;
+  if (!m_pByte) return E_POINTER;
+  if (!IsEqualGUID(m_mtInput.subtype, MEDIASUBTYPE_YUY2)) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (!m_pData || width <= 0 || height <= 0) return E_POINTER;
+  DumpMessage(lines.isYuy2);
+  if (lines.sizeImage) DumpMessage(lines.sizeImage, m_bmpHeader.biSizeImage, height, width);
+
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  std::unique_ptr<BYTE[]> argb(new (std::nothrow) BYTE[rowBytes * static_cast<size_t>(height)]());
+  if (!argb) return E_OUTOFMEMORY;
+  const LONG rows = static_cast<LONG>(std::min<int64_t>(height, m_lByteSize / (int64_t{width} * 2)));
+  if (rows > 0) ConvertYUY2ToARGB(m_pByte.get(), width, rows, width * 2, argb.get(), width, rows, width * 4);
+  RepackBGRA32ToBGR24(argb.get(), width, height, bReversed ? RowOrder::kReversed : RowOrder::kSame,
+                      m_pData.get());
+  if (lines.srcDst) {
+    const BYTE* firstRead = argb.get() + (bReversed ? rowBytes * static_cast<size_t>(height - 1) : 0);
+    DumpMessage(lines.srcDst, LogPointer(firstRead), LogPointer(m_pData.get()));
+  }
+  return S_OK;
+}
+
+HRESULT ZNSShot::BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {
+  HRESULT hr = MakeBGR24Picture(m_pData.get(), m_bmpHeader.biWidth, m_bmpHeader.biHeight,
+                                static_cast<BYTE*>(pBitmap->bmBits), lWidth, lHeight);
+  if (FAILED(hr)) return hr;
+  return DescribeBGR24Picture(pBitmap, lWidth, lHeight, m_bmpHeader.biPlanes);
+}
+
+STDMETHODIMP ZNSShot::SnapShot(SnapShotCallback pfnCallback, DWORD dwContext) {
+  DumpMessage("[ZNSShot][SnapShot] 2");
+  if (!pfnCallback) return E_FAIL;
+  LONG width = 0;
+  LONG height = 0;
+  bool hasFormat = false;
+  {
+    CAutoLock lock(&m_SnapShotLock);
+    width = m_lRcRight;
+    height = m_lRcBottom;
+    hasFormat = m_pData != nullptr;
+  }
+  const size_t bytes = static_cast<size_t>(std::max<LONG>(width, 0)) * 3 * std::max<LONG>(height, 0);
+  std::unique_ptr<BYTE[]> pixels(new (std::nothrow) BYTE[bytes]);
+  if (!pixels) return E_OUTOFMEMORY;
+  if (!hasFormat) {
+    pfnCallback(nullptr, dwContext);
+    return E_FAIL;
+  }
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels.get();
+  if (FAILED(SnapShot(&bitmap, width, height))) {
+    pfnCallback(nullptr, dwContext);
+    return E_FAIL;
+  }
+  pfnCallback(&bitmap, dwContext);
+  return S_OK;
+}
+
+STDMETHODIMP ZNSShot::SnapShot(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {
+  DumpMessage("[ZNSShot][SnapShot] 1");
+  CAutoLock lock(&m_SnapShotLock);
+  DumpMessage("[ZNSShot][SnapShot] m_SnapShotLock enter \n");
+  const DWORD begin = timeGetTime();
+  if (!pBitmap || !m_pData) return E_POINTER;
+  if (lWidth == 0 || lHeight == 0) return E_FAIL;
+  if (lWidth < 0 || lHeight < 0) return E_INVALIDARG;
+
+  if (HRESULT hr = RequestFrame(kSnapShotLines, 0, false); FAILED(hr)) return hr;
+  DumpMessage(kSnapShotLines.requestSize, lWidth, lHeight);
+  if (HRESULT hr = FillWorkBuffer(kSnapShotLines, true); FAILED(hr)) return hr;
+  DumpMessage("[VIduz] Snapshot() Color convert time :%d ms\n", Elapsed(begin));
+  if (HRESULT hr = BuildSnapShotBitmap(pBitmap, lWidth, lHeight); FAILED(hr)) return hr;
+  DumpMessage("[VIduz] Snapshot() finished resize time :%d ms\n", Elapsed(begin));
+  DumpMessage("[VIDUZ] m_SnapShotLock leave\n");
+  return S_OK;
+}
+
+STDMETHODIMP ZNSShot::GetVideoSize(LONG* plWidth, LONG* plHeight) {
+  if (!plWidth || !plHeight) return E_FAIL;
+  // Under the lock only so that a format change on the streaming thread is never read half done.
+  CAutoLock lock(&m_SnapShotLock);
+  *plWidth = m_bmpHeader.biWidth;
+  *plHeight = m_bmpHeader.biHeight;
+  return S_OK;
+}
+
+STDMETHODIMP ZNSShot::SnapShot2(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFERENCE_TIME rtRequestTime) {
+  DumpMessage("[ZNSShot][SnapShot2]");
+  CAutoLock lock(&m_SnapShotLock);
+  DumpMessage("[ZNSShot][SnapShot2] m_SnapShotLock enter \n");
+  DumpMessage("[ZNSShot][SnapShot2] 0X%08X (width,height)=(%u,%u) , RequestTime = %I64d \n", LogPointer(this),
+              lWidth, lHeight, rtRequestTime);
+  const DWORD begin = timeGetTime();
+  if (!pBitmap || !m_pData) return E_POINTER;
+  if (lWidth == 0 || lHeight == 0) return E_FAIL;
+  if (lWidth < 0 || lHeight < 0) return E_INVALIDARG;
+
+  if (HRESULT hr = RequestFrame(kSnapShot2Lines, rtRequestTime, true); FAILED(hr)) return hr;
+  DumpMessage(kSnapShot2Lines.requestSize, lWidth, lHeight);
+  HRESULT hr = FillWorkBuffer(kSnapShot2Lines, true);
+  if (hr == E_OUTOFMEMORY) DumpMessage("[ZNSShot][SnapShot2] Out of memory\n");
+  if (FAILED(hr)) return hr;
+  if (lWidth != m_bmpHeader.biWidth || lHeight != m_bmpHeader.biHeight) {
+    DumpMessage("[ZNSShot][SnapShot2] Stretch ~ m_lRcRight:(%d), m_lRcBottom:(%d)", m_lRcRight, m_lRcBottom);
+    DumpMessage(kSnapShot2Lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight,
+                m_bmpHeader.biWidth);
+    DumpMessage(kSnapShot2Lines.srcDst, LogPointer(m_pData.get()), LogPointer(pBitmap->bmBits));
+  }
+  if (hr = BuildSnapShotBitmap(pBitmap, lWidth, lHeight); FAILED(hr)) return hr;
+  DumpMessage("[ZNSShot][SnapShot2] finished resize time :%d ms\n", Elapsed(begin));
+  DumpMessage("[ZNSShot][SnapShot2] m_SnapShotLock leave\n");
+  return S_OK;
+}
+
+STDMETHODIMP ZNSShot::SnapShot3(BITMAP* pBitmap, REFERENCE_TIME rtRequestTime) {
+  DumpMessage("[ZNSShot][SnapShot3]");
+  CAutoLock lock(&m_SnapShotLock);
+  DumpMessage("m_SnapShotLock enter \n");
+  if (!pBitmap || !m_pData) return E_POINTER;
+  if (pBitmap->bmBitsPixel != 32) return E_INVALIDARG;
+  if (int64_t{pBitmap->bmWidthBytes} != int64_t{pBitmap->bmWidth} * 4) return E_INVALIDARG;
+  const LONG width = pBitmap->bmWidth;
+  const LONG height = static_cast<LONG>(std::min<int64_t>(std::llabs(pBitmap->bmHeight), 0x7FFFFFFF));
+  DumpMessage("[VIduz] 0X%08X SnapShot( ) (width,height)=(%u,%u) , RequestTime = %I64d \n", LogPointer(this),
+              width, height, rtRequestTime);
+  const DWORD begin = timeGetTime();
+  if (width == 0 || height == 0) return E_FAIL;
+  if (width < 0) return E_INVALIDARG;
+
+  if (HRESULT hr = RequestFrame(kSnapShot3Lines, rtRequestTime, true); FAILED(hr)) return hr;
+  DumpMessage(kSnapShot3Lines.requestSize, width, height);
+  // A negative height asks for the last converted row first.
+  if (HRESULT hr = FillWorkBuffer(kSnapShot3Lines, pBitmap->bmHeight < 0); FAILED(hr)) return hr;
+  if (width != m_bmpHeader.biWidth || height != m_bmpHeader.biHeight) {
+    DumpMessage("[VIDUZ] Stretch ~ m_lRcRight:(%d), m_lRcBottom:(%d)", m_lRcRight, m_lRcBottom);
+    DumpMessage(kSnapShot3Lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight,
+                m_bmpHeader.biWidth);
+    DumpMessage("[VIDUZ] Src=0X%08X, Dst=0X%08X \n", LogPointer(m_pData.get()), LogPointer(pBitmap->bmBits));
+  }
+  HRESULT hr = MakeBGRA32Picture(m_pData.get(), m_bmpHeader.biWidth, m_bmpHeader.biHeight,
+                                 static_cast<BYTE*>(pBitmap->bmBits), width, height);
+  if (FAILED(hr)) return hr;
+  DumpMessage("[VIduz] Snapshot() finished resize time :%d ms\n", Elapsed(begin));
+  DumpMessage("[VIDUZ] m_SnapShotLock leave\n");
+  return S_OK;
+}

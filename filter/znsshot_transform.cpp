@@ -1,0 +1,247 @@
+// znsshot_transform.cpp: the per-sample path: capture, media times, gaps, and the pass-through copy.
+#include <algorithm>
+#include <new>
+
+#include "filter/znsshot.h"
+#include "log/dump_message.h"
+
+namespace {
+
+constexpr size_t kMaxGaps = 30;
+
+HRESULT OutOfMemory() {
+  DumpMessage("[VIduz] Out of memory \n");
+  return E_OUTOFMEMORY;
+}
+
+// The sample's data and length when there is something to capture.
+bool SampleBytes(IMediaSample* pSample, BYTE** ppData, LONG* plLength) {
+  *ppData = nullptr;
+  if (FAILED(pSample->GetPointer(ppData)) || !*ppData) return false;
+  *plLength = pSample->GetActualDataLength();
+  return *plLength > 0;
+}
+
+// A replacement buffer for a capture of a new length; NULL when out of memory.
+std::unique_ptr<BYTE[]> NewCaptureBuffer(LONG lLength) {
+  return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[static_cast<size_t>(lLength)]);
+}
+
+}  // namespace
+
+HRESULT ZNSShot::Transform(IMediaSample* pIn, IMediaSample* pOut) {
+  m_bEOSDelivered = FALSE;
+  if (m_bPoolMode) return PoolTransform(pIn, pOut);
+
+  CAutoLock transformLock(&m_TransformLock);
+  DumpMessage("[ZNSShot][Transform]\n");
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME stop = 0;
+  if (pIn) {
+    CAutoLock snapShotLock(&m_SnapShotLock);
+    DumpMessage("[ZNSShot][Transform] m_SnapShotLock enter \n");
+    if (FAILED(DynamicFormatChange(pIn))) return OutOfMemory();
+    if (m_bKeepBuffer && !m_bSnapShotContinue) {
+      GetBufferFromSample(pIn);
+    } else if (m_bSnapShot) {
+      if (FAILED(CaptureRequestedSample(pIn))) return OutOfMemory();
+    }
+    REFERENCE_TIME stampStart = 0;
+    REFERENCE_TIME stampStop = 0;
+    pIn->GetTime(&stampStart, &stampStop);
+    start = stampStart + m_rtSegmentStart;
+    stop = StopTime(start, stampStop + m_rtSegmentStart);
+    DumpMessage("[ZNSShot][Transform] Current time : %I64d \n", start);
+    DumpMessage("[ZNSShot][Transform] Stop time : %I64d \n", stop);
+    DumpMessage("[ZNSShot][Transform] Catch time : %I64d \n", ReadSeries().rtCatchTime);
+    DumpMessage("[ZNSShot][Transform] m_rtFrameDuration = %I64d \n", m_rtFrameDuration.load());
+    DumpMessage("[ZNSShot][Transform] Frame Duration time : %I64d \n", stop - start);
+    if (FAILED(MeasureGap(start, true))) return OutOfMemory();
+    m_rtLastSampleTime = start;
+    DumpMessage("[ZNSShot][Transform] m_SnapShotLock leave\n");
+  }
+  if (m_bSnapShotContinue && FAILED(FireSeries(pIn, start, stop))) return OutOfMemory();
+  if (FAILED(CheckOutputTypeChange(pOut))) return E_FAIL;
+  return CopySample(pIn, pOut);
+}
+
+HRESULT ZNSShot::PoolTransform(IMediaSample* pIn, IMediaSample* pOut) {
+  CAutoLock transformLock(&m_TransformLock);
+  if (m_bFlushing) return S_FALSE;
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME stop = 0;
+  if (pIn) {
+    CAutoLock snapShotLock(&m_SnapShotLock);
+    if (FAILED(DynamicFormatChange(pIn))) return OutOfMemory();
+    bool stored = false;
+    if ((m_bKeepBuffer && !m_bSnapShotContinue) || m_bSnapShot) {
+      const HRESULT hr = m_BufferPool.addBuffer(pIn, m_rtSegmentStart);
+      if (FAILED(hr)) return S_FALSE;
+      stored = hr == S_OK;
+    }
+    if (GetSampleTimes(pIn, &start, &stop) == E_OUTOFMEMORY) return OutOfMemory();
+    if (stored) m_rtBufferTime = start;
+    m_rtLastSampleTime = start;
+  }
+  if (m_bSnapShotContinue && FAILED(FireSeries(pIn, start, stop))) return OutOfMemory();
+  if (FAILED(CheckOutputTypeChange(pOut))) return E_FAIL;
+  return CopySample(pIn, pOut);
+}
+
+REFERENCE_TIME ZNSShot::StopTime(REFERENCE_TIME rtStart, REFERENCE_TIME rtStampStop) const {
+  const REFERENCE_TIME duration = m_rtFrameDuration;
+  return duration > 0 ? rtStart + duration : rtStampStop;
+}
+
+HRESULT ZNSShot::GetSampleTimes(IMediaSample* pSample, REFERENCE_TIME* pStart, REFERENCE_TIME* pStop) {
+  const HRESULT hr = pSample->GetTime(pStart, pStop);
+  *pStart += m_rtSegmentStart;
+  *pStop = StopTime(*pStart, *pStop + m_rtSegmentStart);
+  if (FAILED(MeasureGap(*pStart, false))) return E_OUTOFMEMORY;
+  return hr;
+}
+
+HRESULT ZNSShot::MeasureGap(REFERENCE_TIME rtStart, bool bLog) {
+  if (m_rtLastSampleTime == 0 || !m_bMeasureDuration || m_vecDuration.size() >= kMaxGaps) return S_OK;
+  const REFERENCE_TIME gap = rtStart - m_rtLastSampleTime;
+  if (bLog) DumpMessage("[ZNSShot][Transform] will push duration [%d] into vector \n", static_cast<int>(gap));
+  if (gap <= 0) return S_OK;
+  try {
+    m_vecDuration.push_back(gap);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT ZNSShot::CaptureRequestedSample(IMediaSample* pIn) {
+  BYTE* data = nullptr;
+  LONG length = 0;
+  if (!SampleBytes(pIn, &data, &length)) return S_OK;
+  if (length != m_lByteSize) {
+    m_pByte.reset();
+    m_pByte = NewCaptureBuffer(length);
+    if (!m_pByte) return E_OUTOFMEMORY;
+    m_lByteSize = length;
+  }
+  // A buffer whose replacement failed stays missing until a sample of another length comes.
+  if (!m_pByte) return S_OK;
+  if (IsBadReadPtr(data, static_cast<UINT_PTR>(length))) {
+    DumpMessageAlways("[ZNSShot][Transform] Bad Pointer");
+    return S_OK;
+  }
+  std::copy_n(data, length, m_pByte.get());
+  m_bSnapShot = FALSE;
+  m_bBufferReady = TRUE;
+  return S_OK;
+}
+
+HRESULT ZNSShot::GetBufferFromSample(IMediaSample* pSample) {
+  CAutoLock transformLock(&m_TransformLock);
+  BYTE* data = nullptr;
+  LONG length = 0;
+  if (!pSample || !SampleBytes(pSample, &data, &length)) return S_OK;
+  if (length != m_lByteSize) {
+    m_pByte.reset();
+    m_pByte = NewCaptureBuffer(length);
+    if (!m_pByte) return E_OUTOFMEMORY;
+    m_lByteSize = length;
+    DumpMessage("[ZNSShot][GetBufferFromSample] m_pByte lDataLen = %d \n", length);
+    DumpMessage("[ZNSShot][GetBufferFromSample] m_pData lDataLen = %d \n", m_lRcBottom * 3 * m_lRcRight);
+  }
+  if (m_pByte) {
+    if (!IsBadReadPtr(data, static_cast<UINT_PTR>(length))) {
+      std::copy_n(data, length, m_pByte.get());
+      m_bBufferReady = TRUE;
+      DumpMessage("[ZNSShot][GetBufferFromSample] copy to m_pByte finished \n");
+    } else {
+      DumpMessageAlways("[ZNSShot][GetBufferFromSample] Bad Pointer");
+    }
+  }
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME stop = 0;
+  pSample->GetTime(&start, &stop);
+  m_rtBufferTime = start + m_rtSegmentStart;
+  DumpMessage("[ZNSShot][GetBufferFromSample] GetBufferFromSample() Buffer time : %I64d \n", m_rtBufferTime);
+  return S_OK;
+}
+
+HRESULT ZNSShot::CheckOutputTypeChange(IMediaSample* pOut) {
+  if (!pOut) return S_OK;
+  AM_MEDIA_TYPE* attached = nullptr;
+  if (pOut->GetMediaType(&attached) != S_OK || !attached) {
+    if (attached) DeleteMediaType(attached);
+    return S_OK;
+  }
+  if (!m_bPoolMode) DumpMessage("[VIduz] format change detected \n");
+  // CMediaType adds no fields to AM_MEDIA_TYPE: the pins take the sample's type as it is.
+  const auto* type = static_cast<const CMediaType*>(attached);
+  HRESULT hr = S_OK;
+  if (m_pOutput->CheckMediaType(type) != S_OK) {
+    hr = E_FAIL;
+  } else {
+    m_pOutput->SetMediaType(type);
+  }
+  DeleteMediaType(attached);
+  return hr;
+}
+
+HRESULT ZNSShot::CopySample(IMediaSample* pIn, IMediaSample* pOut) {
+  if (!pIn || !pOut) return E_POINTER;
+  BYTE* src = nullptr;
+  BYTE* dst = nullptr;
+  pIn->GetPointer(&src);
+  pOut->GetPointer(&dst);
+  if (!src || !dst) return E_POINTER;
+
+  const LONG inLength = std::max<LONG>(pIn->GetActualDataLength(), 0);
+  const LONG outSize = std::max<LONG>(pOut->GetSize(), 0);
+  if (!m_pfnCopyRows || m_lInRowBytes <= 0 || m_lOutRowBytes <= 0) {
+    // No row layout known for both pins: the bytes both samples hold, as one block.
+    std::copy_n(src, std::min(inLength, outSize), dst);
+  } else {
+    // Never more rows than either sample holds, never a row longer than the shorter of the two.
+    const LONG rowBytes = std::min(m_lInRowBytes, m_lOutRowBytes);
+    const LONG rows =
+        std::min({std::max<LONG>(m_lCopyHeight, 0), inLength / m_lInRowBytes, outSize / m_lOutRowBytes});
+    const LONG width = std::min(m_lCopyWidth, rowBytes / 2) & ~1;
+    if (m_lOutRowBytes >= m_lInRowBytes) {
+      m_pfnCopyRows(dst, src, width, rows, m_lOutRowBytes, m_lInRowBytes);
+    } else {
+      for (LONG row = 0; row < rows; ++row)
+        m_pfnCopyRows(dst + static_cast<ptrdiff_t>(row) * m_lOutRowBytes,
+                      src + static_cast<ptrdiff_t>(row) * m_lInRowBytes, width, 1, rowBytes, rowBytes);
+    }
+  }
+  pOut->SetActualDataLength(static_cast<LONG>(m_pOutput->CurrentMediaType().GetSampleSize()));
+  CopySampleProperties(pIn, pOut);
+  return S_OK;
+}
+
+HRESULT ZNSShot::CopySampleProperties(IMediaSample* pSource, IMediaSample* pDest) {
+  if (!pSource || !pDest) return E_POINTER;
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME stop = 0;
+  if (pSource->GetTime(&start, &stop) == S_OK) pDest->SetTime(&start, &stop);
+  LONGLONG mediaStart = 0;
+  LONGLONG mediaStop = 0;
+  if (pSource->GetMediaTime(&mediaStart, &mediaStop) == S_OK) pDest->SetMediaTime(&mediaStart, &mediaStop);
+
+  HRESULT hr = pSource->IsSyncPoint();
+  if (hr != S_OK && hr != S_FALSE) return E_UNEXPECTED;
+  pDest->SetSyncPoint(hr == S_OK);
+
+  AM_MEDIA_TYPE* type = nullptr;
+  pSource->GetMediaType(&type);
+  pDest->SetMediaType(type);
+  if (type) DeleteMediaType(type);
+
+  hr = pSource->IsPreroll();
+  if (hr != S_OK && hr != S_FALSE) return E_UNEXPECTED;
+  pDest->SetPreroll(hr == S_OK);
+
+  hr = pSource->IsDiscontinuity();
+  if (hr != S_OK && hr != S_FALSE) return E_UNEXPECTED;
+  pDest->SetDiscontinuity(hr == S_OK);
+  return S_OK;
+}
