@@ -35,7 +35,8 @@ Image Copy(const uint8_t* p, size_t n) {
   return Image(p, p + n);
 }
 
-// Widths around the four-pixel steps and their in-row limit, each image at the end of its allocation.
+// Widths around the sixteen- and four-pixel steps and their in-row limit, each image at the end of
+// its allocation.
 TEST(RepackTest, PacksAndWidensEveryWidthInBothRowOrders) {
   for (LONG width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 22, 37, 64, 67}) {
     const LONG height = 3;
@@ -72,14 +73,14 @@ TEST(RepackTest, ChecksArguments) {
   EXPECT_EQ(buffer, Image(16, 0xCD));
 }
 
-// The fused path gives the bytes of the two passes, across its row chunks (1030 > 1024 pixels).
+// The direct path gives the bytes of the two passes: widths of the last-pairs path alone, of whole
+// eight-pixel steps, and of both.
 TEST(ConvertYUY2ToBGR24Test, EqualsConversionFollowedByRepack) {
-  SelectColorConverter(3);
   for (LONG width : {2, 6, 8, 1030}) {
     const LONG height = 4;
     const Image yuy2 = RandomBytes(size_t(width) * height * 2, width + 5);
     Image bgra(size_t(width) * height * 4);
-    ConvertYUY2ToARGB(yuy2.data(), width, height, width * 2, bgra.data(), width, height, width * 4);
+    ConvertYUY2ToARGB_Reference(yuy2.data(), width, height, width * 2, bgra.data(), width, height, width * 4);
     for (RowOrder order : {RowOrder::kSame, RowOrder::kReversed}) {
       EndPlacedBuffer work(size_t(width) * height * 3);
       ASSERT_EQ(ConvertYUY2ToBGR24(yuy2.data(), width, height, order, work.data()), S_OK);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "pixel/picture_repack.h"
 #include "pixel_buffers.h"
 
 namespace {
@@ -150,9 +151,9 @@ TEST_P(ConversionTest, OddWidthStaysInsideTheRows) {
 
 INSTANTIATE_TEST_SUITE_P(AllVariants, ConversionTest, testing::ValuesIn(kVariants), VariantName);
 
-// Every (Y, U, V) through every variant, compared with the reference. Pair p carries Y0 = p mod 256,
-// Y1 = 255 - Y0, U = (p / 256) mod 256, V = p / 65536, so each pixel of a pair meets all 2^24
-// combinations. A block holds the 65536 pairs of one V, laid out in rows of the width under test
+// Every (Y, U, V) through every variant and the direct 24-bit path, compared with the reference. Pair p
+// carries Y0 = p mod 256, Y1 = 255 - Y0, U = (p / 256) mod 256, V = p / 65536, so each pixel of a pair meets
+// all 2^24 combinations. A block holds the 65536 pairs of one V, laid out in rows of the width under test
 // (the last row wraps around to the block's first pairs); threads take the blocks in turn.
 class ExhaustiveTest : public testing::TestWithParam<DWORD> {};
 
@@ -175,7 +176,7 @@ TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
   std::mutex failuresLock;
   std::vector<std::string> failures;  // reported from this thread: assertions stay on the main one
   auto worker = [&] {
-    std::vector<uint8_t> expected(width * 4 * rows), actual(width * 4 * rows);
+    std::vector<uint8_t> expected(width * 4 * rows), actual(width * 4 * rows), bgr(width * 3 * rows);
     for (uint32_t v; (v = nextBlock++) < 256;) {
       const std::vector<uint8_t> src = BlockOfPairs(v, width, rows);
       Convert(ConvertYUY2ToARGB_Reference, src.data(), width, rows, expected.data());
@@ -186,6 +187,15 @@ TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
           std::lock_guard<std::mutex> guard(failuresLock);
           failures.push_back(std::string(variant.name) + " differs for V " + std::to_string(v));
         }
+      }
+      // The direct 24-bit path: the same colour bytes without alpha.
+      ConvertYUY2ToBGR24(src.data(), width, rows, RowOrder::kSame, bgr.data());
+      bool same = true;
+      for (size_t p = 0; p < size_t(width) * rows; ++p)
+        same = same && std::memcmp(&bgr[p * 3], &expected[p * 4], 3) == 0;
+      if (!same) {
+        std::lock_guard<std::mutex> guard(failuresLock);
+        failures.push_back("ConvertYUY2ToBGR24 differs for V " + std::to_string(v));
       }
     }
   };
