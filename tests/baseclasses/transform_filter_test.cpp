@@ -233,6 +233,74 @@ TEST_F(TransformFilterTest, SamplesPassWithTheirProperties) {
   EXPECT_EQ(0xc3, got[2].firstByte);
 }
 
+// A sample seen only through IMediaSample, as some upstream filters hand them out: every call goes
+// to the real sample, but IMediaSample2 is not there.
+class PlainSample final : public IMediaSample {
+ public:
+  explicit PlainSample(IMediaSample* inner) : m_inner(inner) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMediaSample)) {
+      *ppv = static_cast<IMediaSample*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return m_inner->AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return m_inner->Release(); }
+  STDMETHODIMP GetPointer(BYTE** p) override { return m_inner->GetPointer(p); }
+  STDMETHODIMP_(LONG) GetSize() override { return m_inner->GetSize(); }
+  STDMETHODIMP GetTime(REFERENCE_TIME* a, REFERENCE_TIME* b) override { return m_inner->GetTime(a, b); }
+  STDMETHODIMP SetTime(REFERENCE_TIME* a, REFERENCE_TIME* b) override { return m_inner->SetTime(a, b); }
+  STDMETHODIMP IsSyncPoint() override { return m_inner->IsSyncPoint(); }
+  STDMETHODIMP SetSyncPoint(BOOL v) override { return m_inner->SetSyncPoint(v); }
+  STDMETHODIMP IsPreroll() override { return m_inner->IsPreroll(); }
+  STDMETHODIMP SetPreroll(BOOL v) override { return m_inner->SetPreroll(v); }
+  STDMETHODIMP_(LONG) GetActualDataLength() override { return m_inner->GetActualDataLength(); }
+  STDMETHODIMP SetActualDataLength(LONG n) override { return m_inner->SetActualDataLength(n); }
+  STDMETHODIMP GetMediaType(AM_MEDIA_TYPE** mt) override { return m_inner->GetMediaType(mt); }
+  STDMETHODIMP SetMediaType(AM_MEDIA_TYPE* mt) override { return m_inner->SetMediaType(mt); }
+  STDMETHODIMP IsDiscontinuity() override { return m_inner->IsDiscontinuity(); }
+  STDMETHODIMP SetDiscontinuity(BOOL v) override { return m_inner->SetDiscontinuity(v); }
+  STDMETHODIMP GetMediaTime(LONGLONG* a, LONGLONG* b) override { return m_inner->GetMediaTime(a, b); }
+  STDMETHODIMP SetMediaTime(LONGLONG* a, LONGLONG* b) override { return m_inner->SetMediaTime(a, b); }
+
+ private:
+  IMediaSample* const m_inner;
+};
+
+TEST_F(TransformFilterTest, SamplesWithoutIMediaSample2PassTheSameWay) {
+  ConnectAll();
+  Run();
+  IMediaSample* inner = SourceSample(0xd4, 8);
+  REFERENCE_TIME start = 70;
+  inner->SetTime(&start, nullptr);
+  inner->SetSyncPoint(TRUE);
+  CMediaType attached = VideoType(6);
+  inner->SetMediaType(&attached);
+  PlainSample first(inner);
+  ASSERT_EQ(S_OK, m_source->Pin()->Deliver(&first));
+
+  // The next sample carries no type: the one gathered for the first must not linger.
+  inner->SetMediaType(nullptr);
+  inner->SetSyncPoint(FALSE);
+  ASSERT_EQ(S_OK, m_source->Pin()->Deliver(&first));
+  inner->Release();
+
+  std::vector<Arrival> got = Samples();
+  ASSERT_EQ(2u, got.size());
+  EXPECT_EQ(VFW_S_NO_STOP_TIME, got[0].timeResult);
+  EXPECT_EQ(70, got[0].start);
+  EXPECT_TRUE(got[0].sync);
+  EXPECT_TRUE(got[0].typed);
+  EXPECT_TRUE(got[0].type == attached);
+  EXPECT_EQ(8, got[0].length);
+  EXPECT_EQ(0xd4, got[0].firstByte);
+  EXPECT_FALSE(got[1].sync);
+  EXPECT_FALSE(got[1].typed);
+}
+
 struct TransformResultCase {
   const char* name;
   HRESULT transform;
