@@ -1,0 +1,195 @@
+// history_requests_test.cpp: pool mode: the one-way switch through IZNSShot4, SnapShot4 by media
+// time, end of stream, flushes, the history's settings, and the other interfaces of the filter.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "expected_picture.h"
+#include "filter_graph.h"
+#include "log/dump_message.h"
+
+namespace znsshot::test {
+namespace {
+
+constexpr LONG kWidth = 16;
+constexpr LONG kHeight = 8;
+
+class HistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { graph.Start(Yuy2Type(kWidth, kHeight)); }
+  IZNSShot4* pool() { return graph.As<IZNSShot4>(IID_IZNSShot4); }
+  HRESULT SnapShot4(REFERENCE_TIME time) {
+    pixels.assign(kWidth * kHeight * 3, 0xCD);
+    BITMAP bitmap = {};
+    bitmap.bmBits = pixels.data();
+    return pool()->SnapShot4(&bitmap, kWidth, kHeight, time);
+  }
+  std::vector<BYTE> Expected(const std::vector<BYTE>& frame) {
+    return ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 3);
+  }
+  FilterGraph graph;
+  std::vector<BYTE> pixels;
+  const std::vector<BYTE> first = Yuy2Frame(kWidth, kHeight, 1);
+  const std::vector<BYTE> second = Yuy2Frame(kWidth, kHeight, 2);
+};
+
+TEST_F(HistoryTest, PicksTheFrameWhoseIntervalHoldsTheTimeOrTheNextOne) {
+  ASSERT_EQ(pool()->SetSnapShotBufferMaxSize(2), S_OK);
+  ASSERT_EQ(pool()->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  ASSERT_EQ(graph.source()->Push(second, 40, 80), S_OK);
+  ASSERT_EQ(SnapShot4(40), S_OK);
+  EXPECT_EQ(pixels, Expected(second));
+  ASSERT_EQ(SnapShot4(-10), S_OK);
+  EXPECT_EQ(pixels, Expected(first));
+  EXPECT_EQ(pool()->WaitSnapShotBufferReady(), S_OK);  // at once: frames are held
+}
+
+TEST_F(HistoryTest, EndOfStreamWithAnEmptyHistoryFailsAtOnce) {
+  pool();
+  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  const DWORD begin = timeGetTime();
+  EXPECT_EQ(SnapShot4(0), E_OUTOFMEMORY);
+  EXPECT_LT(timeGetTime() - begin, 1000u);
+  EXPECT_EQ(pixels, std::vector<BYTE>(pixels.size(), 0xCD));
+}
+
+TEST_F(HistoryTest, EndOfStreamFlagLastsUntilTheNextSample) {
+  DebugCapture capture;
+  g_bDumpMsg = TRUE;
+  pool();
+  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  SnapShot4(0);
+  EXPECT_NE(capture.text().find("[ZNSShot][SnapShot4] EOS:1 \n"), std::string::npos);
+  // SnapShot4 raised the request: the next sample is stored and lowers the flag.
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  capture.clear();
+  EXPECT_EQ(SnapShot4(0), S_OK);
+  g_bDumpMsg = FALSE;
+  EXPECT_NE(capture.text().find("[ZNSShot][SnapShot4] EOS:0 \n"), std::string::npos);
+  EXPECT_EQ(pixels, Expected(first));
+}
+
+TEST_F(HistoryTest, WaitingRequestEndsWithTheFirstStoredFrame) {
+  DebugCapture capture;
+  g_bDumpMsg = TRUE;
+  IZNSShot4* shot = pool();
+  auto request = std::async(std::launch::async, [&] {
+    std::vector<BYTE> picture(kWidth * kHeight * 3);
+    BITMAP bitmap = {};
+    bitmap.bmBits = picture.data();
+    const HRESULT hr = shot->SnapShot4(&bitmap, kWidth, kHeight, 0);
+    return std::make_pair(hr, picture);
+  });
+  ASSERT_TRUE(WaitForLog(capture, "[ZNSShotBufferPool][_waitBufferReady] IN\n"));
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  auto [hr, picture] = request.get();
+  g_bDumpMsg = FALSE;
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(picture, Expected(first));
+}
+
+TEST_F(HistoryTest, FlushDropsTheStoredFrames) {
+  IZNSShot4* shot = pool();
+  // A request makes the pool store every sample from now on.
+  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  ASSERT_EQ(SnapShot4(0), E_OUTOFMEMORY);
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  ASSERT_EQ(graph.FilterInput()->BeginFlush(), S_OK);
+  ASSERT_EQ(graph.FilterInput()->EndFlush(), S_OK);
+  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  EXPECT_EQ(SnapShot4(0), E_OUTOFMEMORY);
+  EXPECT_EQ(shot->AbortSnapShotContinue(), S_OK);
+}
+
+TEST_F(HistoryTest, FlushWithKeepBufferRetainsTheLastFrameAsFallback) {
+  DebugCapture capture;
+  g_bDumpMsg = TRUE;
+  IZNSShot4* shot = pool();
+  ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  ASSERT_EQ(graph.FilterInput()->BeginFlush(), S_OK);
+  ASSERT_EQ(graph.FilterInput()->EndFlush(), S_OK);
+  // No frame is found by time any more, so the request waits; the signal an abort gives ends it.
+  auto request = std::async(std::launch::async, [&] { return SnapShot4(1000); });
+  ASSERT_TRUE(WaitForLog(capture, "[ZNSShotBufferPool][_waitBufferReady] IN\n"));
+  ASSERT_EQ(shot->AbortSnapShotContinue(), S_OK);
+  EXPECT_EQ(request.get(), S_OK);
+  g_bDumpMsg = FALSE;
+  EXPECT_EQ(pixels, Expected(first));
+}
+
+TEST_F(HistoryTest, AskingForIZNSShot3KeepsClassicMode) {
+  IZNSShot4* three = graph.As<IZNSShot4>(IID_IZNSShot3);
+  ASSERT_EQ(three->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  EXPECT_EQ(SnapShot4(0), E_OUTOFMEMORY);  // classic mode stored nothing in the history
+  EXPECT_EQ(graph.As<IZNSShot4>(IID_IZNSShot4), three);
+  ASSERT_EQ(graph.source()->Push(second, 40, 80), S_OK);
+  EXPECT_EQ(SnapShot4(40), S_OK);
+  EXPECT_EQ(pixels, Expected(second));
+}
+
+TEST_F(HistoryTest, PoolModeStaysAfterEveryIZNSShot4IsReleased) {
+  void* p = nullptr;
+  EXPECT_EQ(graph.filter()->NonDelegatingQueryInterface(IID_IZNSShot4, nullptr), E_POINTER);
+  ASSERT_EQ(graph.filter()->QueryInterface(IID_IZNSShot4, &p), S_OK);
+  static_cast<IZNSShot4*>(p)->Release();
+  IZNSShot4* three = graph.As<IZNSShot4>(IID_IZNSShot3);
+  ASSERT_EQ(three->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  pixels.assign(kWidth * kHeight * 3, 0);
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels.data();
+  EXPECT_EQ(three->SnapShot4(&bitmap, kWidth, kHeight, 0), S_OK);
+  EXPECT_EQ(pixels, Expected(first));
+}
+
+TEST_F(HistoryTest, FailuresOfSnapShot4) {
+  BITMAP bitmap = {};
+  EXPECT_EQ(pool()->SnapShot4(nullptr, kWidth, kHeight, 0), E_POINTER);
+  EXPECT_EQ(pool()->SnapShot4(&bitmap, 0, kHeight, 0), E_FAIL);
+  EXPECT_EQ(pool()->SnapShot4(&bitmap, kWidth, -1, 0), E_INVALIDARG);
+  FilterGraph unconnected;
+  EXPECT_EQ(unconnected.As<IZNSShot4>(IID_IZNSShot4)->SnapShot4(&bitmap, kWidth, kHeight, 0),
+            VFW_E_TYPE_NOT_ACCEPTED);
+}
+
+TEST(InterfacesTest, AnswersItsInterfacesAndLeavesTheRestToTheBaseClass) {
+  FilterGraph graph;
+  for (REFIID iid :
+       {IID_IZNSShot, IID_IZNSShot2, IID_IZNSShot3, IID_IZNSShotSetting, IID_ISpecifyPropertyPages,
+        IID_IBaseFilter, IID_IMediaFilter, IID_IPersist, IID_IAMovieSetup, IID_IUnknown}) {
+    void* p = nullptr;
+    EXPECT_EQ(graph.filter()->QueryInterface(iid, &p), S_OK);
+    ASSERT_NE(p, nullptr);
+    // Every interface reaches the same object.
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(static_cast<IUnknown*>(p)->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)),
+              S_OK);
+    IUnknown* expected = nullptr;
+    graph.filter()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&expected));
+    EXPECT_EQ(unknown, expected);
+    unknown->Release();
+    expected->Release();
+    static_cast<IUnknown*>(p)->Release();
+  }
+  void* p = reinterpret_cast<void*>(1);
+  EXPECT_EQ(graph.filter()->QueryInterface(IID_IMemInputPin, &p), E_NOINTERFACE);
+  EXPECT_EQ(p, nullptr);
+}
+
+TEST(InterfacesTest, ListsThePropertyPage) {
+  FilterGraph graph;
+  ISpecifyPropertyPages* pages = graph.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages);
+  CAUUID list = {};
+  ASSERT_EQ(pages->GetPages(&list), S_OK);
+  ASSERT_EQ(list.cElems, 1u);
+  EXPECT_TRUE(IsEqualGUID(list.pElems[0], CLSID_SShotPropertyPage));
+  CoTaskMemFree(list.pElems);
+  EXPECT_EQ(pages->GetPages(nullptr), E_POINTER);
+}
+
+}  // namespace
+}  // namespace znsshot::test

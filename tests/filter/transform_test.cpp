@@ -1,0 +1,162 @@
+// transform_test.cpp: the per-sample path: the pass-through copy with its properties, UYVY in as
+// YUY2 out, media times, the gap measurement, and what is captured when.
+#include <gtest/gtest.h>
+
+#include "expected_picture.h"
+#include "filter_graph.h"
+#include "log/dump_message.h"
+
+namespace znsshot::test {
+namespace {
+
+constexpr LONG kWidth = 16;
+constexpr LONG kHeight = 8;
+
+TEST(TransformTest, PassesTheFrameOnWithItsTimesAndTheTypeSampleSize) {
+  FilterGraph graph;
+  graph.Start(Yuy2Type(kWidth, kHeight));
+  const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 1);
+  ASSERT_EQ(graph.source()->Push(frame, 1000, 2000), S_OK);
+  // Even a short sample leaves with the output type's sample size.
+  ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 2000, 3000, nullptr, 100}), S_OK);
+  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].bytes, frame);
+  EXPECT_EQ(received[0].timeResult, S_OK);
+  EXPECT_EQ(received[0].start, 1000);
+  EXPECT_EQ(received[0].stop, 2000);
+  EXPECT_TRUE(received[0].sync);
+  EXPECT_EQ(received[1].bytes.size(), frame.size());
+  EXPECT_EQ(received[1].start, 2000);
+}
+
+TEST(TransformTest, UyvyArrivingThroughAFormatChangeLeavesInYuy2ByteOrder) {
+  FilterGraph graph;
+  graph.Start(Yuy2Type(kWidth, kHeight));
+  CMediaType uyvy = Yuy2Type(kWidth, kHeight);
+  reinterpret_cast<VIDEOINFOHEADER*>(uyvy.Format())->bmiHeader.biCompression = kFourccUYVY;
+  const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 2);
+  ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 0, 1000, &uyvy}), S_OK);
+  std::vector<BYTE> swapped(frame.size());
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    swapped[i] = frame[i + 1];
+    swapped[i + 1] = frame[i];
+    swapped[i + 2] = frame[i + 3];
+    swapped[i + 3] = frame[i + 2];
+  }
+  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].bytes, swapped);
+}
+
+class LoggedTransformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_bDumpMsg = TRUE;
+    graph.Start(Yuy2Type(kWidth, kHeight));
+  }
+  void TearDown() override { g_bDumpMsg = FALSE; }
+  IZNSShotSetting* settings() { return graph.As<IZNSShotSetting>(IID_IZNSShotSetting); }
+  DebugCapture capture;
+  FilterGraph graph;
+  const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 3);
+};
+
+TEST_F(LoggedTransformTest, MediaTimesAddTheSegmentStartAndTheFrameDuration) {
+  struct Case {
+    REFERENCE_TIME duration;
+    const char* stopLine;
+  };
+  for (Case c : {Case{400000, "[ZNSShot][Transform] Stop time : 406000 \n"},
+                 Case{0, "[ZNSShot][Transform] Stop time : 7000 \n"}}) {
+    SCOPED_TRACE(c.duration);
+    ASSERT_EQ(settings()->SetConfig(0, &c.duration), S_OK);
+    ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(5000, 900000, 1.0), S_OK);
+    capture.clear();
+    ASSERT_EQ(graph.source()->Push(frame, 1000, 2000), S_OK);
+    EXPECT_NE(capture.text().find("[ZNSShot][Transform] Current time : 6000 \n"), std::string::npos);
+    EXPECT_NE(capture.text().find(c.stopLine), std::string::npos);
+  }
+}
+
+TEST_F(LoggedTransformTest, GapMeasurementKeepsTheFirstThirtyPositiveGaps) {
+  struct Step {
+    bool newSegment;
+    REFERENCE_TIME start;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    REFERENCE_TIME mean;
+  };
+  std::vector<Step> capped;
+  for (int i = 1; i <= 31; ++i) capped.push_back({false, i * 1000});
+  capped.push_back({false, 1000000});
+  const Case cases[] = {
+      {"steady", {{false, 1000}, {false, 3000}, {false, 6000}}, 2500},
+      {"equal and decreasing", {{false, 1000}, {false, 1000}, {false, 500}, {false, 2500}}, 2000},
+      {"previous at time 0", {{false, 0}, {false, 5000}, {false, 6000}}, 1000},
+      {"new segment", {{false, 1000}, {false, 2000}, {true, 100000}, {false, 500}}, 750},
+      {"thirty at most", capped, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterGraph fresh;
+    fresh.Start(Yuy2Type(kWidth, kHeight));
+    BOOL on = TRUE;
+    ASSERT_EQ(fresh.As<IZNSShotSetting>(IID_IZNSShotSetting)->SetConfig(1, &on), S_OK);
+    for (const Step& step : c.steps) {
+      if (step.newSegment) ASSERT_EQ(fresh.source()->Pin()->DeliverNewSegment(step.start, 0, 1.0), S_OK);
+      const REFERENCE_TIME stamp = step.newSegment ? 0 : step.start;
+      ASSERT_EQ(fresh.source()->Push(frame, stamp, stamp + 10), S_OK);
+    }
+    REFERENCE_TIME mean = -1;
+    ASSERT_EQ(fresh.As<IZNSShotSetting>(IID_IZNSShotSetting)->GetConfig(1, &mean), S_OK);
+    EXPECT_EQ(mean, c.mean);
+  }
+  // The line reports every measured gap, a negative one too.
+  EXPECT_NE(capture.text().find("[ZNSShot][Transform] will push duration [-500] into vector \n"),
+            std::string::npos);
+}
+
+TEST_F(LoggedTransformTest, SettingsRefuseUnknownIdsAndMissingValues) {
+  REFERENCE_TIME value = 0;
+  EXPECT_EQ(settings()->GetConfig(1, &value), S_OK);
+  EXPECT_EQ(value, 0);  // nothing measured yet
+  EXPECT_EQ(settings()->SetConfig(5, &value), E_INVALIDARG);
+  EXPECT_EQ(settings()->GetConfig(2, &value), E_INVALIDARG);
+  EXPECT_EQ(settings()->SetConfig(0, nullptr), E_FAIL);
+  EXPECT_EQ(settings()->GetConfig(0, nullptr), E_FAIL);
+  value = 123456;
+  ASSERT_EQ(settings()->SetConfig(0, &value), S_OK);
+  value = 0;
+  ASSERT_EQ(settings()->GetConfig(0, &value), S_OK);
+  EXPECT_EQ(value, 123456);
+}
+
+TEST_F(LoggedTransformTest, KeepBufferCapturesEverySampleWithItsTime) {
+  IZNSShot4* shot = graph.As<IZNSShot4>(IID_IZNSShot3);
+  ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(5000, 0, 1.0), S_OK);
+  const std::vector<BYTE> first = Yuy2Frame(kWidth, kHeight, 4);
+  ASSERT_EQ(graph.source()->Push(first, 1000, 2000), S_OK);
+  EXPECT_NE(capture.text().find("[ZNSShot][GetBufferFromSample] GetBufferFromSample() Buffer time : 6000 \n"),
+            std::string::npos);
+  const std::vector<BYTE> latest = Yuy2Frame(kWidth, kHeight, 5);
+  ASSERT_EQ(graph.source()->Push(latest, 2000, 3000), S_OK);
+  std::vector<BYTE> pixels(kWidth * kHeight * 3);
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels.data();
+  ASSERT_EQ(graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight), S_OK);
+  EXPECT_EQ(pixels, ExpectedPicture(latest, kWidth, kHeight, kWidth, kHeight, 3));
+  // The capture buffer is made once per sample length, then reused.
+  const std::string text = capture.text();
+  size_t made = 0;
+  for (size_t at = text.find("m_pByte lDataLen"); at != std::string::npos;
+       at = text.find("m_pByte lDataLen", at + 1))
+    ++made;
+  EXPECT_EQ(made, 1u);
+}
+
+}  // namespace
+}  // namespace znsshot::test
