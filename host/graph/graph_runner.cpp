@@ -2,6 +2,7 @@
 #include "host/graph/graph_runner.h"
 
 #include "baseclasses/media_type.h"
+#include "host/graph/filter_enumerator.h"
 
 #include <algorithm>
 #include <chrono>
@@ -143,9 +144,13 @@ STDMETHODIMP GraphRunner::RemoveFilter(IBaseFilter* filter) {
 }
 
 STDMETHODIMP GraphRunner::EnumFilters(IEnumFilters** enumerator) {
-  if (enumerator == nullptr) return E_POINTER;
-  *enumerator = nullptr;
-  return E_NOTIMPL;
+  std::vector<IBaseFilter*> filters;
+  try {
+    for (const Member& member : m_members) filters.push_back(member.filter);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return FilterEnumerator::Create(filters, 0, enumerator);
 }
 
 STDMETHODIMP GraphRunner::FindFilterByName(LPCWSTR name, IBaseFilter** filter) {

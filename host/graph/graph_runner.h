@@ -27,7 +27,7 @@ class GraphRunner : public CUnknown, public IFilterGraph, public IMediaEventSink
   // IFilterGraph
   STDMETHODIMP AddFilter(IBaseFilter* filter, LPCWSTR name) override;
   STDMETHODIMP RemoveFilter(IBaseFilter* filter) override;
-  // Not offered: nothing here needs to list the filters through COM.
+  // The filters in the order they were added.
   STDMETHODIMP EnumFilters(IEnumFilters** enumerator) override;
   STDMETHODIMP FindFilterByName(LPCWSTR name, IBaseFilter** filter) override;
   STDMETHODIMP ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type) override;

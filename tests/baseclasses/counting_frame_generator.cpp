@@ -111,6 +111,7 @@ HRESULT CountingFrameGenerator::Seek(REFERENCE_TIME position) {
 HRESULT CountingFrameGenerator::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) {
   WaitAtGate(m_next);
   if (m_next >= m_frameCount) return S_FALSE;
+  if (m_next == m_failAt) return m_failure;
   if (capacity < FrameBytes()) return E_INVALIDARG;
   std::vector<BYTE> bytes = FrameContent(m_next, m_size);
   std::memcpy(buffer, bytes.data(), bytes.size());

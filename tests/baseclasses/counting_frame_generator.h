@@ -31,6 +31,11 @@ class CountingFrameGenerator : public graph::FrameGenerator {
 
   // Frame `frame` carries the current type as a format change.
   void AttachTypeAt(LONG frame) { m_attachAt = frame; }
+  // Making frame `frame` fails with `error`.
+  void FailAt(LONG frame, HRESULT error) {
+    m_failAt = frame;
+    m_failure = error;
+  }
   // The streaming thread waits before making frame `frame` until ReleaseHold().
   void HoldBefore(LONG frame);
   bool WaitUntilHeld(DWORD timeoutMs);
@@ -53,6 +58,8 @@ class CountingFrameGenerator : public graph::FrameGenerator {
   CMediaType m_type;
   LONG m_next = 0;
   LONG m_attachAt = -1;
+  LONG m_failAt = -1;
+  HRESULT m_failure = S_OK;
 
   std::mutex m_gateLock;
   std::condition_variable m_gateChanged;

@@ -171,6 +171,48 @@ TEST_F(GraphFlowTest, ConnectsBothLinksWithOneTypeAndNegotiatedAllocators) {
   }
 }
 
+TEST_F(GraphFlowTest, ListsFindsAndRemovesItsFilters) {
+  ConnectAll();
+  IEnumFilters* filters = nullptr;
+  ASSERT_EQ(runner_->EnumFilters(&filters), S_OK);
+  IBaseFilter* got[4] = {};
+  ULONG fetched = 0;
+  EXPECT_EQ(filters->Next(4, got, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 3u);
+  EXPECT_EQ(got[0], static_cast<IBaseFilter*>(source_));
+  EXPECT_EQ(got[1], static_cast<IBaseFilter*>(filter_));
+  EXPECT_EQ(got[2], static_cast<IBaseFilter*>(renderer_));
+  for (ULONG i = 0; i < fetched; ++i) got[i]->Release();
+  EXPECT_EQ(filters->Reset(), S_OK);
+  EXPECT_EQ(filters->Skip(2), S_OK);
+  IEnumFilters* clone = nullptr;
+  ASSERT_EQ(filters->Clone(&clone), S_OK);
+  EXPECT_EQ(clone->Next(1, got, nullptr), S_OK);  // the clone goes on from the same place
+  EXPECT_EQ(got[0], static_cast<IBaseFilter*>(renderer_));
+  got[0]->Release();
+  EXPECT_EQ(clone->Skip(1), S_FALSE);
+  clone->Release();
+  filters->Release();
+
+  IBaseFilter* found = nullptr;
+  ASSERT_EQ(runner_->FindFilterByName(L"PassThrough", &found), S_OK);
+  EXPECT_EQ(found, static_cast<IBaseFilter*>(filter_));
+  found->Release();
+  EXPECT_EQ(runner_->FindFilterByName(L"Nobody", &found), VFW_E_NOT_FOUND);
+
+  // Removing the middle filter frees both of its links.
+  ASSERT_EQ(runner_->RemoveFilter(filter_), S_OK);
+  IPin* peer = nullptr;
+  for (IPin* pin : {sourceOut_, filterIn_, filterOut_, rendererIn_}) {
+    EXPECT_EQ(pin->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  }
+  FILTER_INFO info = {};
+  ASSERT_EQ(filter_->QueryFilterInfo(&info), S_OK);
+  EXPECT_EQ(info.pGraph, nullptr);
+  EXPECT_EQ(runner_->RemoveFilter(filter_), VFW_E_NOT_FOUND);
+  ASSERT_EQ(runner_->AddFilter(filter_, L"PassThrough"), S_OK);
+}
+
 TEST_F(GraphFlowTest, EverySampleArrivesWithItsPropertiesAndTheStreamEnds) {
   constexpr LONG kTypeChange = 150;
   generator_->AttachTypeAt(kTypeChange);
@@ -284,6 +326,32 @@ TEST_F(GraphFlowTest, FlushInTheMiddleDropsTheFrameInFlightAndStreamingResumes) 
   ExpectFrames(after, kFlushAt + 1, kFrames - 1, 0);
   ASSERT_FALSE(after.empty());
   EXPECT_TRUE(after.front().discontinuity);
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+TEST_F(GraphFlowTest, AFailingGeneratorAbortsTheRunWithItsError) {
+  constexpr HRESULT kError = HRESULT(0x80041234);
+  generator_->FailAt(30, kError);
+  ConnectAll();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  EXPECT_EQ(runner_->WaitForCompletion(kWaitMs), kError);
+  EXPECT_EQ(renderer_->SampleCount(), 30);
+  EXPECT_FALSE(renderer_->WaitForEndOfStream(0));
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+TEST_F(GraphFlowTest, ReconnectThroughTheGraphKeepsTheType) {
+  const CMediaType small = CountingFrameGenerator::Yuy2Type(kSmall);
+  ConnectAll(&small);
+  // What a filter asks with CBaseFilter::ReconnectPin; either end of the link may be named.
+  for (IPin* pin : {filterOut_, rendererIn_}) {
+    ASSERT_EQ(runner_->Reconnect(pin), S_OK);
+    EXPECT_TRUE(ConnectionType(filterOut_) == small);
+    EXPECT_TRUE(ConnectionType(rendererIn_) == small);
+  }
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(renderer_->SampleCount(), kFrames);
   EXPECT_EQ(runner_->Stop(), S_OK);
 }
 
