@@ -23,8 +23,13 @@ ZNSShot::ZNSShot(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT* phr) : CTransformFilter
 
 ZNSShot::~ZNSShot() {
   DumpMessage("[ZNSShot][~ZNSShot] 0X%08X \n", LogPointer(this));
-  // A request waiting on the history must not sit out its wait on an object that is going away.
+  // A request waiting on the history must not sit out its wait on an object that is going away;
+  // it finds no frame and returns before anything it uses is freed.
   m_BufferPool.signalBufferReady();
+  while (m_nHistoryRequests > 0) {
+    Sleep(1);
+    m_BufferPool.signalBufferReady();
+  }
   {
     CAutoLock lock(&m_SnapShotLock);
     if (m_pData) {

@@ -6,7 +6,24 @@
 #include "log/dump_message.h"
 #include "pixel/picture_repack.h"
 
+namespace {
+
+// Counts a request in for as long as it runs.
+class RequestCount {
+ public:
+  explicit RequestCount(std::atomic<int>& count) : m_count(count) { ++m_count; }
+  ~RequestCount() { --m_count; }
+  RequestCount(const RequestCount&) = delete;
+  RequestCount& operator=(const RequestCount&) = delete;
+
+ private:
+  std::atomic<int>& m_count;
+};
+
+}  // namespace
+
 STDMETHODIMP ZNSShot::SnapShot4(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFERENCE_TIME rtRequestTime) {
+  RequestCount running(m_nHistoryRequests);
   DumpMessage("[ZNSShot][SnapShot4] EOS:%d \n", static_cast<int>(m_bEOSDelivered.load()));
   if (!pBitmap) return E_POINTER;
   if (lWidth == 0 || lHeight == 0) return E_FAIL;
