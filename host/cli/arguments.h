@@ -1,0 +1,72 @@
+// arguments.h: the znsshot command line as a plain record, and its parser.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace znsshot::cli {
+
+enum class Command { Help, Snap, Series, Info, Register, Unregister, Filters, Log };
+
+// next: IZNSShot2::SnapShot; keep: keep-buffer option and SnapShot2; pool: IZNSShot4::SnapShot4.
+enum class SnapMode { Next, Keep, Pool };
+
+struct PictureSize {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+
+struct FrameRate {
+  int64_t numerator = 30;  // frames per `denominator` seconds
+  int64_t denominator = 1;
+  bool operator==(const FrameRate&) const = default;
+};
+
+constexpr const char* kPatternSource = "pattern";
+
+struct SourceArguments {
+  std::string name = kPatternSource;     // "pattern", or a file
+  std::optional<PictureSize> inputSize;  // set: the file holds raw packed frames of this size
+  FrameRate fps;                         // raw frames only
+  bool uyvy = false;                     // raw frames only: UYVY rather than YUY2 byte order
+  bool operator==(const SourceArguments&) const = default;
+  bool isPattern() const { return name == kPatternSource; }
+  bool isRaw() const { return inputSize.has_value(); }
+};
+
+constexpr const char* kDefaultSnapOutput = "snapshot.bmp";
+constexpr const char* kDefaultSeriesOutput = "series-{index}.bmp";
+
+struct Arguments {
+  Command command = Command::Help;
+  SourceArguments source;
+  std::optional<int64_t> at;        // snap: media time in 100 ns units
+  std::optional<PictureSize> size;  // picture size; the source's own when absent
+  SnapMode mode = SnapMode::Pool;
+  std::string output;  // snap: a file name; series: a name pattern
+  int64_t start = 0;   // series, 100 ns units
+  int64_t every = 0;   // series, 100 ns units, positive
+  int32_t count = 0;   // series, positive
+  bool logOn = false;  // log on|off
+  bool operator==(const Arguments&) const = default;
+};
+
+// A parse either gives arguments or a one-line error; a user fault is exit code 2, and the
+// usage text follows the error when the fault is in the command's shape.
+struct ParseResult {
+  std::optional<Arguments> arguments;
+  std::string error;
+  bool showUsage = false;
+  int exitCode = 0;
+};
+
+// args: the words after the program's name.
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// The usage text, for --help and after a shape error.
+std::string UsageText();
+
+}  // namespace znsshot::cli

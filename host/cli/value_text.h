@@ -1,0 +1,24 @@
+// value_text.h: sizes, frame rates and counts as a user types them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "host/cli/arguments.h"
+
+namespace znsshot::cli {
+
+constexpr int32_t kMaxPictureSide = 16384;
+constexpr int32_t kMaxSeriesCount = 100000;
+
+// "WxH" (or "WXH"), each side a whole number from 1 to kMaxPictureSide.
+std::optional<PictureSize> ParseSize(std::string_view text);
+
+// "30", "29.97" or "30000/1001"; more than 0 and at most 1000 frames per second.
+std::optional<FrameRate> ParseFrameRate(std::string_view text);
+
+// A whole number from 1 to kMaxSeriesCount.
+std::optional<int32_t> ParseCount(std::string_view text);
+
+}  // namespace znsshot::cli
