@@ -174,7 +174,7 @@ TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
   const DWORD rows = static_cast<DWORD>((65536 + width / 2 - 1) / (width / 2));
   std::atomic<uint32_t> nextBlock{0};
   std::mutex failuresLock;
-  std::vector<std::string> failures;  // reported from this thread: assertions stay on the main one
+  std::vector<std::string> failures;  // collected by the workers, asserted on this thread
   auto worker = [&] {
     std::vector<uint8_t> expected(width * 4 * rows), actual(width * 4 * rows), bgr(width * 3 * rows);
     for (uint32_t v; (v = nextBlock++) < 256;) {
