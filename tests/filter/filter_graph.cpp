@@ -73,7 +73,8 @@ HRESULT TestSource::Push(const std::vector<BYTE>& bytes, const SampleOptions& op
   BYTE* data = nullptr;
   sample->GetPointer(&data);
   const LONG length = options.length >= 0 ? options.length : static_cast<LONG>(bytes.size());
-  std::memcpy(data, bytes.data(), std::min<size_t>(bytes.size(), static_cast<size_t>(sample->GetSize())));
+  if (!bytes.empty())
+    std::memcpy(data, bytes.data(), std::min<size_t>(bytes.size(), static_cast<size_t>(sample->GetSize())));
   sample->SetActualDataLength(length);
   REFERENCE_TIME start = options.start;
   REFERENCE_TIME stop = options.stop;
@@ -91,6 +92,8 @@ TestSinkPin::TestSinkPin(TestSink* filter, CCritSec* lock, HRESULT* phr)
 STDMETHODIMP TestSinkPin::Receive(IMediaSample* sample) {
   HRESULT hr = CBaseInputPin::Receive(sample);
   if (hr != S_OK) return hr;
+  ++m_count;
+  if (!m_record) return S_OK;
   ReceivedSample record;
   BYTE* data = nullptr;
   sample->GetPointer(&data);
@@ -101,6 +104,10 @@ STDMETHODIMP TestSinkPin::Receive(IMediaSample* sample) {
   std::lock_guard<std::mutex> lock(m_recordLock);
   m_received.push_back(std::move(record));
   return S_OK;
+}
+
+LONG TestSinkPin::Count() {
+  return m_count;
 }
 
 std::vector<ReceivedSample> TestSinkPin::Received() {

@@ -2,6 +2,7 @@
 // it, connected through IPin::Connect and paused, for the filter's tests.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -82,10 +83,14 @@ class TestSinkPin : public CBaseInputPin {
   HRESULT CheckMediaType(const CMediaType* type) override { return S_OK; }
   STDMETHODIMP Receive(IMediaSample* sample) override;
   std::vector<ReceivedSample> Received();
+  LONG Count();
+
+  bool m_record = true;  // false: count the samples only
 
  private:
   std::mutex m_recordLock;
   std::vector<ReceivedSample> m_received;
+  std::atomic<LONG> m_count{0};
 };
 
 class TestSink : public CBaseFilter {

@@ -1,0 +1,156 @@
+// filter_bench.cpp: ZNSShot's per-sample path at 1920 x 1080 YUY2 against memcpy of the same frame,
+// the allocations of a steady stream, and the latency of a kept-frame snapshot. Run by hand.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tests/filter/filter_graph.h"
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+using namespace znsshot::test;
+using Clock = std::chrono::steady_clock;
+
+constexpr LONG kWidth = 1920;
+constexpr LONG kHeight = 1080;
+constexpr LONG kFrameBytes = kWidth * kHeight * 2;
+constexpr int kRounds = 15;
+constexpr int kSamplesPerRound = 20;
+
+// Median microseconds per call of body over kRounds rounds of `calls` calls.
+double MedianMicros(int calls, const std::function<void()>& body) {
+  std::vector<double> rounds;
+  for (int r = 0; r < kRounds; ++r) {
+    const auto begin = Clock::now();
+    for (int i = 0; i < calls; ++i) body();
+    rounds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count() / calls);
+  }
+  std::sort(rounds.begin(), rounds.end());
+  return rounds[rounds.size() / 2];
+}
+
+struct Mode {
+  const char* name;
+  double goal;  // multiple of memcpy
+  std::function<void(FilterGraph&)> prepare;
+};
+
+struct Result {
+  double micros;
+  long allocations;
+};
+
+Result MeasureStream(const Mode& mode) {
+  FilterGraph graph;
+  graph.sink()->Pin()->m_record = false;
+  if (FAILED(graph.Connect(Yuy2Type(kWidth, kHeight, 333667))) || FAILED(graph.Pause())) {
+    std::fprintf(stderr, "cannot connect the graph\n");
+    std::exit(1);
+  }
+  mode.prepare(graph);
+  // Every source buffer once filled; then samples go without a source-side copy.
+  const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 1);
+  for (int i = 0; i < 4; ++i) graph.source()->Push(frame, i * 333667, (i + 1) * 333667);
+  REFERENCE_TIME t = 4 * 333667;
+  auto push = [&] {
+    graph.source()->Push({}, SampleOptions{true, t, t + 333667, nullptr, kFrameBytes});
+    t += 333667;
+  };
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < kSamplesPerRound; ++i) push();
+  g_counting = false;
+  const long allocations = g_allocations;
+  return {MedianMicros(kSamplesPerRound, push), allocations};
+}
+
+}  // namespace
+
+int main() {
+  std::vector<BYTE> src = Yuy2Frame(kWidth, kHeight, 2);
+  std::vector<BYTE> dst(src.size());
+  const double memcpyMicros = MedianMicros(kSamplesPerRound, [&] {
+    std::memcpy(dst.data(), src.data(), src.size());
+    asm volatile("" : : "r"(dst.data()) : "memory");
+  });
+
+  const Mode modes[] = {
+      {"classic, no request", 1.1, [](FilterGraph&) {}},
+      {"classic, keep-buffer on", 2.2,
+       [](FilterGraph& g) { g.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE); }},
+      {"pool mode, every frame stored", 2.2,
+       [](FilterGraph& g) { g.As<IZNSShot4>(IID_IZNSShot4)->SetSnapShotKeepBuffer(TRUE); }},
+  };
+  std::printf("Per-sample path at %d x %d YUY2 (%d bytes), median of %d rounds of %d samples\n", kWidth,
+              kHeight, kFrameBytes, kRounds, kSamplesPerRound);
+  std::printf("  %-32s %10.1f us   1.00 x\n", "memcpy of the frame (anchor)", memcpyMicros);
+  // Every capture first tests that the whole sample can be read; on Linux that test is a kernel
+  // probe of each page, the largest part of a keep-buffer capture.
+  const double probeMicros = MedianMicros(kSamplesPerRound, [&] { IsBadReadPtr(src.data(), src.size()); });
+  std::printf("  %-32s %10.1f us %6.2f x\n", "readability test of the frame", probeMicros,
+              probeMicros / memcpyMicros);
+  for (const Mode& mode : modes) {
+    const Result r = MeasureStream(mode);
+    const double multiple = r.micros / memcpyMicros;
+    std::printf("  %-32s %10.1f us %6.2f x   goal <= %.1f %s   allocations in %d steady samples: %ld\n",
+                mode.name, r.micros, multiple, mode.goal, multiple <= mode.goal ? "met" : "MISSED",
+                kSamplesPerRound, r.allocations);
+  }
+
+  FilterGraph graph;
+  graph.sink()->Pin()->m_record = false;
+  if (FAILED(graph.Connect(Yuy2Type(kWidth, kHeight))) || FAILED(graph.Pause())) return 1;
+  IZNSShot2* shot = graph.As<IZNSShot2>(IID_IZNSShot2);
+  graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE);
+  graph.source()->Push(Yuy2Frame(kWidth, kHeight, 3), 0, 333667);
+  std::vector<BYTE> pixels(320 * 240 * 3);
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels.data();
+  const double snapMicros = MedianMicros(3, [&] { shot->SnapShot(&bitmap, 320, 240); });
+  std::printf(
+      "IZNSShot2::SnapShot %d x %d -> 320 x 240, keep-buffer on: %.1f us (%.2f x memcpy of the frame)\n",
+      kWidth, kHeight, snapMicros, snapMicros / memcpyMicros);
+  return 0;
+}
