@@ -1,0 +1,81 @@
+// drive_path.cpp: the file names the property page is given, as paths of the system it runs on.
+#include "module/drive_path.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
+
+namespace znsshot {
+
+#ifdef _WIN32
+
+std::string LocalFilePath(const std::string& name) {
+  return name;
+}
+std::string DriveFolderOf(const std::string&) {
+  return std::string();
+}
+bool MakeFolders(const std::string&) {
+  return true;
+}
+
+#else
+
+namespace {
+
+bool HasDriveLetter(const std::string& name) {
+  return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::string DataHome() {
+  std::string data = Variable("XDG_DATA_HOME");
+  if (!data.empty()) return data;
+  return Variable("HOME") + "/.local/share";
+}
+
+}  // namespace
+
+std::string DriveFolderOf(const std::string& name) {
+  if (!HasDriveLetter(name)) return std::string();
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+  std::string variable = "ZNSSHOT_DRIVE_";
+  variable += static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  std::string folder = Variable(variable.c_str());
+  if (!folder.empty()) return folder;
+  return DataHome() + "/znsshot/drive_" + letter;
+}
+
+std::string LocalFilePath(const std::string& name) {
+  std::string rest = HasDriveLetter(name) ? name.substr(2) : name;
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  if (!HasDriveLetter(name)) return rest;
+  // "c:x.bmp" and "c:\x.bmp" both name a file at the drive's top, there being no current folder.
+  if (rest.empty() || rest[0] != '/') rest.insert(rest.begin(), '/');
+  return DriveFolderOf(name) + rest;
+}
+
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty()) return false;
+  for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (end == std::string::npos) break;
+  }
+  struct stat status;
+  return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+#endif
+
+}  // namespace znsshot
