@@ -1,0 +1,97 @@
+// png_writer_libpng.cpp: PNG files through libpng (Linux).
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "host/image/png_writer.h"
+
+namespace znsshot::image {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct PngWrite {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWrite() { png_destroy_write_struct(&png, &info); }
+};
+
+// libpng reports its errors through this buffer and a jump back into Encode.
+struct ErrorTarget {
+  char message[200] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* target = static_cast<ErrorTarget*>(png_get_error_ptr(png));
+  std::snprintf(target->message, sizeof(target->message), "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Kept free of objects with destructors: libpng's error path jumps out of the middle of it.
+bool Encode(PngWrite* write, std::FILE* file, const BITMAP& picture, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(write->png))) return false;
+  png_init_io(write->png, file);
+  png_set_IHDR(write->png, write->info, static_cast<png_uint_32>(picture.bmWidth),
+               static_cast<png_uint_32>(picture.bmHeight), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(write->png, write->info);
+  png_set_bgr(write->png);  // the picture's pixels are blue, green, red
+  png_write_image(write->png, rows);
+  png_write_end(write->png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool WritePngFile(const BITMAP& picture, const std::string& path, std::string* error) {
+  if (picture.bmWidth <= 0 || picture.bmHeight <= 0 || picture.bmBits == nullptr) {
+    *error = "there is no picture";
+    return false;
+  }
+  std::vector<png_bytep> rows;
+  try {
+    rows.resize(static_cast<size_t>(picture.bmHeight));
+  } catch (const std::bad_alloc&) {
+    *error = "out of memory";
+    return false;
+  }
+  // The PNG is top row first; the picture bottom row first.
+  auto* bits = static_cast<png_bytep>(picture.bmBits);
+  const size_t rowBytes = static_cast<size_t>(picture.bmWidth) * 3;
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = bits + (rows.size() - 1 - y) * rowBytes;
+
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    *error = errno == ENOENT ? "the folder does not exist" : std::strerror(errno);
+    return false;
+  }
+  ErrorTarget target;
+  PngWrite write;
+  write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngError, OnPngWarning);
+  if (write.png != nullptr) write.info = png_create_info_struct(write.png);
+  if (write.info == nullptr) {
+    *error = "out of memory";
+    return false;
+  }
+  if (!Encode(&write, file.get(), picture, rows.data())) {
+    *error = std::string("PNG encoding failed: ") + target.message;
+    return false;
+  }
+  if (std::fclose(file.release()) != 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace znsshot::image
