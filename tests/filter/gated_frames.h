@@ -1,0 +1,46 @@
+// gated_frames.h: a frame generator for the push source whose stream can be held before a frame,
+// so that a test knows which frame was the last to pass while it makes its requests.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include "baseclasses/media_type.h"
+#include "host/graph/frame_generator.h"
+
+namespace znsshot::test {
+
+class GatedFrames : public graph::FrameGenerator {
+ public:
+  static constexpr REFERENCE_TIME kFrameDuration = 400000;
+
+  // Frames 0 .. count - 1, each Yuy2Frame(width, height, index) over [index, index + 1) x duration.
+  GatedFrames(LONG width, LONG height, LONG count);
+
+  // The streaming thread waits before making frame `frame` until Open().
+  void HoldBefore(LONG frame);
+  bool WaitUntilHeld(DWORD timeoutMs);
+  void Open();
+
+  HRESULT GetMediaType(int position, CMediaType* type) const override;
+  HRESULT CheckMediaType(const CMediaType* type) const override;
+  HRESULT SetMediaType(const CMediaType* type) override;
+  LONG FrameBytes() const override;
+  REFERENCE_TIME Duration() const override;
+  HRESULT Seek(REFERENCE_TIME position) override;
+  HRESULT FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) override;
+
+ private:
+  const LONG m_width;
+  const LONG m_height;
+  const LONG m_count;
+  const CMediaType m_type;
+  LONG m_next = 0;
+
+  std::mutex m_gateLock;
+  std::condition_variable m_gateChanged;
+  LONG m_holdAt = -1;
+  bool m_held = false;
+};
+
+}  // namespace znsshot::test
