@@ -1,0 +1,65 @@
+// copy_bounds_test.cpp: the pass-through copy stays inside both samples when a format change makes
+// the input rows longer than the output's, and copies plain bytes when no row layout is known.
+#include <gtest/gtest.h>
+
+#include "filter_graph.h"
+#include "log/dump_message.h"
+
+namespace znsshot::test {
+namespace {
+
+TEST(CopyBoundsTest, WiderInputThanOutputCopiesOnlyWhatBothSamplesHold) {
+  FilterGraph graph;
+  // One source buffer of exactly one 32 x 16 frame: a read past it leaves the allocation.
+  graph.source()->Pin()->m_buffers = {1, 32 * 16 * 2, 1, 0};
+  graph.Start(Yuy2Type(32, 16));
+  // The input now says 64 x 32: 32 rows of 128 bytes, four times what the buffers hold.
+  CMediaType wider = Yuy2Type(64, 32);
+  const std::vector<BYTE> frame = Yuy2Frame(32, 16, 1);
+  ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 0, 1000, &wider}), S_OK);
+  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  ASSERT_EQ(received.size(), 1u);
+  ASSERT_EQ(received[0].bytes.size(), frame.size());
+  // The base class attaches the new type to the output sample too, so both rows are 128 bytes; the
+  // 1024 bytes of the sample hold 8 of the 32 rows the format describes, and only those are copied.
+  EXPECT_EQ(received[0].bytes, frame);
+}
+
+TEST(CopyBoundsTest, WithoutVideoInfoOnBothPinsTheBytesAreCopiedAsTheyAre) {
+  FilterGraph graph;
+  // A VIDEOINFOHEADER-sized block under the VIDEOINFOHEADER2 format type: too short for its layout.
+  CMediaType type = Yuy2Type(16, 8);
+  type.SetFormatType(&FORMAT_VideoInfo2);
+  graph.Start(type);
+  const std::vector<BYTE> frame = Yuy2Frame(16, 8, 2);
+  ASSERT_EQ(graph.source()->Push(frame, 0, 1000), S_OK);
+  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].bytes, frame);
+}
+
+TEST(LifetimeLogTest, ConstructionAndDestructionLines) {
+  DebugCapture capture;
+  g_bDumpMsg = TRUE;
+  std::string address;
+  {
+    FilterGraph graph;
+    char text[16];
+    std::snprintf(text, sizeof(text), "%08X",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(graph.filter())));
+    address = text;
+  }
+  g_bDumpMsg = FALSE;
+  const std::string log = capture.text();
+  const size_t constructed = log.find("[ZNSShot][ZNSShot] 0X" + address + " \n");
+  const size_t destroying = log.find("[ZNSShot][~ZNSShot] 0X" + address + " \n");
+  const size_t finished = log.find("[VIduz] 0X" + address + " Destructor finished\n");
+  ASSERT_NE(constructed, std::string::npos);
+  ASSERT_NE(destroying, std::string::npos);
+  ASSERT_NE(finished, std::string::npos);
+  EXPECT_LT(constructed, destroying);
+  EXPECT_LT(destroying, finished);
+}
+
+}  // namespace
+}  // namespace znsshot::test
