@@ -149,7 +149,7 @@ TEST(BitmapFile, RefusesPicturesItCannotDescribe) {
   TempFolder folder;
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
-    BITMAP record{0, c.width, c.height, c.width * 3, 1, 24, c.hasPixels ? onePixel : nullptr};
+    BITMAP record{0, c.width, c.height, 0, 1, 24, c.hasPixels ? onePixel : nullptr};
     BitmapFileLayout layout;
     EXPECT_EQ(ComputeBitmapFileLayout(record, &layout), c.expected);
     std::vector<BYTE> built(5, 1);

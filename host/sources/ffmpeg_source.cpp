@@ -1,0 +1,246 @@
+// ffmpeg_source.cpp: demuxing, decoding and converting to YUYV422 with libavformat, libavcodec
+// and libswscale.
+#include "host/sources/ffmpeg_source.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "host/cli/time_text.h"
+
+namespace znsshot::sources {
+namespace {
+
+constexpr AVRational kUnits = {1, static_cast<int>(kUnitsPerSecond)};
+
+// Stream times to 100 ns units rounded down, as the frame timing of the other sources does, so a
+// file and the pattern it was made from agree to the unit.
+int64_t ToUnits(int64_t value, AVRational timeBase) {
+  return av_rescale_q_rnd(value, timeBase, kUnits, AV_ROUND_DOWN);
+}
+
+struct FormatCloser {
+  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerFreer {
+  void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+std::string AvErrorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = "";
+  av_strerror(code, text, sizeof(text));
+  return text;
+}
+
+}  // namespace
+
+struct FfmpegSource::Decoder {
+  std::string path;
+  std::unique_ptr<AVFormatContext, FormatCloser> format;
+  std::unique_ptr<AVCodecContext, CodecFreer> codec;
+  std::unique_ptr<SwsContext, ScalerFreer> scaler;
+  std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
+  std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
+  int streamIndex = -1;
+  AVRational timeBase{1, 1};
+  int64_t firstPts = 0;  // the stream's origin, in its time base
+  AVRational rate{0, 1};
+  int64_t frameDuration = 0;
+  int64_t duration = 0;
+  int32_t width = 0;
+  bool flushing = false;  // the demuxer is done; the decoder gives what it holds
+  bool ended = false;     // no more frames
+  bool pending = false;   // `frame` holds a decoded frame that has not been read, with these times
+  SourceFrame pendingTimes;
+  int64_t lastStop = 0;  // for frames without a time stamp
+
+  // Decodes the next frame into `frame`: 1 for a frame, 0 at the end, a negative code on failure.
+  int DecodeNext() {
+    if (pending) {
+      pending = false;
+      return 1;
+    }
+    while (!ended) {
+      int result = avcodec_receive_frame(codec.get(), frame.get());
+      if (result == 0) return 1;
+      if (result == AVERROR_EOF) {
+        ended = true;
+        break;
+      }
+      if (result != AVERROR(EAGAIN)) return result;
+      if (flushing) return AVERROR_BUG;  // a draining decoder never asks for more input
+      result = av_read_frame(format.get(), packet.get());
+      if (result == AVERROR_EOF) {
+        flushing = true;
+        result = avcodec_send_packet(codec.get(), nullptr);
+        if (result < 0) return result;
+        continue;
+      }
+      if (result < 0) return result;
+      if (packet->stream_index == streamIndex) result = avcodec_send_packet(codec.get(), packet.get());
+      av_packet_unref(packet.get());
+      // A damaged packet is dropped as players drop it; the decoder goes on with the next.
+      if (result < 0 && result != AVERROR_INVALIDDATA) return result;
+    }
+    return 0;
+  }
+
+  SourceFrame TimesOfFrame() {
+    SourceFrame times;
+    int64_t pts = frame->best_effort_timestamp;
+    times.start = pts == AV_NOPTS_VALUE ? lastStop : ToUnits(pts - firstPts, timeBase);
+    int64_t length = frame->pkt_duration > 0 ? ToUnits(frame->pkt_duration, timeBase) : 0;
+    times.stop = times.start + (length > 0 ? length : frameDuration);
+    lastStop = times.stop;
+    // The frame number at the nominal rate, rounded to the nearest.
+    times.index = rate.num > 0 ? av_rescale_q_rnd(times.start, kUnits, av_inv_q(rate), AV_ROUND_NEAR_INF) : 0;
+    times.keyFrame = frame->key_frame != 0;
+    return times;
+  }
+
+  bool Convert(uint8_t* buffer) {
+    const int height = codec->height;
+    scaler.reset(sws_getCachedContext(
+        scaler.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
+        height, AV_PIX_FMT_YUYV422, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr));
+    if (!scaler) return false;
+    uint8_t* planes[4] = {buffer, nullptr, nullptr, nullptr};
+    int strides[4] = {width * 2, 0, 0, 0};
+    return sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) == height;
+  }
+};
+
+std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::string* error) {
+  auto decoder = std::make_unique<Decoder>();
+  decoder->path = path;
+  if (!decoder->packet || !decoder->frame) {
+    *error = "out of memory";
+    return nullptr;
+  }
+  AVFormatContext* format = nullptr;
+  int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+  if (result < 0) {
+    *error = path + ": " + AvErrorText(result);
+    return nullptr;
+  }
+  decoder->format.reset(format);
+  if ((result = avformat_find_stream_info(format, nullptr)) < 0) {
+    *error = path + ": " + AvErrorText(result);
+    return nullptr;
+  }
+  const AVCodec* codec = nullptr;
+  result = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (result < 0) {
+    *error = path + (result == AVERROR_DECODER_NOT_FOUND ? ": no decoder for its video" : ": no video in it");
+    return nullptr;
+  }
+  decoder->streamIndex = result;
+  AVStream* stream = format->streams[result];
+  decoder->codec.reset(avcodec_alloc_context3(codec));
+  if (!decoder->codec || avcodec_parameters_to_context(decoder->codec.get(), stream->codecpar) < 0 ||
+      (result = avcodec_open2(decoder->codec.get(), codec, nullptr)) < 0) {
+    *error = path + ": its " + codec->name + " video cannot be decoded";
+    return nullptr;
+  }
+  if (decoder->codec->width < 2 || decoder->codec->height < 1) {
+    *error = path + ": its video has no usable size";
+    return nullptr;
+  }
+  decoder->width = decoder->codec->width & ~1;
+  decoder->timeBase = stream->time_base;
+  decoder->firstPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+  decoder->rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+  decoder->frameDuration = decoder->rate.num > 0 ? ToUnits(1, av_inv_q(decoder->rate)) : 0;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    decoder->duration = ToUnits(stream->duration, stream->time_base);
+  } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+    decoder->duration = ToUnits(format->duration, AV_TIME_BASE_Q);
+  }
+  return std::unique_ptr<FfmpegSource>(new FfmpegSource(std::move(decoder)));
+}
+
+FfmpegSource::FfmpegSource(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
+FfmpegSource::~FfmpegSource() = default;
+
+int32_t FfmpegSource::Width() const {
+  return decoder_->width;
+}
+int32_t FfmpegSource::Height() const {
+  return decoder_->codec->height;
+}
+int64_t FfmpegSource::FrameDuration() const {
+  return decoder_->frameDuration;
+}
+int64_t FfmpegSource::Duration() const {
+  return decoder_->duration;
+}
+
+std::string FfmpegSource::Description() const {
+  return std::string(decoder_->codec->codec->name) + " in " + decoder_->format->iformat->name;
+}
+
+bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
+  Decoder& d = *decoder_;
+  if (time < 0 || (d.duration > 0 && time > d.duration)) {
+    *error = "time " + cli::FormatTime(time) + " is outside the stream (0:00 to " +
+             cli::FormatTime(d.duration) + ")";
+    return false;
+  }
+  const int64_t timestamp = d.firstPts + av_rescale_q_rnd(time, kUnits, d.timeBase, AV_ROUND_DOWN);
+  int result = av_seek_frame(d.format.get(), d.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
+  if (result < 0) {
+    *error = d.path + ": cannot seek to " + cli::FormatTime(time) + ": " + AvErrorText(result);
+    return false;
+  }
+  avcodec_flush_buffers(d.codec.get());
+  d.flushing = d.ended = d.pending = false;
+  d.lastStop = 0;
+  if (target == SeekTarget::KeyFrameBefore) return true;
+  while ((result = d.DecodeNext()) > 0) {
+    d.pendingTimes = d.TimesOfFrame();
+    if (d.pendingTimes.stop > time) {
+      d.pending = true;
+      return true;
+    }
+  }
+  if (result == 0) return true;  // time is in the last frame's shadow at the very end: nothing left
+  *error = d.path + ": decoding failed: " + AvErrorText(result);
+  return false;
+}
+
+ReadResult FfmpegSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceFrame* frame,
+                                       std::string* error) {
+  Decoder& d = *decoder_;
+  if (capacity < FrameBytes()) {
+    *error = "a frame buffer of " + std::to_string(capacity) + " bytes is too small for " +
+             std::to_string(FrameBytes());
+    return ReadResult::Failed;
+  }
+  const bool wasPending = d.pending;
+  int result = d.DecodeNext();
+  if (result == 0) return ReadResult::End;
+  if (result < 0) {
+    *error = d.path + ": decoding failed: " + AvErrorText(result);
+    return ReadResult::Failed;
+  }
+  *frame = wasPending ? d.pendingTimes : d.TimesOfFrame();
+  if (!d.Convert(buffer)) {
+    *error = d.path + ": the frame cannot be converted to YUY2";
+    return ReadResult::Failed;
+  }
+  return ReadResult::Frame;
+}
+
+}  // namespace znsshot::sources

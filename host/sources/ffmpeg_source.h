@@ -1,0 +1,40 @@
+// ffmpeg_source.h: any video file FFmpeg's libraries decode, as YUY2 frames with file times (Linux).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/sources/frame_source.h"
+
+namespace znsshot::sources {
+
+// Times count from the video stream's first time stamp, so the first frame starts at 0 whatever
+// the container's own origin. Frames of an odd width are scaled to one pixel less: packed YUY2
+// needs an even width.
+class FfmpegSource : public FrameSource {
+ public:
+  // The file's best video stream, ready to decode from the start. Null with a one-line reason.
+  static std::unique_ptr<FfmpegSource> Open(const std::string& path, std::string* error);
+  ~FfmpegSource() override;
+
+  int32_t Width() const override;
+  int32_t Height() const override;
+  int64_t FrameDuration() const override;
+  // 0 when the file does not say.
+  int64_t Duration() const override;
+  std::string Description() const override;
+
+  // Seeks to the last key frame at or before time; for FrameContaining it then decodes forward,
+  // dropping frames, to the frame that holds time. A snapshot late in a long file costs one group
+  // of pictures, not the file.
+  bool Seek(int64_t time, SeekTarget target, std::string* error) override;
+  ReadResult ReadNextFrame(uint8_t* buffer, size_t capacity, SourceFrame* frame, std::string* error) override;
+
+ private:
+  struct Decoder;
+  explicit FfmpegSource(std::unique_ptr<Decoder> decoder);
+
+  std::unique_ptr<Decoder> decoder_;
+};
+
+}  // namespace znsshot::sources

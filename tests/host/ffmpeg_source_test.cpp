@@ -1,0 +1,153 @@
+// ffmpeg_source_test.cpp: small videos of the test pattern, written here, decoded back exactly.
+#include "host/sources/ffmpeg_source.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/sources/frame_timing.h"
+#include "host/sources/test_pattern.h"
+#include "host/temp_folder.h"
+#include "host/video_file_writer.h"
+
+namespace znsshot::sources {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kFrames = 24;
+const FrameTiming kTiming({30, 1});
+
+struct LosslessCase {
+  const char* name;
+  testing::VideoSpec spec;
+  int64_t timeStep;  // the container's clock: times are exact to half of it
+};
+
+void PrintTo(const LosslessCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FfmpegLosslessTest : public ::testing::TestWithParam<LosslessCase> {
+ protected:
+  void SetUp() override {
+    path_ = folder_.file(std::string("clip.") + GetParam().name);
+    std::string error;
+    ASSERT_TRUE(testing::WritePatternVideo(path_, GetParam().spec, &error)) << error;
+    source_ = FfmpegSource::Open(path_, &error);
+    ASSERT_TRUE(source_) << error;
+    buffer_.resize(source_->FrameBytes());
+  }
+
+  // Reads one frame and checks it is pattern frame `index` at its time.
+  void ExpectFrame(int64_t index) {
+    SourceFrame frame;
+    std::string error;
+    ASSERT_EQ(source_->ReadNextFrame(buffer_.data(), buffer_.size(), &frame, &error), ReadResult::Frame)
+        << error;
+    EXPECT_EQ(frame.index, index);
+    EXPECT_NEAR(frame.start, kTiming.StartOf(index), GetParam().timeStep / 2);
+    EXPECT_NEAR(frame.stop, kTiming.StartOf(index + 1), GetParam().timeStep);
+    EXPECT_TRUE(frame.keyFrame);
+    Bytes expected(buffer_.size());
+    DrawPatternFrame(index, kWidth, kHeight, expected.data());
+    EXPECT_TRUE(buffer_ == expected) << "frame " << index << " differs";
+  }
+
+  void ExpectEnd() {
+    SourceFrame frame;
+    std::string error;
+    EXPECT_EQ(source_->ReadNextFrame(buffer_.data(), buffer_.size(), &frame, &error), ReadResult::End)
+        << error;
+  }
+
+  testing::TempFolder folder_;
+  std::string path_;
+  std::unique_ptr<FfmpegSource> source_;
+  Bytes buffer_;
+};
+
+TEST_P(FfmpegLosslessTest, DecodesEveryFrameExactlyWithItsTimes) {
+  EXPECT_EQ(source_->Width(), kWidth);
+  EXPECT_EQ(source_->Height(), kHeight);
+  EXPECT_EQ(source_->FrameDuration(), 333'333);
+  EXPECT_NEAR(source_->Duration(), kTiming.StartOf(kFrames), GetParam().timeStep);
+  EXPECT_NE(source_->Description().find(GetParam().spec.codec), std::string::npos) << source_->Description();
+  for (int64_t i = 0; i < kFrames; ++i) ExpectFrame(i);
+  ExpectEnd();
+}
+
+TEST_P(FfmpegLosslessTest, SeeksToTheFrameThatHoldsTheTime) {
+  std::string error;
+  for (SeekTarget target : {SeekTarget::FrameContaining, SeekTarget::KeyFrameBefore}) {
+    // Forward, backward, the last frame and the first, always mid-frame: every frame is a key frame.
+    for (int64_t index : {17, 3, 23, 0, 9}) {
+      SCOPED_TRACE("frame " + std::to_string(index));
+      const int64_t time = kTiming.StartOf(index) + kTiming.FrameDuration() / 2;
+      ASSERT_TRUE(source_->Seek(time, target, &error)) << error;
+      ExpectFrame(index);
+      if (index + 1 < kFrames) ExpectFrame(index + 1);  // and decoding goes on from there
+    }
+  }
+  ASSERT_TRUE(source_->Seek(source_->Duration(), SeekTarget::FrameContaining, &error)) << error;
+  ExpectEnd();
+  EXPECT_FALSE(source_->Seek(source_->Duration() + 1, SeekTarget::FrameContaining, &error));
+  EXPECT_NE(error.find("is outside the stream"), std::string::npos) << error;
+  EXPECT_FALSE(source_->Seek(-1, SeekTarget::KeyFrameBefore, &error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FfmpegLosslessTest,
+    ::testing::Values(
+        LosslessCase{
+            "mkv", {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, kFrames, {30, 1}, 1}, 10'000},
+        LosslessCase{
+            "avi", {"rawvideo", "avi", AV_PIX_FMT_YUYV422, kWidth, kHeight, kFrames, {30, 1}, 1}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FfmpegSource, SeeksToTheKeyFrameBeforeATimeOrDecodesOnToIt) {
+  testing::TempFolder folder;
+  const std::string path = folder.file("gop.mkv");
+  std::string error;
+  ASSERT_TRUE(testing::WritePatternVideo(
+      path, {"mpeg4", "matroska", AV_PIX_FMT_YUV420P, kWidth, kHeight, 30, {30, 1}, 10}, &error))
+      << error;
+  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+  ASSERT_TRUE(source) << error;
+  Bytes buffer(source->FrameBytes());
+  const int64_t time = kTiming.StartOf(15) + kTiming.FrameDuration() / 2;
+  const struct {
+    SeekTarget target;
+    std::vector<int64_t> indexes;
+    bool firstIsKey;
+  } cases[] = {
+      {SeekTarget::KeyFrameBefore, {10, 11, 12}, true},
+      {SeekTarget::FrameContaining, {15, 16, 17}, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(source->Seek(time, c.target, &error)) << error;
+    for (size_t i = 0; i < c.indexes.size(); ++i) {
+      SourceFrame frame;
+      ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame)
+          << error;
+      EXPECT_EQ(frame.index, c.indexes[i]);
+      EXPECT_EQ(frame.keyFrame, i == 0 && c.firstIsKey) << "frame " << frame.index;
+    }
+  }
+}
+
+TEST(FfmpegSource, FilesItCannotUseAreRefusedWithTheirName) {
+  testing::TempFolder folder;
+  const std::string text = folder.file("notes.txt");
+  testing::WriteFileBytes(text, {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
+  for (const std::string& path : {folder.file("missing.mkv"), text}) {
+    std::string error;
+    EXPECT_FALSE(FfmpegSource::Open(path, &error));
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_GT(error.size(), path.size() + 2);
+  }
+}
+
+}  // namespace
+}  // namespace znsshot::sources

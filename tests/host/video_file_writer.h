@@ -1,0 +1,27 @@
+// video_file_writer.h: writes the test pattern as a small video file with libavformat (Linux).
+#pragma once
+
+#include <string>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
+}
+
+namespace znsshot::testing {
+
+struct VideoSpec {
+  const char* codec;      // an encoder's name: "ffv1", "rawvideo", "mpeg4"
+  const char* container;  // a muxer's name: "matroska", "avi"
+  AVPixelFormat pixelFormat;
+  int width;
+  int height;
+  int frames;
+  AVRational rate;  // frames per second
+  int keyFrameInterval;
+};
+
+// Frame i of the file is pattern frame i, converted from YUY2 to the encoder's pixel format.
+bool WritePatternVideo(const std::string& path, const VideoSpec& spec, std::string* error);
+
+}  // namespace znsshot::testing
