@@ -1,0 +1,215 @@
+// module_test.cpp: the module as a COM server: its class factory makes the filter and the page,
+// refuses every other class, counts its objects for DllCanUnloadNow, and the filter it makes runs
+// with the copy routines the module installed when it was loaded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/temp_folder.h"
+#include "loaded_module.h"
+#include "module/bitmap_file.h"
+#include "module/page_resources.h"
+#include "module_graph.h"
+#include "znsshot/znsshot_interfaces.h"
+
+namespace znsshot::test {
+namespace {
+
+using znsshot::testing::ReadFileBytes;
+using znsshot::testing::TempFolder;
+
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(module.Handle(), nullptr) << ZNSShotModulePath(); }
+  LoadedModule module;
+};
+
+TEST_F(ModuleTest, TheFilterAnswersEveryControlInterfaceAndNamesItsPage) {
+  ComPtr<IBaseFilter> filter;
+  ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
+  const struct {
+    const char* name;
+    const IID& iid;
+  } interfaces[] = {
+      {"IUnknown", IID_IUnknown},
+      {"IPersist", IID_IPersist},
+      {"IMediaFilter", IID_IMediaFilter},
+      {"IAMovieSetup", IID_IAMovieSetup},
+      {"ISpecifyPropertyPages", IID_ISpecifyPropertyPages},
+      {"IZNSShot", IID_IZNSShot},
+      {"IZNSShot2", IID_IZNSShot2},
+      {"IZNSShot3", IID_IZNSShot3},
+      {"IZNSShot4", IID_IZNSShot4},
+      {"IZNSShotSetting", IID_IZNSShotSetting},
+  };
+  for (const auto& i : interfaces) {
+    ComPtr<IUnknown> answer;
+    EXPECT_EQ(filter->QueryInterface(i.iid, answer.OutVoid()), S_OK) << i.name;
+  }
+
+  CLSID clsid = GUID_NULL;
+  ASSERT_EQ(filter->GetClassID(&clsid), S_OK);
+  EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_ZNSShot));
+
+  ComPtr<ISpecifyPropertyPages> pages;
+  ASSERT_EQ(filter->QueryInterface(IID_ISpecifyPropertyPages, pages.OutVoid()), S_OK);
+  CAUUID list = {};
+  ASSERT_EQ(pages->GetPages(&list), S_OK);
+  ASSERT_EQ(list.cElems, 1u);
+  EXPECT_TRUE(IsEqualCLSID(list.pElems[0], CLSID_SShotPropertyPage));
+  ComPtr<IPropertyPage> page;
+  EXPECT_EQ(module.Create(list.pElems[0], IID_IPropertyPage, &page), S_OK)
+      << "the page it names is made here";
+  CoTaskMemFree(list.pElems);
+}
+
+TEST_F(ModuleTest, AnyOtherClassIsRefusedAndHandsOutNothing) {
+  const CLSID others[] = {GUID_NULL, IID_IZNSShot, CLSID_LegacyAmFilterCategory};
+  for (const CLSID& clsid : others) {
+    void* factory = reinterpret_cast<void*>(1);
+    EXPECT_EQ(module.GetClassObject(clsid, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(factory, nullptr);
+  }
+}
+
+TEST_F(ModuleTest, CanUnloadOnlyOnceEveryObjectIsGone) {
+  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  {
+    ComPtr<IBaseFilter> filter;
+    ComPtr<IPropertyPage> page;
+    ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
+    ASSERT_EQ(module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+    filter.Reset();
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << "the page is still there";
+  }
+  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+}
+
+constexpr LONG kWidth = 640;
+constexpr LONG kHeight = 480;
+
+// The module's own copy routines carry the frames: plain YUY2, and UYVY turned into YUY2 order.
+TEST_F(ModuleTest, TheFilterPassesFramesThroughTheCopyRoutinesInstalledAtLoad) {
+  ComPtr<IBaseFilter> filter;
+  ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
+  ModuleGraph graph(filter.Get());
+  ASSERT_EQ(graph.Start(Yuy2Type(kWidth, kHeight)), S_OK);
+  const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 1);
+  ASSERT_EQ(graph.source()->Push(frame, 0, 1000), S_OK);
+
+  CMediaType uyvy = Yuy2Type(kWidth, kHeight);
+  reinterpret_cast<VIDEOINFOHEADER*>(uyvy.Format())->bmiHeader.biCompression = kFourccUYVY;
+  ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 1000, 2000, &uyvy}), S_OK);
+  std::vector<BYTE> swapped(frame.size());
+  for (size_t i = 0; i < frame.size(); i += 2) {
+    swapped[i] = frame[i + 1];
+    swapped[i + 1] = frame[i];
+  }
+
+  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_TRUE(received[0].bytes == frame);
+  EXPECT_TRUE(received[1].bytes == swapped);
+}
+
+// The page on the real filter: each button writes the filter's own picture of the video.
+class PageOnFilterTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
+    ASSERT_EQ(filter->QueryInterface(IID_IZNSShot2, snapShot2.OutVoid()), S_OK);
+    ASSERT_EQ(module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
+#ifdef _WIN32
+    host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+#else
+    host = PlatformCreateHostWindow(0, 0, 400, 300);
+#endif
+    ASSERT_NE(host, nullptr);
+  }
+  void TearDown() override {
+    if (dialog) page->Deactivate();
+    if (connected) page->SetObjects(0, nullptr);
+    page.Reset();
+    if (host) DestroyWindow(host);
+  }
+
+  void Open() {
+    IUnknown* objects[] = {filter.Get()};
+    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+    connected = true;
+    const RECT place = {0, 0, 300, 160};
+    ASSERT_EQ(page->Activate(host, &place, FALSE), S_OK);
+    dialog = GetDlgItem(host, 0);
+    ASSERT_NE(dialog, nullptr);
+  }
+
+  // A frame kept by the filter, so that every snapshot takes it at once.
+  void PushKeptFrame(ModuleGraph& graph) {
+    ComPtr<IZNSShot3> settings;
+    ASSERT_EQ(filter->QueryInterface(IID_IZNSShot3, settings.OutVoid()), S_OK);
+    ASSERT_EQ(settings->SetSnapShotKeepBuffer(TRUE), S_OK);
+    ASSERT_EQ(graph.Start(Yuy2Type(kWidth, kHeight)), S_OK);
+    ASSERT_EQ(graph.source()->Push(Yuy2Frame(kWidth, kHeight, 5), 0, 1000), S_OK);
+  }
+
+  // The file the shared writer makes of the filter's own kWidth x kHeight picture.
+  std::vector<BYTE> FiltersPictureFile() {
+    std::vector<BYTE> pixels(static_cast<size_t>(kWidth) * 3 * kHeight);
+    BITMAP picture = {};
+    picture.bmBits = pixels.data();
+    EXPECT_EQ(snapShot2->SnapShot(&picture, kWidth, kHeight), S_OK);
+    std::vector<BYTE> file;
+    EXPECT_EQ(BuildBitmapFile(picture, &file), S_OK);
+    return file;
+  }
+
+  std::string Click(int button, int edit, const std::string& name) {
+    const std::string path = folder.file(name);
+    SetDlgItemTextA(dialog, edit, path.c_str());
+    SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+    return path;
+  }
+
+  ComPtr<IBaseFilter> filter;
+  ComPtr<IZNSShot2> snapShot2;
+  ComPtr<IPropertyPage> page;
+  HWND host = nullptr;
+  HWND dialog = nullptr;
+  bool connected = false;
+  TempFolder folder;
+};
+
+TEST_F(PageOnFilterTest, BothButtonsWriteTheFiltersPictureOfTheVideo) {
+  ModuleGraph graph(filter.Get());
+  PushKeptFrame(graph);
+  Open();
+  const std::vector<BYTE> expected = FiltersPictureFile();
+  ASSERT_EQ(expected.size(), 54u + 921600u);
+  const struct {
+    const char* what;
+    int button;
+    int edit;
+  } buttons[] = {
+      {"first button", ZNSSHOT_IDC_SNAPSHOT_BUTTON, ZNSSHOT_IDC_SNAPSHOT_FILE},
+      {"second button", ZNSSHOT_IDC_SNAPSHOT2_BUTTON, ZNSSHOT_IDC_SNAPSHOT2_FILE},
+  };
+  for (const auto& b : buttons) {
+    EXPECT_TRUE(ReadFileBytes(Click(b.button, b.edit, std::string(b.what) + ".bmp")) == expected) << b.what;
+  }
+}
+
+TEST_F(PageOnFilterTest, ButtonsWriteNothingBeforeTheFilterHasAFormat) {
+  Open();
+  EXPECT_FALSE(
+      std::filesystem::exists(Click(ZNSSHOT_IDC_SNAPSHOT_BUTTON, ZNSSHOT_IDC_SNAPSHOT_FILE, "1.bmp")));
+  EXPECT_FALSE(
+      std::filesystem::exists(Click(ZNSSHOT_IDC_SNAPSHOT2_BUTTON, ZNSSHOT_IDC_SNAPSHOT2_FILE, "2.bmp")));
+}
+
+}  // namespace
+}  // namespace znsshot::test
