@@ -1,0 +1,285 @@
+// registration_test.cpp: the module registered as a user registers it (regsvr32 on Windows,
+// znsshot-regsvr on Linux): the registry lists both classes and the filter with its merit and pins,
+// COM creates them by class, and removal leaves nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "baseclasses/com_ptr.h"
+#include "platform/dshow.h"
+#include "platform/guid_text.h"
+#include "support/temp_registry.h"
+#include "znsshot/znsshot_interfaces.h"
+
+namespace {
+
+std::string ClassKey(REFCLSID clsid) {
+  return "CLSID\\" + PlatformGuidToString(clsid);
+}
+
+std::string CategoryEntryKey(REFCLSID clsid) {
+  return ClassKey(CLSID_LegacyAmFilterCategory) + "\\Instance\\" + PlatformGuidToString(clsid);
+}
+
+bool KeyExists(const std::string& subkey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// The value as it is stored, REG_SZ text or REG_DWORD number; nullopt when missing or of another type.
+template <typename T>
+std::optional<T> ReadValue(const std::string& subkey, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  BYTE data[1024] = {};
+  DWORD size = sizeof(data) - 1;
+  DWORD type = REG_NONE;
+  LSTATUS status = RegQueryValueExA(key, name, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  if constexpr (std::is_same_v<T, DWORD>) {
+    if (type != REG_DWORD || size != sizeof(DWORD)) return std::nullopt;
+    DWORD value;
+    std::memcpy(&value, data, sizeof(value));
+    return value;
+  } else {
+    if (type != REG_SZ) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(data));
+  }
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+const struct {
+  const char* what;
+  const CLSID& clsid;
+  const char* name;
+  const IID& iid;
+} kClasses[] = {
+    {"filter", CLSID_ZNSShot, "Zenfor DuzaVoziRAV Filter", IID_IZNSShot2},
+    {"page", CLSID_SShotPropertyPage, "SnapShot Property Page", IID_IPropertyPage},
+};
+
+#ifdef _WIN32
+// Every test process shares the prefix's one registry: cases that register the module take turns.
+class RegistrationTurn {
+ public:
+  RegistrationTurn() : m_hMutex(CreateMutexA(nullptr, FALSE, "ZNSShotModuleRegistration")) {
+    if (m_hMutex) WaitForSingleObject(m_hMutex, INFINITE);
+  }
+  ~RegistrationTurn() {
+    if (!m_hMutex) return;
+    ReleaseMutex(m_hMutex);
+    CloseHandle(m_hMutex);
+  }
+  RegistrationTurn(const RegistrationTurn&) = delete;
+  RegistrationTurn& operator=(const RegistrationTurn&) = delete;
+
+ private:
+  HANDLE m_hMutex;
+};
+
+// The module's full name, as regsvr32 is given it and writes it.
+std::string ModuleFile() {
+  char path[MAX_PATH] = {};
+  DWORD length = GetFullPathNameA(ZNSSHOT_MODULE_PATH, MAX_PATH, path, nullptr);
+  return std::string(path, length < MAX_PATH ? length : 0);
+}
+
+// regsvr32's exit code.
+int RunRegistrar(bool unregister) {
+  std::string command =
+      std::string("regsvr32.exe /s ") + (unregister ? "/u " : "") + "\"" + ModuleFile() + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return -1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+#else
+// Each test process has a registry folder of its own.
+struct RegistrationTurn {};
+
+std::string ModuleFile() {
+  return ZNSSHOT_MODULE_PATH;
+}
+
+// znsshot-regsvr's exit code; the registry folder reaches it through the environment.
+int RunRegistrar(bool unregister) {
+  std::string command =
+      std::string("'") + ZNSSHOT_REGSVR_PATH + "' -s " + (unregister ? "-u " : "") + "'" + ModuleFile() + "'";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& c : kClasses) registry.forgetOnExit(HKEY_CLASSES_ROOT, ClassKey(c.clsid));
+    registry.forgetOnExit(HKEY_CLASSES_ROOT, CategoryEntryKey(CLSID_ZNSShot));
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  }
+  void TearDown() override {
+    EXPECT_EQ(RunRegistrar(true), 0);
+    CoUninitialize();
+  }
+
+  RegistrationTurn turn;  // held from before the first key is written to after the last is removed
+  TempRegistry registry;
+};
+
+TEST_F(RegistrationTest, RegistersBothClassesAsInProcessServersOfTheModule) {
+  ASSERT_EQ(RunRegistrar(false), 0);
+  for (const auto& c : kClasses) {
+    const std::string key = ClassKey(c.clsid);
+    EXPECT_EQ(ReadValue<std::string>(key, nullptr), c.name) << c.what;
+    std::optional<std::string> server = ReadValue<std::string>(key + "\\InprocServer32", nullptr);
+    ASSERT_TRUE(server.has_value()) << c.what;
+    EXPECT_EQ(Lower(*server), Lower(ModuleFile())) << c.what;
+    EXPECT_EQ(ReadValue<std::string>(key + "\\InprocServer32", "ThreadingModel"), "Both") << c.what;
+  }
+}
+
+TEST_F(RegistrationTest, RegisteredClassesAreCreatedByCoCreateInstanceAndRemovedClassesAreNot) {
+  ASSERT_EQ(RunRegistrar(false), 0);
+  for (const auto& c : kClasses) {
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()), S_OK)
+        << c.what;
+  }
+  ASSERT_EQ(RunRegistrar(true), 0);
+  for (const auto& c : kClasses) {
+    EXPECT_FALSE(KeyExists(ClassKey(c.clsid))) << c.what;
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()),
+              REGDB_E_CLASSNOTREG)
+        << c.what;
+  }
+  EXPECT_FALSE(KeyExists(CategoryEntryKey(CLSID_ZNSShot)));
+  EXPECT_EQ(RunRegistrar(true), 0) << "removing what is not there succeeds";
+}
+
+#ifndef _WIN32
+
+// The filter data as the registry files keep it.
+TEST_F(RegistrationTest, TheFilterIsListedWithItsMeritPinsAndAnyMediaType) {
+  ASSERT_EQ(RunRegistrar(false), 0);
+  const std::string entry = CategoryEntryKey(CLSID_ZNSShot);
+  EXPECT_EQ(ReadValue<std::string>(entry, "FriendlyName"), "Zenfor DuzaVoziRAV Filter");
+  EXPECT_EQ(ReadValue<std::string>(entry, "CLSID"), PlatformGuidToString(CLSID_ZNSShot));
+  EXPECT_EQ(ReadValue<DWORD>(entry, "Merit"), 0x00200000u);
+  EXPECT_FALSE(KeyExists(CategoryEntryKey(CLSID_SShotPropertyPage))) << "the page is no filter";
+
+  const std::string filter = ClassKey(CLSID_ZNSShot) + "\\Filter";
+  EXPECT_EQ(ReadValue<DWORD>(filter, "Merit"), 0x00200000u);
+  EXPECT_EQ(ReadValue<DWORD>(filter, "Pins"), 2u);
+  const std::string null = PlatformGuidToString(GUID_NULL);
+  const struct {
+    const char* name;
+    DWORD output;
+  } pins[] = {{"Input", 0}, {"Output", 1}};
+  for (int i = 0; i < 2; ++i) {
+    const std::string pin = filter + "\\Pin" + std::to_string(i);
+    EXPECT_EQ(ReadValue<std::string>(pin, "Name"), pins[i].name);
+    EXPECT_EQ(ReadValue<DWORD>(pin, "Output"), pins[i].output) << pins[i].name;
+    EXPECT_EQ(ReadValue<DWORD>(pin, "Rendered"), 0u) << pins[i].name;
+    EXPECT_EQ(ReadValue<DWORD>(pin, "ZeroInstancesAllowed"), 0u) << pins[i].name;
+    EXPECT_EQ(ReadValue<DWORD>(pin, "ManyInstancesAllowed"), 0u) << pins[i].name;
+    EXPECT_EQ(ReadValue<std::string>(pin, "ConnectsToFilter"), null) << pins[i].name;
+    EXPECT_EQ(ReadValue<std::string>(pin, "ConnectsToPin"), "") << pins[i].name;
+    EXPECT_EQ(ReadValue<DWORD>(pin, "MediaTypes"), 1u) << pins[i].name;
+    EXPECT_EQ(ReadValue<std::string>(pin + "\\MediaType0", "MajorType"), null) << pins[i].name;
+    EXPECT_EQ(ReadValue<std::string>(pin + "\\MediaType0", "SubType"), null) << pins[i].name;
+  }
+}
+
+#else
+
+// A host finds the filter through the system device enumerator's legacy filter category.
+std::optional<std::wstring> ListedName(REFCLSID clsid) {
+  ComPtr<ICreateDevEnum> devices;
+  ComPtr<IEnumMoniker> monikers;
+  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                              devices.OutVoid())) ||
+      devices->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, monikers.Out(), 0) != S_OK) {
+    return std::nullopt;
+  }
+  ComPtr<IMoniker> moniker;
+  while (monikers->Next(1, moniker.Out(), nullptr) == S_OK) {
+    ComPtr<IPropertyBag> bag;
+    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.OutVoid()))) continue;
+    VARIANT value;
+    VariantInit(&value);
+    CLSID listed = GUID_NULL;
+    if (SUCCEEDED(bag->Read(L"CLSID", &value, nullptr)) && value.vt == VT_BSTR)
+      CLSIDFromString(value.bstrVal, &listed);
+    VariantClear(&value);
+    if (!IsEqualCLSID(listed, clsid)) continue;
+    std::wstring name;
+    if (SUCCEEDED(bag->Read(L"FriendlyName", &value, nullptr)) && value.vt == VT_BSTR) name = value.bstrVal;
+    VariantClear(&value);
+    return name;
+  }
+  return std::nullopt;
+}
+
+// Whether the system filter mapper lists the filter among those of at least this merit.
+bool ListedAtMerit(REFCLSID clsid, DWORD merit) {
+  ComPtr<IFilterMapper2> mapper;
+  ComPtr<IEnumMoniker> monikers;
+  if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
+                              mapper.OutVoid())) ||
+      FAILED(mapper->EnumMatchingFilters(monikers.Out(), 0, FALSE, merit, FALSE, 0, nullptr, nullptr, nullptr,
+                                         FALSE, FALSE, 0, nullptr, nullptr, nullptr))) {
+    return false;
+  }
+  ComPtr<IMoniker> moniker;
+  while (monikers->Next(1, moniker.Out(), nullptr) == S_OK) {
+    ComPtr<IPropertyBag> bag;
+    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.OutVoid()))) continue;
+    VARIANT value;
+    VariantInit(&value);
+    CLSID listed = GUID_NULL;
+    if (SUCCEEDED(bag->Read(L"CLSID", &value, nullptr)) && value.vt == VT_BSTR)
+      CLSIDFromString(value.bstrVal, &listed);
+    VariantClear(&value);
+    if (IsEqualCLSID(listed, clsid)) return true;
+  }
+  return false;
+}
+
+TEST_F(RegistrationTest, TheFilterIsFoundByItsNameAndMeritUntilRemoved) {
+  ASSERT_EQ(RunRegistrar(false), 0);
+  EXPECT_EQ(ListedName(CLSID_ZNSShot), std::optional<std::wstring>(L"Zenfor DuzaVoziRAV Filter"));
+  EXPECT_FALSE(ListedName(CLSID_SShotPropertyPage).has_value()) << "the page is no filter";
+  EXPECT_TRUE(ListedAtMerit(CLSID_ZNSShot, 0x00200000));
+  EXPECT_FALSE(ListedAtMerit(CLSID_ZNSShot, 0x00200001));
+
+  ASSERT_EQ(RunRegistrar(true), 0);
+  EXPECT_FALSE(ListedName(CLSID_ZNSShot).has_value());
+}
+
+#endif
+
+}  // namespace
