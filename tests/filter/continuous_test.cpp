@@ -191,5 +191,27 @@ TEST_F(ContinuousTest, PoolModeSeriesCapturesForItself) {
   ExpectPictures({{1, 1000}, {2, 2000}});
 }
 
+TEST_F(ContinuousTest, PicturesThatCannotBeMadeAreReportedAsNull) {
+  // A negative size is refused by the picture request; the series counts the catch and goes on.
+  ASSERT_EQ(series()->SnapShotContinue(RecordCall, 0, 2, 1000, 7, -kPictureWidth, kPictureHeight), S_OK);
+  Push(0, 2);
+  ASSERT_EQ(g_calls.size(), 3u);
+  for (const Call& call : g_calls) EXPECT_FALSE(call.picture);
+  EXPECT_EQ(g_calls[1].catchTime, 1000);
+  EXPECT_EQ(g_calls[2].catchTime, 1000);
+}
+
+TEST_F(ContinuousTest, WithoutKeepBufferEachPictureFailsAfterItsWait) {
+  // The request waits for a sample that can only come after the firing step returns.
+  ASSERT_EQ(series()->SetSnapShotKeepBuffer(FALSE), S_OK);
+  ASSERT_EQ(Start(0, 1, 1000), S_OK);
+  const DWORD begin = timeGetTime();
+  Push(0, 0);
+  EXPECT_GE(timeGetTime() - begin, 900u);
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_FALSE(g_calls[0].picture);
+  EXPECT_FALSE(g_calls[1].picture);
+}
+
 }  // namespace
 }  // namespace znsshot::test

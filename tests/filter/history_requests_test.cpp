@@ -2,6 +2,7 @@
 // time, end of stream, flushes, the history's settings, and the other interfaces of the filter.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "expected_picture.h"
@@ -144,6 +145,21 @@ TEST_F(HistoryTest, PoolModeStaysAfterEveryIZNSShot4IsReleased) {
   bitmap.bmBits = pixels.data();
   EXPECT_EQ(three->SnapShot4(&bitmap, kWidth, kHeight, 0), S_OK);
   EXPECT_EQ(pixels, Expected(first));
+}
+
+TEST_F(HistoryTest, ClassicRequestsInPoolModeGetNoFrameWithoutKeepBuffer) {
+  pool();
+  std::atomic<bool> stop{false};
+  auto streaming = std::async(std::launch::async, [&] {
+    for (int i = 0; !stop; ++i) graph.source()->Push(first, i * 40, (i + 1) * 40);
+  });
+  pixels.assign(kWidth * kHeight * 3, 0xCD);
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels.data();
+  EXPECT_EQ(graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight), E_FAIL);
+  stop = true;
+  streaming.get();
+  EXPECT_EQ(pixels, std::vector<BYTE>(pixels.size(), 0xCD));
 }
 
 TEST_F(HistoryTest, FailuresOfSnapShot4) {

@@ -25,3 +25,21 @@ TEST(SnapShotSlowTest, FarRequestTimeWaitsFiveSecondsThenTakesTheKeptFrame) {
 
 }  // namespace
 }  // namespace znsshot::test
+
+namespace znsshot::test {
+namespace {
+
+TEST(HistorySlowTest, WithoutAnyFrameSnapShot4SitsOutTheHistoryWait) {
+  FilterGraph graph;
+  graph.Start(Yuy2Type(16, 8));
+  IZNSShot4* pool = graph.As<IZNSShot4>(IID_IZNSShot4);
+  std::vector<BYTE> pixels(16 * 8 * 3);
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels.data();
+  const DWORD begin = timeGetTime();
+  EXPECT_EQ(pool->SnapShot4(&bitmap, 16, 8, 0), E_FAIL);
+  EXPECT_GE(timeGetTime() - begin, 29000u);
+}
+
+}  // namespace
+}  // namespace znsshot::test
