@@ -106,36 +106,57 @@ INSTANTIATE_TEST_SUITE_P(
             "avi", {"rawvideo", "avi", AV_PIX_FMT_YUYV422, kWidth, kHeight, kFrames, {30, 1}, 1}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FfmpegSource, SeeksToTheKeyFrameBeforeATimeOrDecodesOnToIt) {
+// With groups of 10 pictures, with and without frames stored out of their order (B-frames).
+class FfmpegKeyFrameTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FfmpegKeyFrameTest, SeeksToTheKeyFrameBeforeATimeOrDecodesOnToIt) {
   testing::TempFolder folder;
   const std::string path = folder.file("gop.mkv");
   std::string error;
-  ASSERT_TRUE(testing::WritePatternVideo(
-      path, {"mpeg4", "matroska", AV_PIX_FMT_YUV420P, kWidth, kHeight, 30, {30, 1}, 10}, &error))
-      << error;
+  testing::VideoSpec spec{"mpeg4", "matroska", AV_PIX_FMT_YUV420P, kWidth, kHeight, 30,
+                          {30, 1}, 10,         GetParam()};
+  ASSERT_TRUE(testing::WritePatternVideo(path, spec, &error)) << error;
   std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
   ASSERT_TRUE(source) << error;
   Bytes buffer(source->FrameBytes());
+  SourceFrame frame;
+  // Where the encoder put its key frames (B-frames move them), from one pass over the file.
+  int64_t keyBefore15 = -1;
+  std::vector<int64_t> order;
+  while (source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame) {
+    order.push_back(frame.index);
+    if (frame.keyFrame && frame.index <= 15) keyBefore15 = frame.index;
+  }
+  ASSERT_EQ(order.size(), 30u);
+  for (size_t i = 0; i < order.size(); ++i)
+    ASSERT_EQ(order[i], static_cast<int64_t>(i)) << "presentation order";
+  ASSERT_GT(keyBefore15, 0) << "the file needs a key frame after the first";
+  ASSERT_LT(keyBefore15, 15);
+
   const int64_t time = kTiming.StartOf(15) + kTiming.FrameDuration() / 2;
   const struct {
     SeekTarget target;
-    std::vector<int64_t> indexes;
+    int64_t first;
     bool firstIsKey;
   } cases[] = {
-      {SeekTarget::KeyFrameBefore, {10, 11, 12}, true},
-      {SeekTarget::FrameContaining, {15, 16, 17}, false},
+      {SeekTarget::KeyFrameBefore, keyBefore15, true},
+      {SeekTarget::FrameContaining, 15, false},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(source->Seek(time, c.target, &error)) << error;
-    for (size_t i = 0; i < c.indexes.size(); ++i) {
-      SourceFrame frame;
+    for (int64_t index = c.first; index < c.first + 4; ++index) {
       ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame)
           << error;
-      EXPECT_EQ(frame.index, c.indexes[i]);
-      EXPECT_EQ(frame.keyFrame, i == 0 && c.firstIsKey) << "frame " << frame.index;
+      EXPECT_EQ(frame.index, index);
+      EXPECT_EQ(frame.start, (kTiming.StartOf(index) + 5'000) / 10'000 * 10'000);  // the container counts ms
+      if (index == c.first) {
+        EXPECT_EQ(frame.keyFrame, c.firstIsKey) << "frame " << frame.index;
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BFrames, FfmpegKeyFrameTest, ::testing::Values(0, 2));
 
 TEST(FfmpegSource, FilesItCannotUseAreRefusedWithTheirName) {
   testing::TempFolder folder;

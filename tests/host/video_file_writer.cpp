@@ -74,7 +74,7 @@ class Writer {
     codec_->time_base = av_inv_q(spec.rate);
     codec_->framerate = spec.rate;
     codec_->gop_size = spec.keyFrameInterval;
-    codec_->max_b_frames = 0;
+    codec_->max_b_frames = spec.bFrames;
     if (output->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(codec_.get(), encoder, nullptr) < 0) return Fail("encoder open", error);
     stream_ = avformat_new_stream(output, nullptr);

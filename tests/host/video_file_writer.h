@@ -19,6 +19,7 @@ struct VideoSpec {
   int frames;
   AVRational rate;  // frames per second
   int keyFrameInterval;
+  int bFrames = 0;  // frames stored after the later frame they are predicted from
 };
 
 // Frame i of the file is pattern frame i, converted from YUY2 to the encoder's pixel format.
