@@ -8,6 +8,11 @@ PFN_COPY_ROWS g_pfnCopyRowsSwapUYVY = nullptr;
 
 void CopyRows(BYTE* pDst, const BYTE* pSrc, LONG lWidth, LONG lHeight, LONG lDstRowBytes, LONG lSrcRowBytes) {
   const size_t rowBytes = static_cast<size_t>(lSrcRowBytes);
+  // Rows that follow each other without a gap on both sides are one block.
+  if (lDstRowBytes == lSrcRowBytes) {
+    if (lHeight > 0) std::memcpy(pDst, pSrc, rowBytes * static_cast<size_t>(lHeight));
+    return;
+  }
   LONG row = 0;
   for (; row + 1 < lHeight; row += 2) {
     std::memcpy(pDst, pSrc, rowBytes);
