@@ -26,6 +26,17 @@ class ModuleTest : public ::testing::Test {
   LoadedModule module;
 };
 
+TEST_F(ModuleTest, OnlyTheFourEntryPointsAreFoundByName) {
+  for (const char* name :
+       {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"}) {
+    EXPECT_NE(module.Entry<void*>(name), nullptr) << name;
+  }
+  for (const char* name :
+       {"g_Templates", "g_cTemplates", "g_hInst", "AMovieDllRegisterServer2", "DllMain", "g_pfnCopyRows"}) {
+    EXPECT_EQ(module.Entry<void*>(name), nullptr) << name;
+  }
+}
+
 TEST_F(ModuleTest, TheFilterAnswersEveryControlInterfaceAndNamesItsPage) {
   ComPtr<IBaseFilter> filter;
   ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
