@@ -21,7 +21,7 @@ const FrameTiming kTiming({30, 1});
 
 struct LosslessCase {
   const char* name;
-  testing::VideoSpec spec;
+  testing::VideoFormat format;
   int64_t timeStep;  // the container's clock: times are exact to half of it
 };
 
@@ -34,7 +34,7 @@ class FfmpegLosslessTest : public ::testing::TestWithParam<LosslessCase> {
   void SetUp() override {
     path_ = folder_.file(std::string("clip.") + GetParam().name);
     std::string error;
-    ASSERT_TRUE(testing::WritePatternVideo(path_, GetParam().spec, &error)) << error;
+    ASSERT_TRUE(testing::WritePatternVideo(path_, GetParam().format, &error)) << error;
     source_ = FfmpegSource::Open(path_, &error);
     ASSERT_TRUE(source_) << error;
     buffer_.resize(source_->FrameBytes());
@@ -73,7 +73,8 @@ TEST_P(FfmpegLosslessTest, DecodesEveryFrameExactlyWithItsTimes) {
   EXPECT_EQ(source_->Height(), kHeight);
   EXPECT_EQ(source_->FrameDuration(), 333'333);
   EXPECT_NEAR(source_->Duration(), kTiming.StartOf(kFrames), GetParam().timeStep);
-  EXPECT_NE(source_->Description().find(GetParam().spec.codec), std::string::npos) << source_->Description();
+  EXPECT_NE(source_->Description().find(GetParam().format.codec), std::string::npos)
+      << source_->Description();
   for (int64_t i = 0; i < kFrames; ++i) ExpectFrame(i);
   ExpectEnd();
 }
@@ -113,9 +114,9 @@ TEST_P(FfmpegKeyFrameTest, SeeksToTheKeyFrameBeforeATimeOrDecodesOnToIt) {
   testing::TempFolder folder;
   const std::string path = folder.file("gop.mkv");
   std::string error;
-  testing::VideoSpec spec{"mpeg4", "matroska", AV_PIX_FMT_YUV420P, kWidth, kHeight, 30,
-                          {30, 1}, 10,         GetParam()};
-  ASSERT_TRUE(testing::WritePatternVideo(path, spec, &error)) << error;
+  testing::VideoFormat format{"mpeg4", "matroska", AV_PIX_FMT_YUV420P, kWidth, kHeight, 30,
+                              {30, 1}, 10,         GetParam()};
+  ASSERT_TRUE(testing::WritePatternVideo(path, format, &error)) << error;
   std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
   ASSERT_TRUE(source) << error;
   Bytes buffer(source->FrameBytes());

@@ -36,15 +36,15 @@ struct ScalerFreer {
 
 class Writer {
  public:
-  bool Run(const std::string& path, const VideoSpec& spec, std::string* error) {
-    if (!Open(path, spec, error)) return false;
-    std::vector<uint8_t> yuy2(static_cast<size_t>(spec.width) * 2 * spec.height);
-    for (int i = 0; i < spec.frames; ++i) {
-      sources::DrawPatternFrame(i, spec.width, spec.height, yuy2.data());
+  bool Run(const std::string& path, const VideoFormat& format, std::string* error) {
+    if (!Open(path, format, error)) return false;
+    std::vector<uint8_t> yuy2(static_cast<size_t>(format.width) * 2 * format.height);
+    for (int i = 0; i < format.frames; ++i) {
+      sources::DrawPatternFrame(i, format.width, format.height, yuy2.data());
       if (av_frame_make_writable(frame_.get()) < 0) return Fail("frame not writable", error);
       const uint8_t* planes[4] = {yuy2.data()};
-      const int strides[4] = {spec.width * 2};
-      sws_scale(scaler_.get(), planes, strides, 0, spec.height, frame_->data, frame_->linesize);
+      const int strides[4] = {format.width * 2};
+      sws_scale(scaler_.get(), planes, strides, 0, format.height, frame_->data, frame_->linesize);
       frame_->pts = i;
       if (!Encode(frame_.get(), error)) return false;
     }
@@ -59,22 +59,22 @@ class Writer {
     return false;
   }
 
-  bool Open(const std::string& path, const VideoSpec& spec, std::string* error) {
+  bool Open(const std::string& path, const VideoFormat& format, std::string* error) {
     AVFormatContext* output = nullptr;
-    if (avformat_alloc_output_context2(&output, nullptr, spec.container, path.c_str()) < 0) {
+    if (avformat_alloc_output_context2(&output, nullptr, format.container, path.c_str()) < 0) {
       return Fail("no muxer", error);
     }
     output_.reset(output);
-    const AVCodec* encoder = avcodec_find_encoder_by_name(spec.codec);
-    if (encoder == nullptr) return Fail(std::string("no encoder ") + spec.codec, error);
+    const AVCodec* encoder = avcodec_find_encoder_by_name(format.codec);
+    if (encoder == nullptr) return Fail(std::string("no encoder ") + format.codec, error);
     codec_.reset(avcodec_alloc_context3(encoder));
-    codec_->width = spec.width;
-    codec_->height = spec.height;
-    codec_->pix_fmt = spec.pixelFormat;
-    codec_->time_base = av_inv_q(spec.rate);
-    codec_->framerate = spec.rate;
-    codec_->gop_size = spec.keyFrameInterval;
-    codec_->max_b_frames = spec.bFrames;
+    codec_->width = format.width;
+    codec_->height = format.height;
+    codec_->pix_fmt = format.pixelFormat;
+    codec_->time_base = av_inv_q(format.rate);
+    codec_->framerate = format.rate;
+    codec_->gop_size = format.keyFrameInterval;
+    codec_->max_b_frames = format.bFrames;
     if (output->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(codec_.get(), encoder, nullptr) < 0) return Fail("encoder open", error);
     stream_ = avformat_new_stream(output, nullptr);
@@ -82,17 +82,17 @@ class Writer {
       return Fail("stream", error);
     }
     stream_->time_base = codec_->time_base;
-    stream_->avg_frame_rate = spec.rate;
+    stream_->avg_frame_rate = format.rate;
     if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
       return Fail("cannot create " + path, error);
     if (avformat_write_header(output, nullptr) < 0) return Fail("header", error);
     frame_.reset(av_frame_alloc());
-    frame_->format = spec.pixelFormat;
-    frame_->width = spec.width;
-    frame_->height = spec.height;
+    frame_->format = format.pixelFormat;
+    frame_->width = format.width;
+    frame_->height = format.height;
     if (av_frame_get_buffer(frame_.get(), 0) < 0) return Fail("frame buffer", error);
-    scaler_.reset(sws_getContext(spec.width, spec.height, AV_PIX_FMT_YUYV422, spec.width, spec.height,
-                                 spec.pixelFormat, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
+    scaler_.reset(sws_getContext(format.width, format.height, AV_PIX_FMT_YUYV422, format.width, format.height,
+                                 format.pixelFormat, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
                                  nullptr, nullptr));
     if (!scaler_) return Fail("scaler", error);
     return true;
@@ -120,8 +120,8 @@ class Writer {
 
 }  // namespace
 
-bool WritePatternVideo(const std::string& path, const VideoSpec& spec, std::string* error) {
-  return Writer().Run(path, spec, error);
+bool WritePatternVideo(const std::string& path, const VideoFormat& format, std::string* error) {
+  return Writer().Run(path, format, error);
 }
 
 }  // namespace znsshot::testing

@@ -10,7 +10,7 @@ extern "C" {
 
 namespace znsshot::testing {
 
-struct VideoSpec {
+struct VideoFormat {
   const char* codec;      // an encoder's name: "ffv1", "rawvideo", "mpeg4"
   const char* container;  // a muxer's name: "matroska", "avi"
   AVPixelFormat pixelFormat;
@@ -23,6 +23,6 @@ struct VideoSpec {
 };
 
 // Frame i of the file is pattern frame i, converted from YUY2 to the encoder's pixel format.
-bool WritePatternVideo(const std::string& path, const VideoSpec& spec, std::string* error);
+bool WritePatternVideo(const std::string& path, const VideoFormat& format, std::string* error);
 
 }  // namespace znsshot::testing
