@@ -173,10 +173,13 @@ HRESULT CBasePin::DisconnectInternal() {
 
 STDMETHODIMP CBasePin::ConnectedTo(IPin** pPin) {
   if (!pPin) return E_POINTER;
-  CAutoLock lock(m_pLock);
-  *pPin = m_Connected;
-  if (!m_Connected) return VFW_E_NOT_CONNECTED;
-  m_Connected->AddRef();
+  // Without the filter lock: a streaming thread asks this (a downstream renderer passing a seek
+  // call upstream from inside EndOfStream) while Stop holds the lock and waits for that thread.
+  // The connection only changes while stopped.
+  IPin* connected = m_Connected;
+  *pPin = connected;
+  if (!connected) return VFW_E_NOT_CONNECTED;
+  connected->AddRef();
   return S_OK;
 }
 
