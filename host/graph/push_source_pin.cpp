@@ -191,7 +191,8 @@ HRESULT PushSourcePin::DeliverNextFrame(const Segment& segment, bool discontinui
     return S_FALSE;
   }
 
-  // Times of the segment: from zero at its start, scaled by its rate.
+  // Times of the segment: from zero at its start, scaled by its rate. Frames before the start (the
+  // generator began at a key frame before it) come with negative times, marked as preroll.
   REFERENCE_TIME start = REFERENCE_TIME((frame.start - segment.start) / segment.rate);
   REFERENCE_TIME stop = REFERENCE_TIME((frame.stop - segment.start) / segment.rate);
   LONGLONG mediaStart = frame.mediaStart;
@@ -200,7 +201,7 @@ HRESULT PushSourcePin::DeliverNextFrame(const Segment& segment, bool discontinui
   sample->SetMediaTime(&mediaStart, &mediaStop);
   sample->SetSyncPoint(frame.syncPoint ? TRUE : FALSE);
   sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
-  sample->SetPreroll(FALSE);
+  sample->SetPreroll(frame.stop <= segment.start ? TRUE : FALSE);
   hr = sample->SetActualDataLength(frame.length);
   if (FAILED(hr)) return hr;
   if (frame.newType != nullptr) {

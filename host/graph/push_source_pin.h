@@ -14,7 +14,8 @@ namespace znsshot::graph {
 // Delivers the generator's frames from its own thread while the filter is paused or running.
 // Sample times count from zero at the start of each segment (a start from stopped, a seek); media
 // times are the generator's. The first sample of a segment and the first after a flush carry the
-// discontinuity flag. Seeking is in TIME_FORMAT_MEDIA_TIME, the positions of the generator's stream.
+// discontinuity flag; frames before a segment's start are preroll. Seeking is in TIME_FORMAT_MEDIA_TIME,
+// the positions of the generator's stream.
 //
 // Locks: the filter calls Active and Inactive under its own lock, so the filter lock comes before
 // m_controlLock (which serialises starts, stops, seeks and flushes); m_positionLock is a leaf.

@@ -105,6 +105,7 @@ REFERENCE_TIME CountingFrameGenerator::Duration() const {
 HRESULT CountingFrameGenerator::Seek(REFERENCE_TIME position) {
   if (position < 0) return E_INVALIDARG;
   m_next = LONG(position / kFrameDuration);
+  if (m_seekToSyncPoints) m_next -= m_next % kSyncEvery;
   return S_OK;
 }
 

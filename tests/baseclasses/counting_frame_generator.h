@@ -31,6 +31,8 @@ class CountingFrameGenerator : public graph::FrameGenerator {
 
   // Frame `frame` carries the current type as a format change.
   void AttachTypeAt(LONG frame) { m_attachAt = frame; }
+  // Seeks start at the sync point at or before the position, as a decoder of key frames would.
+  void SeekToSyncPoints() { m_seekToSyncPoints = true; }
   // Making frame `frame` fails with `error`.
   void FailAt(LONG frame, HRESULT error) {
     m_failAt = frame;
@@ -58,6 +60,7 @@ class CountingFrameGenerator : public graph::FrameGenerator {
   CMediaType m_type;
   LONG m_next = 0;
   LONG m_attachAt = -1;
+  bool m_seekToSyncPoints = false;
   LONG m_failAt = -1;
   HRESULT m_failure = S_OK;
 

@@ -59,7 +59,8 @@ std::vector<Kind> KindsOf(const std::vector<StreamRecord>& records) {
   return kinds;
 }
 
-// Samples of frames first..last, in order, timed from `segmentStart` (the first frame of the segment).
+// Samples of frames first..last, in order, timed from `segmentStart` (the first frame of the segment);
+// those before it are preroll.
 void ExpectFrames(const std::vector<StreamRecord>& samples, LONG first, LONG last, LONG segmentStart) {
   ASSERT_EQ(samples.size(), size_t(last - first + 1));
   for (LONG frame = first; frame <= last; ++frame) {
@@ -72,7 +73,7 @@ void ExpectFrames(const std::vector<StreamRecord>& samples, LONG first, LONG las
     EXPECT_EQ(sample.mediaStart, frame);
     EXPECT_EQ(sample.mediaStop, frame + 1);
     EXPECT_EQ(sample.syncPoint, frame % CountingFrameGenerator::kSyncEvery == 0);
-    EXPECT_FALSE(sample.preroll);
+    EXPECT_EQ(sample.preroll, frame < segmentStart);
   }
 }
 
@@ -592,6 +593,26 @@ TEST_F(GraphSeekTest, SetPositionsFollowsItsFlags) {
     }
   }
   EXPECT_EQ(seeking->SetPositions(nullptr, kAbsolute, nullptr, kNone), E_POINTER);
+  seeking->Release();
+}
+
+TEST_F(GraphSeekTest, ASeekBetweenKeyFramesPrerollsFromTheKeyFrameBefore) {
+  generator_->SeekToSyncPoints();
+  ConnectAll();
+  IMediaSeeking* seeking = SeekingOf(filterOut_);
+  ASSERT_NE(seeking, nullptr);
+  LONGLONG current = 25 * kFrame;
+  ASSERT_EQ(
+      seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+      S_OK);
+  ASSERT_EQ(runner_->Run(), S_OK);
+  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  std::vector<StreamRecord> records = renderer_->Records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().segmentStart, 25 * kFrame);
+  // Frames 20..24 lead in with negative times; frame 25 is at zero.
+  ExpectFrames(SamplesOf(records), 20, kFrames - 1, 25);
+  EXPECT_EQ(runner_->Stop(), S_OK);
   seeking->Release();
 }
 
