@@ -38,6 +38,27 @@ TEST(CopyBoundsTest, WithoutVideoInfoOnBothPinsTheBytesAreCopiedAsTheyAre) {
   EXPECT_EQ(received[0].bytes, frame);
 }
 
+TEST(CopyBoundsTest, SourceRectangleLimitsTheRowsCopied) {
+  FilterGraph graph;
+  // One buffer on each side, so every sample reaches the sink in the same output buffer.
+  graph.source()->Pin()->m_buffers = {1, 16 * 8 * 2, 1, 0};
+  CMediaType type = Yuy2Type(16, 8);
+  reinterpret_cast<VIDEOINFOHEADER*>(type.Format())->rcSource = {0, 0, 8, 5};  // 5 rows: 4 are copied
+  graph.Start(type);
+  const std::vector<BYTE> first = Yuy2Frame(16, 8, 3);
+  const std::vector<BYTE> second = Yuy2Frame(16, 8, 4);
+  ASSERT_EQ(graph.source()->Push(first, 0, 1000), S_OK);
+  ASSERT_EQ(graph.source()->Push(second, 1000, 2000), S_OK);
+  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  ASSERT_EQ(received.size(), 2u);
+  const size_t copied = 4 * 32;  // whole 32-byte rows, whatever the rectangle's width
+  EXPECT_TRUE(std::equal(second.begin(), second.begin() + copied, received[1].bytes.begin()));
+  // The rows below were not written for either sample.
+  EXPECT_TRUE(std::equal(received[0].bytes.begin() + copied, received[0].bytes.end(),
+                         received[1].bytes.begin() + copied));
+  EXPECT_FALSE(std::equal(second.begin() + copied, second.end(), received[1].bytes.begin() + copied));
+}
+
 TEST(LifetimeLogTest, ConstructionAndDestructionLines) {
   DebugCapture capture;
   g_bDumpMsg = TRUE;
