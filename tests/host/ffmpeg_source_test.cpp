@@ -159,6 +159,28 @@ TEST_P(FfmpegKeyFrameTest, SeeksToTheKeyFrameBeforeATimeOrDecodesOnToIt) {
 
 INSTANTIATE_TEST_SUITE_P(BFrames, FfmpegKeyFrameTest, ::testing::Values(0, 2));
 
+TEST(FfmpegSource, AnOddWidthIsNarrowedToAnEvenOne) {
+  testing::TempFolder folder;
+  const std::string path = folder.file("odd.mkv");
+  std::string error;
+  ASSERT_TRUE(testing::WritePatternVideo(
+      path, {"ffv1", "matroska", AV_PIX_FMT_YUV444P, kWidth + 1, kHeight, 2, {30, 1}, 1}, &error))
+      << error;
+  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+  ASSERT_TRUE(source) << error;
+  EXPECT_EQ(source->Width(), kWidth);
+  EXPECT_EQ(source->Height(), kHeight);
+  // The buffer ends exactly where the frame does, so a conversion at the file's own width overruns.
+  auto buffer = std::make_unique<uint8_t[]>(source->FrameBytes());
+  SourceFrame frame;
+  EXPECT_EQ(source->ReadNextFrame(buffer.get(), source->FrameBytes(), &frame, &error), ReadResult::Frame)
+      << error;
+  EXPECT_EQ(source->ReadNextFrame(buffer.get(), source->FrameBytes(), &frame, &error), ReadResult::Frame)
+      << error;
+  EXPECT_EQ(source->ReadNextFrame(buffer.get(), source->FrameBytes(), &frame, &error), ReadResult::End)
+      << error;
+}
+
 TEST(FfmpegSource, FilesItCannotUseAreRefusedWithTheirName) {
   testing::TempFolder folder;
   const std::string text = folder.file("notes.txt");
