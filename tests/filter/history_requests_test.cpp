@@ -196,6 +196,38 @@ TEST(InterfacesTest, AnswersItsInterfacesAndLeavesTheRestToTheBaseClass) {
   EXPECT_EQ(p, nullptr);
 }
 
+// An aggregating object that records what reaches it and answers nothing itself.
+class Outer : public IUnknown {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    ++queries;
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
+  STDMETHODIMP_(ULONG) Release() override { return --references; }
+  int queries = 0;
+  ULONG references = 1;
+};
+
+TEST(InterfacesTest, AggregatedFilterForwardsItsInterfacesToTheOuterObject) {
+  Outer outer;
+  HRESULT hr = S_OK;
+  CUnknown* inner = ZNSShot::CreateInstance(&outer, &hr);
+  ASSERT_NE(inner, nullptr);
+  inner->NonDelegatingAddRef();
+  void* p = nullptr;
+  ASSERT_EQ(inner->NonDelegatingQueryInterface(IID_IZNSShot2, &p), S_OK);
+  EXPECT_EQ(outer.references, 2u);  // the reference went to the owner
+  auto* shot2 = static_cast<IZNSShot2*>(p);
+  void* other = nullptr;
+  EXPECT_EQ(shot2->QueryInterface(IID_IZNSShot4, &other), E_NOINTERFACE);
+  EXPECT_EQ(outer.queries, 1);
+  shot2->Release();
+  EXPECT_EQ(outer.references, 1u);
+  inner->NonDelegatingRelease();
+}
+
 TEST(InterfacesTest, ListsThePropertyPage) {
   FilterGraph graph;
   ISpecifyPropertyPages* pages = graph.As<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages);
