@@ -110,7 +110,7 @@ class Parser {
     }
     if (name == "--output") name = "-o";
     if (name == "--help" || name == "-h") {
-      parsed_.command = Command::Help;
+      parsed_ = Arguments{};  // help for any command is the one usage text
       return Done();
     }
     if (!OptionsOf(parsed_.command).contains(name)) {

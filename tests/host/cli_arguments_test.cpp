@@ -104,12 +104,8 @@ TEST(CliArguments, AcceptedCommandLines) {
       {{"log", "off"}, Plain(Command::Log)},
       {{"--help"}, Plain(Command::Help)},
       {{"help"}, Plain(Command::Help)},
-      {{"snap", "-h"},
-       With(Snap(),
-            [](Arguments& a) {
-              a.command = Command::Help;
-              a.output.clear();
-            })},
+      {{"snap", "--at", "1", "-h"}, Plain(Command::Help)},
+      {{"series", "--help"}, Plain(Command::Help)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));

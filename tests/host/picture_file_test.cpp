@@ -116,6 +116,14 @@ TEST(PictureFile, FailuresSayWhyAndLeaveNoFile) {
     EXPECT_EQ(error, c.error);
   }
   EXPECT_TRUE(folder.entries().empty());
+
+  // A folder in the picture's place: the picture is made, but cannot take the folder's place.
+  std::filesystem::create_directory(folder.file("taken.png"));
+  std::string error;
+  EXPECT_FALSE(WritePictureFile(picture.record, folder.file("taken.png"), &error));
+  EXPECT_EQ(error, "cannot write " + folder.file("taken.png") + ": it cannot be replaced");
+  EXPECT_TRUE(std::filesystem::is_directory(folder.file("taken.png")));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.png"});
 }
 
 TEST(PictureFile, AFailedWriteKeepsTheOldFile) {
