@@ -1,0 +1,73 @@
+// memory_test.cpp: capture buffers that cannot be replaced for lack of memory: the sample path's
+// results, and what a later sample of the old or a new length finds.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "allocation_failure.h"
+#include "filter_graph.h"
+#include "log/dump_message.h"
+
+namespace znsshot::test {
+namespace {
+
+constexpr LONG kWidth = 16;
+constexpr LONG kHeight = 8;
+constexpr LONG kFull = kWidth * kHeight * 2;
+constexpr LONG kShort = 200;  // a length nothing else on the sample path allocates
+
+class MemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graph.Start(Yuy2Type(kWidth, kHeight));
+    graph.sink()->Pin()->m_record = false;
+  }
+  HRESULT Push(LONG length) {
+    return graph.source()->Push(frame, SampleOptions{true, 0, 1000, nullptr, length});
+  }
+  HRESULT SnapShot() {
+    std::vector<BYTE> pixels(kWidth * kHeight * 3);
+    BITMAP bitmap = {};
+    bitmap.bmBits = pixels.data();
+    return graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight);
+  }
+  FilterGraph graph;
+  const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 1);
+};
+
+TEST_F(MemoryTest, FailedKeepBufferReplacementLeavesNoFrameUntilAnotherLength) {
+  ASSERT_EQ(graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(Push(kFull), S_OK);
+  ASSERT_EQ(SnapShot(), S_OK);
+  {
+    ScopedAllocationFailure failure(kShort);
+    EXPECT_EQ(Push(kShort), S_OK);  // the sample still passes on
+    EXPECT_TRUE(failure.triggered());
+  }
+  EXPECT_EQ(SnapShot(), E_FAIL);  // the old frame is gone with its buffer
+  ASSERT_EQ(Push(kFull), S_OK);   // the old length finds no buffer
+  EXPECT_EQ(SnapShot(), E_FAIL);
+  ASSERT_EQ(Push(kShort), S_OK);
+  EXPECT_EQ(SnapShot(), S_OK);
+  EXPECT_EQ(graph.sink()->Pin()->Count(), 4);
+}
+
+TEST_F(MemoryTest, FailedRequestedCopyEndsTheSampleWithOutOfMemory) {
+  DebugCapture capture;
+  g_bDumpMsg = TRUE;
+  auto request = std::async(std::launch::async, [this] { return SnapShot(); });
+  ASSERT_TRUE(WaitForLog(capture, "[ZNSShot][SnapShot] m_SnapShotLock enter \n"));
+  {
+    ScopedAllocationFailure failure(kShort);
+    EXPECT_EQ(Push(kShort), E_OUTOFMEMORY);
+    EXPECT_TRUE(failure.triggered());
+  }
+  EXPECT_EQ(graph.sink()->Pin()->Count(), 0);  // not delivered
+  EXPECT_NE(capture.text().find("[VIduz] Out of memory \n"), std::string::npos);
+  ASSERT_EQ(Push(kFull), S_OK);  // the request is still pending and takes this one
+  EXPECT_EQ(request.get(), S_OK);
+  g_bDumpMsg = FALSE;
+}
+
+}  // namespace
+}  // namespace znsshot::test
