@@ -47,10 +47,14 @@ NullRenderer::NullRenderer(Options options, HRESULT* result)
     : CBaseFilter(TEXT("NullRenderer"), nullptr, &m_filterLock, kNullRendererClassId),
       m_options(std::move(options)) {
   m_pin.reset(new (std::nothrow) NullRendererPin(this, &m_filterLock, result));
-  if (m_pin)
-    m_seeking.reset(new (std::nothrow)
-                        CSeekingPassThru(TEXT("NullRendererSeeking"), GetOwner(), result, m_pin.get()));
-  if (!m_seeking && SUCCEEDED(*result)) *result = E_OUTOFMEMORY;
+  if (!m_pin) {
+    *result = E_OUTOFMEMORY;
+    return;
+  }
+  // Aggregated in the filter: seeking calls on it count as references to the filter.
+  m_seeking.reset(new (std::nothrow)
+                      CSeekingPassThru(TEXT("NullRendererSeeking"), GetOwner(), result, m_pin.get()));
+  if (!m_seeking) *result = E_OUTOFMEMORY;
 }
 
 NullRenderer::~NullRenderer() = default;
