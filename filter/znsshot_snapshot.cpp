@@ -127,9 +127,14 @@ HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReverse
   if (lines.sizeImage) DumpMessage(lines.sizeImage, m_bmpHeader.biSizeImage, height, width);
 
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  std::unique_ptr<BYTE[]> argb(new (std::nothrow) BYTE[rowBytes * static_cast<size_t>(height)]());
+  const size_t frameBytes = rowBytes * static_cast<size_t>(height);
+  std::unique_ptr<BYTE[]> argb(new (std::nothrow) BYTE[frameBytes]);
   if (!argb) return E_OUTOFMEMORY;
   const LONG rows = static_cast<LONG>(std::min<int64_t>(height, m_lByteSize / (int64_t{width} * 2)));
+  // What the conversion leaves unwritten is black: the rows past the kept bytes, and with an odd
+  // width the last pixel of every row.
+  const size_t converted = width % 2 == 0 ? rowBytes * static_cast<size_t>(rows) : 0;
+  std::fill(argb.get() + converted, argb.get() + frameBytes, BYTE{0});
   if (rows > 0) ConvertYUY2ToARGB(m_pByte.get(), width, rows, width * 2, argb.get(), width, rows, width * 4);
   RepackBGRA32ToBGR24(argb.get(), width, height, bReversed ? RowOrder::kReversed : RowOrder::kSame,
                       m_pData.get());
