@@ -10,26 +10,30 @@ namespace {
 using namespace pixel_detail;
 
 // The arithmetic of the SSE2 variant in half-width registers: inputs scaled by 16, exact 32-bit
-// sums from multiply-and-add of 16-bit pairs, the results in the lanes' high halves, one colour
-// per register until the final interleave.
+// sums from multiply-and-add of 16-bit pairs, the results in the lanes' high halves. A 32-bit lane
+// is one pair: its chroma terms are formed once and added to both pixels' luma lanes, whose results
+// meet as the lane's low and high words.
 struct MmxConstants {
-  __m64 lowBytes = _mm_set1_pi16(0x00FF);
-  __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
+  __m64 scaledBytes = _mm_set1_pi16(0x0FF0);
   __m64 highWords = _mm_set1_pi32(static_cast<int>(0xFFFF0000u));
-  __m64 chromaBias = _mm_set1_pi16(128 * 16);
-  __m64 lumaBias = _mm_set1_pi16(-145);  // (16 Y, -145) . (4768, 8192) = 16 x (4768 x (Y - 16) + 2048)
-  __m64 lumaFactors = _mm_set_pi16(8192, kLumaFactor, 8192, kLumaFactor);
-  __m64 blueFactors = _mm_set_pi16(0, kBlueFromU, 0, kBlueFromU);
-  __m64 greenFactors = _mm_set_pi16(kGreenFromV, kGreenFromU, kGreenFromV, kGreenFromU);
-  __m64 redFactors = _mm_set_pi16(kRedFromV, 0, kRedFromV, 0);
-  __m64 opaqueHigh = _mm_set1_pi32(255 << 16);
+  __m64 opaque = _mm_set1_pi16(255);
+  __m64 firstLuma = _mm_set1_pi32(kLumaFactor);
+  __m64 secondLuma = _mm_set1_pi32(kLumaFactor << 16);
+  __m64 blueFactors = _mm_set1_pi32(kBlueFromU & 0xFFFF);
+  __m64 greenFactors = _mm_set1_pi32((kGreenFromV << 16) | (kGreenFromU & 0xFFFF));
+  __m64 redFactors = _mm_set1_pi32(kRedFromV << 16);
+  __m64 blueBias = _mm_set1_pi32(ChromaBias(kBlueFromU, 0));
+  __m64 greenBias = _mm_set1_pi32(ChromaBias(kGreenFromU, kGreenFromV));
+  __m64 redBias = _mm_set1_pi32(ChromaBias(0, kRedFromV));
+
+  static constexpr int ChromaBias(int fromU, int fromV) {
+    return 16 * (kRounding - kLumaFactor * 16 - 128 * (fromU + fromV));
+  }
 };
 
-[[gnu::always_inline]] inline __m64 Colour(__m64 luma, __m64 chroma, __m64 factors) {
-  return _mm_add_pi32(luma, _mm_madd_pi16(chroma, factors));
-}
-
-[[gnu::always_inline]] inline __m64 HighWordPairs(const MmxConstants& k, __m64 first, __m64 second) {
+[[gnu::always_inline]] inline __m64 ColourWords(const MmxConstants& k, __m64 firstLuma, __m64 secondLuma,
+                                                __m64 chroma) {
+  const __m64 first = _mm_add_pi32(firstLuma, chroma), second = _mm_add_pi32(secondLuma, chroma);
   return _mm_or_si64(_mm_srli_pi32(first, 16), _mm_and_si64(second, k.highWords));
 }
 
@@ -45,23 +49,20 @@ void Store8(BYTE* p, __m64 value) {
 
 // Two pairs per call: 8 source bytes (Y0 U0 Y1 V0 Y2 U1 Y3 V1) to 16 destination bytes.
 [[gnu::always_inline]] inline void ConvertFourPixels(const MmxConstants& k, __m64 yuy2, BYTE* pDst) {
-  const __m64 y = _mm_slli_pi16(_mm_and_si64(yuy2, k.lowBytes), 4);
-  const __m64 uv = _mm_sub_pi16(_mm_srli_pi16(_mm_and_si64(yuy2, k.highBytes), 4), k.chromaBias);
+  const __m64 y = _mm_and_si64(_mm_slli_pi16(yuy2, 4), k.scaledBytes);
+  const __m64 uv = _mm_and_si64(_mm_srli_pi16(yuy2, 4), k.scaledBytes);
 
-  const __m64 lumaLo = _mm_madd_pi16(_mm_unpacklo_pi16(y, k.lumaBias), k.lumaFactors);
-  const __m64 lumaHi = _mm_madd_pi16(_mm_unpackhi_pi16(y, k.lumaBias), k.lumaFactors);
-  const __m64 uvLo = _mm_shuffle_pi16(uv, _MM_SHUFFLE(1, 0, 1, 0));  // first pair's U, V twice
-  const __m64 uvHi = _mm_shuffle_pi16(uv, _MM_SHUFFLE(3, 2, 3, 2));  // second pair's
+  const __m64 firstLuma = _mm_madd_pi16(y, k.firstLuma);
+  const __m64 secondLuma = _mm_madd_pi16(y, k.secondLuma);
+  const __m64 blue = _mm_add_pi32(_mm_madd_pi16(uv, k.blueFactors), k.blueBias);
+  const __m64 green = _mm_add_pi32(_mm_madd_pi16(uv, k.greenFactors), k.greenBias);
+  const __m64 red = _mm_add_pi32(_mm_madd_pi16(uv, k.redFactors), k.redBias);
 
-  const __m64 blueGreenLo =
-      HighWordPairs(k, Colour(lumaLo, uvLo, k.blueFactors), Colour(lumaLo, uvLo, k.greenFactors));
-  const __m64 blueGreenHi =
-      HighWordPairs(k, Colour(lumaHi, uvHi, k.blueFactors), Colour(lumaHi, uvHi, k.greenFactors));
-  const __m64 redAlphaLo = _mm_or_si64(_mm_srli_pi32(Colour(lumaLo, uvLo, k.redFactors), 16), k.opaqueHigh);
-  const __m64 redAlphaHi = _mm_or_si64(_mm_srli_pi32(Colour(lumaHi, uvHi, k.redFactors), 16), k.opaqueHigh);
-
-  const __m64 blueGreen = _mm_packs_pu16(blueGreenLo, blueGreenHi);
-  const __m64 redAlpha = _mm_packs_pu16(redAlphaLo, redAlphaHi);
+  const __m64 blueRed =
+      _mm_packs_pu16(ColourWords(k, firstLuma, secondLuma, blue), ColourWords(k, firstLuma, secondLuma, red));
+  const __m64 greenAlpha = _mm_packs_pu16(ColourWords(k, firstLuma, secondLuma, green), k.opaque);
+  const __m64 blueGreen = _mm_unpacklo_pi8(blueRed, greenAlpha);
+  const __m64 redAlpha = _mm_unpackhi_pi8(blueRed, greenAlpha);
   Store8(pDst, _mm_unpacklo_pi16(blueGreen, redAlpha));
   Store8(pDst + 8, _mm_unpackhi_pi16(blueGreen, redAlpha));
 }

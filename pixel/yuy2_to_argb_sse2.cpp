@@ -13,29 +13,34 @@ using namespace pixel_detail;
 
 // Every sum is formed exactly in 32-bit lanes by multiply-and-add of 16-bit pairs. The inputs are
 // scaled by 16 first, so a lane holds 65536 times the 12-bit fixed-point sum: its high 16 bits are
-// the floor shift by 12, a signed 16-bit value, and taking them needs no narrowing. The lanes are
-// planar (one colour per register) and meet in B, G, R, A order only at the end.
+// the floor shift by 12, a signed 16-bit value, and taking them needs no narrowing. A 32-bit source
+// lane is one pair (Y0 U Y1 V): its chroma terms are formed once, in that lane, and added to the
+// first and to the second pixel's luma lanes; the two pixels' results then meet as the low and high
+// words of the lane, which is their order in the row.
 struct Sse2Constants {
-  __m128i lowBytes = _mm_set1_epi16(0x00FF);
-  __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+  __m128i scaledBytes = _mm_set1_epi16(0x0FF0);
   __m128i highWords = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-  __m128i chromaBias = _mm_set1_epi16(128 * 16);
-  // (16 Y, -145) . (4768, 8192) = 16 x (4768 x (Y - 16) + 2048).
-  __m128i lumaBias = _mm_set1_epi16(-145);
-  __m128i lumaFactors = _mm_set1_epi32((8192 << 16) | kLumaFactor);
-  // (16 (U - 128), 16 (V - 128)) pairs against each colour's two chroma factors.
+  __m128i opaque = _mm_set1_epi16(255);
+  __m128i firstLuma = _mm_set1_epi32(kLumaFactor);         // (16 Y0, 16 Y1) . (4768, 0)
+  __m128i secondLuma = _mm_set1_epi32(kLumaFactor << 16);  // (16 Y0, 16 Y1) . (0, 4768)
+  // (16 U, 16 V) against each colour's two chroma factors.
   __m128i blueFactors = _mm_set1_epi32(kBlueFromU & 0xFFFF);
   __m128i greenFactors = _mm_set1_epi32((kGreenFromV << 16) | (kGreenFromU & 0xFFFF));
   __m128i redFactors = _mm_set1_epi32(kRedFromV << 16);
-  __m128i opaqueHigh = _mm_set1_epi32(255 << 16);
+  // 16 x (2048 - 4768 x 16 - 128 x (factor of U + factor of V)): the offsets of Y, U, V and the rounding.
+  __m128i blueBias = _mm_set1_epi32(ChromaBias(kBlueFromU, 0));
+  __m128i greenBias = _mm_set1_epi32(ChromaBias(kGreenFromU, kGreenFromV));
+  __m128i redBias = _mm_set1_epi32(ChromaBias(0, kRedFromV));
+
+  static constexpr int ChromaBias(int fromU, int fromV) {
+    return 16 * (kRounding - kLumaFactor * 16 - 128 * (fromU + fromV));
+  }
 };
 
-[[gnu::always_inline]] inline __m128i Colour(__m128i luma, __m128i chroma, __m128i factors) {
-  return _mm_add_epi32(luma, _mm_madd_epi16(chroma, factors));
-}
-
-// Two colours' high halves side by side: words first0 second0 first1 second1 ...
-[[gnu::always_inline]] inline __m128i HighWordPairs(const Sse2Constants& k, __m128i first, __m128i second) {
+// One colour of a pair's two pixels as the words (first, second) of each lane.
+[[gnu::always_inline]] inline __m128i ColourWords(const Sse2Constants& k, __m128i firstLuma,
+                                                  __m128i secondLuma, __m128i chroma) {
+  const __m128i first = _mm_add_epi32(firstLuma, chroma), second = _mm_add_epi32(secondLuma, chroma);
   return _mm_or_si128(_mm_srli_epi32(first, 16), _mm_and_si128(second, k.highWords));
 }
 
@@ -46,27 +51,21 @@ struct EightPixels {
 // 16 source bytes (Y0 U0 Y1 V0 ... Y7 V3) to 8 pixels B, G, R, A.
 [[gnu::always_inline]] inline EightPixels ConvertEightPixels(const Sse2Constants& k, const BYTE* pSrc) {
   const __m128i yuy2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
-  const __m128i y = _mm_slli_epi16(_mm_and_si128(yuy2, k.lowBytes), 4);
-  const __m128i uv = _mm_sub_epi16(_mm_srli_epi16(_mm_and_si128(yuy2, k.highBytes), 4), k.chromaBias);
+  const __m128i y = _mm_and_si128(_mm_slli_epi16(yuy2, 4), k.scaledBytes);   // 16 Y0, 16 Y1 per lane
+  const __m128i uv = _mm_and_si128(_mm_srli_epi16(yuy2, 4), k.scaledBytes);  // 16 U, 16 V per lane
 
-  const __m128i lumaLo = _mm_madd_epi16(_mm_unpacklo_epi16(y, k.lumaBias), k.lumaFactors);
-  const __m128i lumaHi = _mm_madd_epi16(_mm_unpackhi_epi16(y, k.lumaBias), k.lumaFactors);
-  // Each pair's (U, V) once for each of its two pixels.
-  const __m128i uvLo = _mm_unpacklo_epi32(uv, uv);
-  const __m128i uvHi = _mm_unpackhi_epi32(uv, uv);
+  const __m128i firstLuma = _mm_madd_epi16(y, k.firstLuma);
+  const __m128i secondLuma = _mm_madd_epi16(y, k.secondLuma);
+  const __m128i blue = _mm_add_epi32(_mm_madd_epi16(uv, k.blueFactors), k.blueBias);
+  const __m128i green = _mm_add_epi32(_mm_madd_epi16(uv, k.greenFactors), k.greenBias);
+  const __m128i red = _mm_add_epi32(_mm_madd_epi16(uv, k.redFactors), k.redBias);
 
-  const __m128i blueGreenLo =
-      HighWordPairs(k, Colour(lumaLo, uvLo, k.blueFactors), Colour(lumaLo, uvLo, k.greenFactors));
-  const __m128i blueGreenHi =
-      HighWordPairs(k, Colour(lumaHi, uvHi, k.blueFactors), Colour(lumaHi, uvHi, k.greenFactors));
-  const __m128i redAlphaLo =
-      _mm_or_si128(_mm_srli_epi32(Colour(lumaLo, uvLo, k.redFactors), 16), k.opaqueHigh);
-  const __m128i redAlphaHi =
-      _mm_or_si128(_mm_srli_epi32(Colour(lumaHi, uvHi, k.redFactors), 16), k.opaqueHigh);
-
-  // Saturation to 0..255 is the only clamp; then B G pairs meet R A pairs.
-  const __m128i blueGreen = _mm_packus_epi16(blueGreenLo, blueGreenHi);
-  const __m128i redAlpha = _mm_packus_epi16(redAlphaLo, redAlphaHi);
+  // Saturation to 0..255 is the only clamp; then the B G byte pairs meet the R A pairs.
+  const __m128i blueRed = _mm_packus_epi16(ColourWords(k, firstLuma, secondLuma, blue),
+                                           ColourWords(k, firstLuma, secondLuma, red));
+  const __m128i greenAlpha = _mm_packus_epi16(ColourWords(k, firstLuma, secondLuma, green), k.opaque);
+  const __m128i blueGreen = _mm_unpacklo_epi8(blueRed, greenAlpha);
+  const __m128i redAlpha = _mm_unpackhi_epi8(blueRed, greenAlpha);
   return {_mm_unpacklo_epi16(blueGreen, redAlpha), _mm_unpackhi_epi16(blueGreen, redAlpha)};
 }
 
