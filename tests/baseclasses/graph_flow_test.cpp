@@ -414,6 +414,41 @@ TEST_F(PickyRendererTest, RefusesOtherTypesAndConnectsOnceUpstreamSettlesOnItsOw
   EXPECT_EQ(runner_->Stop(), S_OK);
 }
 
+TEST(GraphCompletionTest, AnEndOfStreamWhilePausedCompletesOnlyOnceRunning) {
+  const LONG objectsBefore = CBaseObject::ObjectsActive();
+  GraphRunner* runner = nullptr;
+  PushSource* source = nullptr;
+  NullRenderer* renderer = nullptr;
+  ASSERT_EQ(GraphRunner::Create(&runner), S_OK);
+  // No frames: the end of stream follows the new segment at once.
+  ASSERT_EQ(PushSource::Create(std::make_unique<CountingFrameGenerator>(
+                                   std::vector<CountingFrameGenerator::Size>{kSmall}, 0),
+                               &source),
+            S_OK);
+  ASSERT_EQ(NullRenderer::Create(&renderer), S_OK);
+  ASSERT_EQ(runner->AddFilter(source, L"Source"), S_OK);
+  ASSERT_EQ(runner->AddFilter(renderer, L"Renderer"), S_OK);
+  IPin* sourceOut = PinOf(source, PINDIR_OUTPUT);
+  IPin* rendererIn = PinOf(renderer, PINDIR_INPUT);
+  ASSERT_EQ(runner->Connect(sourceOut, rendererIn), S_OK);
+
+  runner->Pause();
+  ASSERT_TRUE(renderer->WaitForEndOfStream(kWaitMs));
+  FILTER_STATE state;
+  EXPECT_EQ(runner->GetState(kWaitMs, &state), S_OK);  // the end counts as ready
+  EXPECT_EQ(runner->WaitForCompletion(0), VFW_E_TIMEOUT);
+  ASSERT_EQ(runner->Run(), S_OK);
+  EXPECT_EQ(runner->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(runner->Stop(), S_OK);
+
+  sourceOut->Release();
+  rendererIn->Release();
+  EXPECT_EQ(runner->Release(), 0u);
+  EXPECT_EQ(source->Release(), 0u);
+  EXPECT_EQ(renderer->Release(), 0u);
+  EXPECT_EQ(CBaseObject::ObjectsActive(), objectsBefore);
+}
+
 // A renderer for long runs: it counts samples and records only the stream events.
 class CountingRendererTest : public GraphFlowTest {
  protected:
