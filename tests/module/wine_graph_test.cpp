@@ -20,8 +20,9 @@
 #include "znsshot/znsshot_interfaces.h"
 
 // After windows.h, which they need.
-#include <commctrl.h>
 #include <prsht.h>
+
+#include "frame_windows.h"
 
 namespace znsshot::test {
 namespace {
@@ -153,39 +154,8 @@ struct FrameVisit {
 };
 FrameVisit g_visit;  // a thread timer's procedure has no context of its own
 
-struct ChildQuery {
-  int id;
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindChildWindow(HWND window, LPARAM query) {
-  auto* q = reinterpret_cast<ChildQuery*>(query);
-  char className[64] = {};
-  GetClassNameA(window, className, sizeof(className));
-  if ((q->className && lstrcmpiA(className, q->className) == 0) ||
-      (!q->className && GetDlgCtrlID(window) == q->id)) {
-    q->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindChild(HWND parent, int id, const char* className) {
-  ChildQuery query = {id, className, nullptr};
-  EnumChildWindows(parent, FindChildWindow, reinterpret_cast<LPARAM>(&query));
-  return query.found;
-}
-
-BOOL CALLBACK FindFrameWindow(HWND window, LPARAM found) {
-  if (!IsWindowVisible(window) || !FindChild(window, 0, WC_TABCONTROLA)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
 void CALLBACK VisitFrame(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND frame = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindFrameWindow, reinterpret_cast<LPARAM>(&frame));
+  HWND frame = FindPropertyFrame();
   if (!frame) {
     // A frame that never shows must not hang the test: WM_QUIT ends every modal loop.
     if (++g_visit.ticks > 100) {
@@ -195,14 +165,7 @@ void CALLBACK VisitFrame(HWND, UINT, UINT_PTR timer, DWORD) {
     return;
   }
   KillTimer(nullptr, timer);
-  if (HWND tabs = FindChild(frame, 0, WC_TABCONTROLA)) {
-    char title[64] = {};
-    TCITEMA item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = title;
-    item.cchTextMax = sizeof(title);
-    if (SendMessageA(tabs, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) g_visit.tabTitle = title;
-  }
+  g_visit.tabTitle = FirstTabTitle(frame);
   if (HWND first = FindChild(frame, ZNSSHOT_IDC_SNAPSHOT_FILE, nullptr)) {
     char name[64] = {};
     GetWindowTextA(first, name, sizeof(name));
