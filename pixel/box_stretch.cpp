@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "box_rows.h"
 #include "image_size.h"
 
 namespace {
@@ -53,33 +54,6 @@ void StoreAverage(__m128i sum, const BYTE* firstSample, BYTE* pDst) {
       static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(average, average))), firstSample, pDst);
 }
 
-struct SampleRows {
-  const BYTE* row[4];
-};
-
-// Byte-wise sums of the four rows over [offset, offset + bytes), one 16-bit word per source byte.
-// Even and odd bytes are summed apart in 16-bit lanes, then interleaved back into byte order.
-void SumFourRows(const SampleRows& rows, ptrdiff_t offset, ptrdiff_t bytes, uint16_t* sums) {
-  const BYTE* r0 = rows.row[0] + offset;
-  const BYTE* r1 = rows.row[1] + offset;
-  const BYTE* r2 = rows.row[2] + offset;
-  const BYTE* r3 = rows.row[3] + offset;
-  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-  auto high = [](__m128i v) { return _mm_srli_epi16(v, 8); };
-  auto load = [](const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  ptrdiff_t b = 0;
-  for (; b + 16 <= bytes; b += 16) {
-    const __m128i v0 = load(r0 + b), v1 = load(r1 + b), v2 = load(r2 + b), v3 = load(r3 + b);
-    const __m128i even =
-        _mm_add_epi16(_mm_add_epi16(_mm_and_si128(v0, lowBytes), _mm_and_si128(v1, lowBytes)),
-                      _mm_add_epi16(_mm_and_si128(v2, lowBytes), _mm_and_si128(v3, lowBytes)));
-    const __m128i odd = _mm_add_epi16(_mm_add_epi16(high(v0), high(v1)), _mm_add_epi16(high(v2), high(v3)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + b), _mm_unpacklo_epi16(even, odd));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + b + 8), _mm_unpackhi_epi16(even, odd));
-  }
-  for (; b < bytes; ++b) sums[b] = static_cast<uint16_t>(r0[b] + r1[b] + r2[b] + r3[b]);
-}
-
 template <int kSrcBytes, int kDstBytes>
 class BoxScaler {
  public:
@@ -89,7 +63,10 @@ class BoxScaler {
   static constexpr ptrdiff_t kSumWords = kChunkBytes + 8;
 
   BoxScaler(LONG srcWidth, LONG srcHeight, LONG dstWidth, LONG dstHeight)
-      : columns_(srcWidth, dstWidth), rows_(srcHeight, dstHeight), dstWidth_(dstWidth) {
+      : columns_(srcWidth, dstWidth),
+        rows_(srcHeight, dstHeight),
+        dstWidth_(dstWidth),
+        sumFourRows_(SelectedSumFourRows()) {
     // A block of n destination pixels spans fewer than n x step + 2 source columns.
     const int64_t fit = ((kChunkPixels - 2) << 16) / (columns_.step > 0 ? columns_.step : 1);
     blockPixels_ = static_cast<ptrdiff_t>(fit < dstWidth_ ? fit : dstWidth_);
@@ -114,7 +91,7 @@ class BoxScaler {
     for (ptrdiff_t i = 0; i < dstWidth_;) {
       const ptrdiff_t end = i + blockPixels_ < dstWidth_ ? i + blockPixels_ : dstWidth_;
       const ptrdiff_t first = columns_.Sample(i, 0);
-      SumFourRows(rows, first * kSrcBytes, (columns_.Sample(end - 1, 3) - first + 1) * kSrcBytes, sums);
+      sumFourRows_(rows, first * kSrcBytes, (columns_.Sample(end - 1, 3) - first + 1) * kSrcBytes, sums);
       const int64_t origin = int64_t{first} << 16;
       int64_t at = i * step - origin;
       // Two destination pixels per step: the low and high halves of one register.
@@ -192,6 +169,7 @@ class BoxScaler {
   GridAxis rows_;
   ptrdiff_t dstWidth_;
   ptrdiff_t blockPixels_;
+  SumFourRowsFn sumFourRows_;
 };
 
 template <int kSrcBytes, int kDstBytes>
