@@ -88,8 +88,13 @@ HRESULT PushSourcePin::Active() {
   HRESULT hr = CBaseOutputPin::Active();  // commits the allocator
   if (FAILED(hr) || !IsConnected()) return hr;
   // Every start from stopped replays from the last position set by a seek.
-  hr = m_generator->Seek(CurrentSegment().start);
+  const REFERENCE_TIME start = CurrentSegment().start;
+  hr = m_generator->Seek(start);
   if (FAILED(hr)) return hr;
+  {
+    std::lock_guard position(m_positionLock);
+    m_current = start;
+  }
   try {
     StartStreaming(Resume::NewSegment);
   } catch (const std::exception&) {

@@ -508,6 +508,9 @@ TEST_F(GraphSeekTest, DurationAndSeekThroughTheFiltersOutputPinReachTheSource) {
     ExpectFrames(samples, c.first, c.stop - 1, c.first);
     ASSERT_FALSE(samples.empty());
     EXPECT_TRUE(samples.front().discontinuity);
+    LONGLONG position = -1;
+    EXPECT_EQ(seeking->GetCurrentPosition(&position), S_OK);
+    EXPECT_EQ(position, (c.stop - 1) * kFrame);  // the last frame delivered
   }
   EXPECT_EQ(runner_->Stop(), S_OK);
   seeking->Release();
