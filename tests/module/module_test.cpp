@@ -3,8 +3,12 @@
 // with the copy routines the module installed when it was loaded.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/temp_folder.h"
@@ -212,6 +216,26 @@ TEST_F(PageOnFilterTest, BothButtonsWriteTheFiltersPictureOfTheVideo) {
   for (const auto& b : buttons) {
     EXPECT_TRUE(ReadFileBytes(Click(b.button, b.edit, std::string(b.what) + ".bmp")) == expected) << b.what;
   }
+}
+
+// In pool mode a classic request gets no frame without the keep-buffer option: the page's click
+// can only write the next frame if connecting it left the filter in classic mode.
+TEST_F(PageOnFilterTest, ThePageLeavesTheFilterInClassicModeAndTakesTheNextFrame) {
+  ModuleGraph graph(filter.Get());
+  ASSERT_EQ(graph.Start(Yuy2Type(kWidth, kHeight)), S_OK);
+  Open();
+  std::atomic<bool> stop{false};
+  auto streaming = std::async(std::launch::async, [&] {
+    const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 9);
+    for (int i = 0; !stop && i < 2000; ++i) {
+      graph.source()->Push(frame, i * 1000, (i + 1) * 1000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const std::string path = Click(ZNSSHOT_IDC_SNAPSHOT2_BUTTON, ZNSSHOT_IDC_SNAPSHOT2_FILE, "next.bmp");
+  stop = true;
+  streaming.get();
+  EXPECT_EQ(ReadFileBytes(path).size(), 54u + 921600u);
 }
 
 TEST_F(PageOnFilterTest, ButtonsWriteNothingBeforeTheFilterHasAFormat) {
