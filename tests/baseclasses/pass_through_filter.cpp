@@ -1,6 +1,7 @@
 // pass_through_filter.cpp: the copying test transform.
 #include "pass_through_filter.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -84,6 +85,20 @@ HRESULT PassThroughFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
   return CTransformFilter::NewSegment(start, stop, rate);
 }
 
+HRESULT PassThroughFilter::BeginFlush() {
+  {
+    std::lock_guard lock(m_seenLock);
+    m_flushBegan = true;
+    m_flushed.notify_all();
+  }
+  return CTransformFilter::BeginFlush();
+}
+
+bool PassThroughFilter::WaitForFlush(DWORD timeoutMs) {
+  std::unique_lock lock(m_seenLock);
+  return m_flushed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_flushBegan; });
+}
+
 std::vector<LONGLONG> PassThroughFilter::MediaStarts() const {
   std::lock_guard lock(m_seenLock);
   return m_mediaStarts;
@@ -98,6 +113,7 @@ void PassThroughFilter::ClearSeen() {
   std::lock_guard lock(m_seenLock);
   m_mediaStarts.clear();
   m_segments.clear();
+  m_flushBegan = false;
 }
 
 }  // namespace znsshot::test

@@ -1,6 +1,7 @@
 // pass_through_filter.h: a CTransformFilter that copies YUY2 video through and notes what went by.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -25,16 +26,21 @@ class PassThroughFilter : public CTransformFilter {
   HRESULT GetMediaType(int position, CMediaType* type) override;
   HRESULT Transform(IMediaSample* input, IMediaSample* output) override;
   HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  HRESULT BeginFlush() override;
 
   // Media start times of the samples copied, and the segments seen, oldest first.
   std::vector<LONGLONG> MediaStarts() const;
   std::vector<Segment> Segments() const;
   void ClearSeen();
+  // True once a flush has begun since the last ClearSeen.
+  bool WaitForFlush(DWORD timeoutMs);
 
  private:
   PassThroughFilter();
 
   mutable std::mutex m_seenLock;
+  std::condition_variable m_flushed;
+  bool m_flushBegan = false;
   std::vector<LONGLONG> m_mediaStarts;
   std::vector<Segment> m_segments;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "counting_frame_generator.h"
 #include "host/graph/null_renderer.h"
@@ -236,6 +237,41 @@ TEST_F(WineGraphTest, SeekingThroughTheGraphReachesTheSource) {
   ASSERT_TRUE(WaitForComplete());
   EXPECT_EQ(filter_->MediaStarts(), Range(40, kFrames));
   ASSERT_FALSE(filter_->Segments().empty());
+  EXPECT_EQ(filter_->Segments().back().start, 40 * kFrame);
+}
+
+TEST_F(WineGraphTest, SeekingTheGraphInTheMiddleOfTheStreamRestartsTheSource) {
+  auto generator =
+      std::make_unique<CountingFrameGenerator>(std::vector<CountingFrameGenerator::Size>{kSize}, kFrames);
+  CountingFrameGenerator* gate = generator.get();
+  gate->HoldBefore(30);
+  ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
+  ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
+  sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
+  AddWineRenderer();
+  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  RunWithoutClock();
+  ASSERT_TRUE(gate->WaitUntilHeld(kWaitMs));
+
+  // Frame 30 is made only after the flush has begun, so the transform drops it.
+  HRESULT seekResult = E_FAIL;
+  std::thread seeker([&] {
+    LONGLONG current = 40 * kFrame;
+    seekResult =
+        seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  });
+  bool flushBegan = filter_->WaitForFlush(kWaitMs);
+  gate->ReleaseHold();
+  seeker.join();
+  ASSERT_TRUE(flushBegan);
+  EXPECT_EQ(seekResult, S_OK);
+  ASSERT_TRUE(WaitForComplete());
+
+  std::vector<LONGLONG> expected = Range(0, 30);
+  for (LONGLONG frame : Range(40, kFrames)) expected.push_back(frame);
+  EXPECT_EQ(filter_->MediaStarts(), expected);
+  ASSERT_EQ(filter_->Segments().size(), 2u);
   EXPECT_EQ(filter_->Segments().back().start, 40 * kFrame);
 }
 
