@@ -51,6 +51,15 @@ void WidenRowBGR24ToBGRA32(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
   }
 }
 
+using ConvertRowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+
+// The compiler's check covers both the instruction set and the system saving the 256-bit state.
+ConvertRowFn SelectedYUY2RowToBGR24() {
+  static const ConvertRowFn selected =
+      __builtin_cpu_supports("avx2") ? ConvertYUY2RowToBGR24_AVX2 : ConvertYUY2RowToBGR24_SSE2;
+  return selected;
+}
+
 const BYTE* SourceRow(const BYTE* pSrc, ptrdiff_t rowBytes, LONG height, LONG row, RowOrder order) {
   const LONG sourceRow = order == RowOrder::kReversed ? height - 1 - row : row;
   return pSrc + sourceRow * rowBytes;
@@ -80,9 +89,10 @@ HRESULT ConvertYUY2ToBGR24(const BYTE* pSrc, LONG width, LONG height, RowOrder o
   if (width % 2 != 0) return E_INVALIDARG;
   const ptrdiff_t srcRowBytes = RowBytes(width, 2);
   const ptrdiff_t dstRowBytes = RowBytes(width, 3);
+  const ConvertRowFn convertRow = SelectedYUY2RowToBGR24();
   for (LONG row = 0; row < height; ++row) {
-    ConvertYUY2RowToBGR24_SSE2(SourceRow(pSrc, srcRowBytes, height, row, order), pDst + row * dstRowBytes,
-                               static_cast<size_t>(width) / 2);
+    convertRow(SourceRow(pSrc, srcRowBytes, height, row, order), pDst + row * dstRowBytes,
+               static_cast<size_t>(width) / 2);
   }
   return S_OK;
 }

@@ -13,6 +13,7 @@
 
 #include "pixel/picture_repack.h"
 #include "pixel_buffers.h"
+#include "yuy2_rows.h"
 
 namespace {
 
@@ -169,6 +170,29 @@ std::vector<uint8_t> BlockOfPairs(uint32_t v, DWORD width, DWORD rows) {
   return src;
 }
 
+// A tightly packed frame to BGR24 rows, top row first.
+template <void (*kConvertRow)(const BYTE*, BYTE*, size_t)>
+void ConvertRowsToBGR24(const uint8_t* src, DWORD width, DWORD height, uint8_t* dst) {
+  for (DWORD row = 0; row < height; ++row)
+    kConvertRow(src + row * width * 2, dst + row * width * 3, width / 2);
+}
+
+struct Bgr24Path {
+  const char* name;
+  void (*convert)(const uint8_t* src, DWORD width, DWORD height, uint8_t* dst);
+  bool supported;
+};
+
+const Bgr24Path kBgr24Paths[] = {
+    {"ConvertYUY2ToBGR24",
+     [](const uint8_t* src, DWORD width, DWORD height, uint8_t* dst) {
+       ConvertYUY2ToBGR24(src, static_cast<LONG>(width), static_cast<LONG>(height), RowOrder::kSame, dst);
+     },
+     true},
+    {"SSE2 BGR24 rows", ConvertRowsToBGR24<ConvertYUY2RowToBGR24_SSE2>, true},
+    {"AVX2 BGR24 rows", ConvertRowsToBGR24<ConvertYUY2RowToBGR24_AVX2>, __builtin_cpu_supports("avx2") != 0},
+};
+
 TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
   const DWORD width = GetParam();
   const DWORD rows = static_cast<DWORD>((65536 + width / 2 - 1) / (width / 2));
@@ -188,14 +212,19 @@ TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
           failures.push_back(std::string(variant.name) + " differs for V " + std::to_string(v));
         }
       }
-      // The direct 24-bit path: the same colour bytes without alpha.
-      ConvertYUY2ToBGR24(src.data(), width, rows, RowOrder::kSame, bgr.data());
-      bool same = true;
-      for (size_t p = 0; p < size_t(width) * rows; ++p)
-        same = same && std::memcmp(&bgr[p * 3], &expected[p * 4], 3) == 0;
-      if (!same) {
-        std::lock_guard<std::mutex> guard(failuresLock);
-        failures.push_back("ConvertYUY2ToBGR24 differs for V " + std::to_string(v));
+      // The direct 24-bit paths, through the entry point and each instruction set's row: the same
+      // colour bytes without alpha.
+      for (const Bgr24Path& path : kBgr24Paths) {
+        if (!path.supported) continue;
+        std::fill(bgr.begin(), bgr.end(), 0);
+        path.convert(src.data(), width, rows, bgr.data());
+        bool same = true;
+        for (size_t p = 0; p < size_t(width) * rows; ++p)
+          same = same && std::memcmp(&bgr[p * 3], &expected[p * 4], 3) == 0;
+        if (!same) {
+          std::lock_guard<std::mutex> guard(failuresLock);
+          failures.push_back(std::string(path.name) + " differs for V " + std::to_string(v));
+        }
       }
     }
   };
@@ -206,7 +235,8 @@ TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
 }
 
 // Widths by what the wide steps leave: one, two or three pairs alone, none (8k), 8k + 2, 8k + 4,
-// 8k + 6, and a long row.
-INSTANTIATE_TEST_SUITE_P(Widths, ExhaustiveTest, testing::Values(2u, 4u, 6u, 8u, 18u, 20u, 22u, 1920u));
+// 8k + 6, a whole 16-pixel step, one with 14 pixels left for the narrower row, and a long row.
+INSTANTIATE_TEST_SUITE_P(Widths, ExhaustiveTest,
+                         testing::Values(2u, 4u, 6u, 8u, 16u, 18u, 20u, 22u, 30u, 1920u));
 
 }  // namespace

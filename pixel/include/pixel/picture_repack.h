@@ -20,6 +20,7 @@ HRESULT WidenBGR24ToBGRA32(const BYTE* pSrc, LONG width, LONG height, BYTE* pDst
 
 // A tightly packed YUY2 frame (rows width x 2 bytes) straight into BGR24 rows: the bytes of
 // ConvertYUY2ToARGB followed by RepackBGRA32ToBGR24, without the 32-bit frame in between. Every
-// variant gives the same bytes, so this runs the SSE2 arithmetic (baseline on x86-64) whatever was
-// selected. The width must be even.
+// variant gives the same bytes, so this runs the fastest form of the SSE2 variant's arithmetic that
+// the processor has (AVX2, else SSE2, baseline on x86-64) whatever was selected. The width must be
+// even.
 HRESULT ConvertYUY2ToBGR24(const BYTE* pSrc, LONG width, LONG height, RowOrder order, BYTE* pDst);
