@@ -87,7 +87,15 @@ struct EightPixels {
 template <int kDstPixelBytes, typename ConvertStore>
 [[gnu::always_inline]] inline void ForEachEightPixels(const BYTE* pSrc, BYTE* pDst, size_t pairs,
                                                       ConvertStore convertStore) {
-  for (; pairs >= 4; pairs -= 4, pSrc += 16, pDst += 8 * kDstPixelBytes) convertStore(pSrc, pDst);
+  // Two steps per iteration halve the loop's own work.
+  for (; pairs >= 8; pairs -= 8, pSrc += 32, pDst += 16 * kDstPixelBytes) {
+    convertStore(pSrc, pDst);
+    convertStore(pSrc + 16, pDst + 8 * kDstPixelBytes);
+  }
+  if (pairs >= 4) {
+    convertStore(pSrc, pDst);
+    pairs -= 4, pSrc += 16, pDst += 8 * kDstPixelBytes;
+  }
   if (pairs == 0) return;
   alignas(16) BYTE src[16] = {};
   alignas(16) BYTE dst[8 * 4];

@@ -18,7 +18,7 @@ extern PFN_CONVERT_YUY2_TO_ARGB g_pfnConvertYUY2ToARGB;
 void ConvertYUY2ToARGB(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, LONG srcStride, BYTE* pDst,
                        DWORD dstWidth, DWORD dstHeight, LONG dstStride);
 
-// 128-bit SSE2 registers: eight pixels per iteration, then the remaining pairs.
+// 128-bit SSE2 registers: eight pixels per step, two steps per iteration, then the remaining pairs.
 void ConvertYUY2ToARGB_SSE2(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, LONG srcStride, BYTE* pDst,
                             DWORD dstWidth, DWORD dstHeight, LONG dstStride);
 
