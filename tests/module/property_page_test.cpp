@@ -165,6 +165,40 @@ TEST_F(PropertyPageTest, OpenedPageShowsTheDialogWithItsDefaultNamesAndTitle) {
   EXPECT_EQ(open.page->IsPageDirty(), S_FALSE);
 }
 
+// The controls of dialog 101, in dialog units, as the module's resources (Windows) or the dialog
+// model's copy of them (Linux) made them.
+TEST_F(PropertyPageTest, TheDialogHoldsItsControlsInTheirPlaces) {
+  const struct {
+    int id;
+    const char* text;
+    DWORD style;
+    RECT units;  // x, y, width, height
+  } controls[] = {
+      {1000, "SnapShot", WS_CHILD | WS_VISIBLE | WS_TABSTOP, {127, 25, 53, 14}},
+      {1001, "c:\\dump1.bmp", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, {7, 25, 116, 15}},
+      {1002, "SnapShot", WS_CHILD | WS_VISIBLE | WS_TABSTOP, {127, 53, 53, 14}},
+      {1003, "c:\\dump2.bmp", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, {7, 53, 116, 15}},
+  };
+  OpenPage open(module, filter.Unknown());
+  RECT dialog = {};
+  ASSERT_TRUE(GetWindowRect(open.dialog, &dialog));
+  for (const auto& c : controls) {
+    HWND control = GetDlgItem(open.dialog, c.id);
+    ASSERT_NE(control, nullptr) << c.id;
+    EXPECT_EQ(open.Text(c.id), c.text) << c.id;
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & c.style, c.style) << c.id;
+    // Position and size are converted each on its own, as a template's are.
+    RECT place = {c.units.left, c.units.top, c.units.right, c.units.bottom};
+    ASSERT_TRUE(MapDialogRect(open.dialog, &place));
+    RECT actual = {};
+    ASSERT_TRUE(GetWindowRect(control, &actual));
+    EXPECT_EQ(actual.left - dialog.left, place.left) << c.id;
+    EXPECT_EQ(actual.top - dialog.top, place.top) << c.id;
+    EXPECT_EQ(actual.right - actual.left, place.right) << c.id;
+    EXPECT_EQ(actual.bottom - actual.top, place.bottom) << c.id;
+  }
+}
+
 TEST_F(PropertyPageTest, ConnectsThroughIZNSShotAndIZNSShot2Only) {
   ComPtr<IPropertyPage> page;
   ASSERT_EQ(module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
