@@ -112,6 +112,16 @@ TEST_F(RegistrationTest, RegisteredClassesAreCreatedByCoCreateInstanceAndRemoved
     EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()), S_OK)
         << c.what;
   }
+  // The filter COM loaded answers every control interface.
+  ComPtr<IUnknown> filter;
+  ASSERT_EQ(CoCreateInstance(CLSID_ZNSShot, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, filter.OutVoid()),
+            S_OK);
+  for (REFIID iid : {IID_IBaseFilter, IID_ISpecifyPropertyPages, IID_IZNSShot, IID_IZNSShot2, IID_IZNSShot3,
+                     IID_IZNSShot4, IID_IZNSShotSetting}) {
+    ComPtr<IUnknown> answer;
+    EXPECT_EQ(filter->QueryInterface(iid, answer.OutVoid()), S_OK) << PlatformGuidToString(iid);
+  }
+  filter.Reset();
   ASSERT_EQ(RunRegistrar(true), 0);
   for (const auto& c : kClasses) {
     EXPECT_FALSE(KeyExists(ClassKey(c.clsid))) << c.what;
