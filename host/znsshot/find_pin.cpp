@@ -1,0 +1,19 @@
+// find_pin.cpp: a filter's first input or output pin.
+#include "host/znsshot/com_ref.h"
+#include "host/znsshot/playback.h"
+
+namespace znsshot::host {
+
+IPin* FindPin(IBaseFilter* filter, PIN_DIRECTION direction) {
+  ComRef<IEnumPins> pins;
+  if (FAILED(filter->EnumPins(pins.Out()))) return nullptr;
+  IPin* pin = nullptr;
+  while (pins->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION found;
+    if (SUCCEEDED(pin->QueryDirection(&found)) && found == direction) return pin;
+    pin->Release();
+  }
+  return nullptr;
+}
+
+}  // namespace znsshot::host

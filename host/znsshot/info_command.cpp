@@ -1,0 +1,66 @@
+// info_command.cpp: `znsshot info`: the source's facts and the type the filter accepted from it.
+#include <cstdio>
+
+#include "host/cli/time_text.h"
+#include "host/znsshot/commands.h"
+#include "host/znsshot/playback.h"
+#include "host/znsshot/result_text.h"
+#include "host/znsshot/session.h"
+#include "platform/com.h"
+#include "znsshot/znsshot_interfaces.h"
+
+namespace znsshot::host {
+namespace {
+
+std::string FrameRateText(int64_t frameDuration) {
+  if (frameDuration <= 0) return "unknown rate";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f frames per second", 1e7 / static_cast<double>(frameDuration));
+  return text;
+}
+
+// The connection type of the filter's input pin, in words.
+std::string AcceptedType(IBaseFilter* filter) {
+  ComRef<IPin> input(FindPin(filter, PINDIR_INPUT));
+  AM_MEDIA_TYPE type = {};
+  HRESULT hr = input ? input->ConnectionMediaType(&type) : VFW_E_NOT_CONNECTED;
+  if (FAILED(hr)) return "nothing: " + DescribeResult(hr);
+  std::string text = type.subtype == MEDIASUBTYPE_YUY2 ? "YUY2" : "a type other than YUY2";
+  if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER) && type.pbFormat) {
+    const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+    text += " " + std::to_string(format->bmiHeader.biWidth) + "x" +
+            std::to_string(format->bmiHeader.biHeight) + ", " + std::to_string(format->AvgTimePerFrame) +
+            " units per frame";
+  }
+  if (type.pbFormat) CoTaskMemFree(type.pbFormat);
+  if (type.pUnk) type.pUnk->Release();
+  return text;
+}
+
+}  // namespace
+
+int RunInfo(const cli::Arguments& arguments) {
+  std::string error;
+  Session session;
+  if (!session.Open(arguments.source, &error)) return Fail(error);
+  if (!session.Connect(&error)) return Fail(error);
+  const SourceFacts& facts = session.facts();
+  std::printf("source:         %s\n", facts.description.c_str());
+  std::printf("size:           %dx%d\n", facts.width, facts.height);
+  std::printf("frame duration: %lld units (%s)\n", static_cast<long long>(facts.frameDuration),
+              FrameRateText(facts.frameDuration).c_str());
+  std::printf("duration:       %s\n",
+              facts.duration > 0 ? cli::FormatTime(facts.duration).c_str() : "unknown");
+  std::printf("filter:         %s\n", session.filterOrigin() == "registered"
+                                          ? "registered, created by CoCreateInstance"
+                                          : ("loaded from " + session.filterOrigin()).c_str());
+  std::printf("accepted:       %s\n", AcceptedType(session.filter()).c_str());
+  ComRef<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
+  LONG width = 0, height = 0;
+  if (control && SUCCEEDED(control->GetVideoSize(&width, &height))) {
+    std::printf("video size:     %dx%d\n", static_cast<int>(width), static_cast<int>(height));
+  }
+  return 0;
+}
+
+}  // namespace znsshot::host

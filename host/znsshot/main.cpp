@@ -1,0 +1,70 @@
+// main.cpp: znsshot, the command-line host: parses the command line and runs one command.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/cli/arguments.h"
+#include "host/znsshot/commands.h"
+#include "platform/com.h"
+
+namespace znsshot::host {
+
+int Fail(const std::string& message, int exitCode) {
+  std::fprintf(stderr, "znsshot: %s\n", message.c_str());
+  return exitCode;
+}
+
+namespace {
+
+int RunCommand(const cli::Arguments& arguments) {
+  switch (arguments.command) {
+    case cli::Command::Help:
+      std::fputs(cli::UsageText().c_str(), stdout);
+      return 0;
+    case cli::Command::Snap:
+      return RunSnap(arguments);
+    case cli::Command::Series:
+      return RunSeries(arguments);
+    case cli::Command::Info:
+      return RunInfo(arguments);
+    case cli::Command::Register:
+      return RunRegister(false);
+    case cli::Command::Unregister:
+      return RunRegister(true);
+    case cli::Command::Filters:
+      return RunFilters();
+    case cli::Command::Log:
+      return RunLog(arguments.logOn);
+  }
+  return kExitUsage;
+}
+
+struct ComApartment {
+  ComApartment() : result(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result)) CoUninitialize();
+  }
+  HRESULT result;
+};
+
+}  // namespace
+}  // namespace znsshot::host
+
+int main(int argc, char** argv) {
+  using namespace znsshot;
+  cli::ParseResult parsed = cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.arguments) {
+    host::Fail(parsed.error, parsed.exitCode);
+    if (parsed.showUsage) std::fputs(cli::UsageText().c_str(), stderr);
+    return parsed.exitCode;
+  }
+#ifndef _WIN32
+  // The filter's debug log goes where a debugger would show it: here, the terminal.
+  setenv("ZNSSHOT_DEBUG_OUTPUT", "stderr", 0);
+#endif
+  host::ComApartment apartment;
+  const int code = host::RunCommand(*parsed.arguments);
+  std::fflush(stdout);
+  return code;
+}

@@ -1,0 +1,63 @@
+// session.h: one run of the host: the source opened, the filter created, the graph built.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/cli/arguments.h"
+#include "host/graph/push_source.h"
+#include "host/znsshot/com_ref.h"
+#include "host/znsshot/filter_factory.h"
+#include "host/znsshot/held_frames.h"
+#include "host/znsshot/playback.h"
+
+namespace znsshot::host {
+
+struct SourceFacts {
+  int32_t width = 0;
+  int32_t height = 0;
+  int64_t frameDuration = 0;
+  int64_t duration = 0;  // 0: the source does not say
+  std::string description;
+};
+
+// Filters go in this order: source, ZNSShot, renderer. The graph is stopped and the hold let go
+// before anything is released, so that no streaming thread waits on a hold that nobody lifts.
+class Session {
+ public:
+  Session() = default;
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Opens the source and creates the filter; nothing is connected yet. False with a reason.
+  bool Open(const cli::SourceArguments& source, std::string* error);
+  // Builds and connects the graph.
+  bool Connect(std::string* error);
+
+  const SourceFacts& facts() const { return m_facts; }
+  const std::string& filterOrigin() const { return m_filter.origin; }
+  IBaseFilter* filter() const { return m_filter.filter.Get(); }
+  HeldFrames& frames() { return *m_frames; }
+  Playback& playback() { return *m_playback; }
+
+  // The control interface of the filter, with a reference; null when the filter lacks it.
+  template <typename T>
+  ComRef<T> Interface(REFIID iid) {
+    ComRef<T> control;
+    m_filter.filter->QueryInterface(iid, control.OutVoid());
+    return control;
+  }
+
+  // The source's own reason for a failed stream, if it gave one.
+  std::string SourceError() const { return m_frames ? m_frames->LastError() : std::string(); }
+
+ private:
+  SourceFacts m_facts;
+  CreatedFilter m_filter;
+  HeldFrames* m_frames = nullptr;  // owned by the push source
+  ComRef<graph::PushSource> m_source;
+  std::unique_ptr<Playback> m_playback;
+};
+
+}  // namespace znsshot::host

@@ -1,0 +1,130 @@
+// snap_command.cpp: `znsshot snap`: one picture of the frame at a time, in one of three modes.
+#include <chrono>
+#include <thread>
+
+#include "host/cli/time_text.h"
+#include "host/image/picture_file.h"
+#include "host/znsshot/commands.h"
+#include "host/znsshot/picture_buffer.h"
+#include "host/znsshot/result_text.h"
+#include "host/znsshot/session.h"
+#include "host/znsshot/stream_window.h"
+#include "znsshot/znsshot_interfaces.h"
+
+namespace znsshot::host {
+namespace {
+
+using cli::SnapMode;
+
+// Long enough for a slow source to decode its way to the time from a key frame.
+constexpr DWORD kStreamWaitMs = 120000;
+// The "next frame" request is armed well within this, and waits ten times as long for its frame.
+constexpr auto kArmingDelay = std::chrono::milliseconds(200);
+
+const char* ModeName(SnapMode mode) {
+  switch (mode) {
+    case SnapMode::Next:
+      return "next";
+    case SnapMode::Keep:
+      return "keep";
+    case SnapMode::Pool:
+      return "pool";
+  }
+  return "";
+}
+
+std::string SnapFailure(SnapMode mode, HRESULT hr) {
+  // After the end of the stream an empty frame history is reported as lack of memory.
+  if (mode == SnapMode::Pool && hr == E_OUTOFMEMORY) {
+    return "no frame reached the filter's frame history before the stream ended (0x8007000E)";
+  }
+  if (mode == SnapMode::Next && hr == E_FAIL)
+    return "no frame reached the filter within a second (0x80004005)";
+  return DescribeResult(hr);
+}
+
+// The next frame: the stream stops in front of the frame at the time, the request is armed, and
+// the frame is let go to the filter while the request waits for it.
+HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli::PictureSize& size,
+                 std::string* error) {
+  ComRef<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
+  if (!control) return E_NOINTERFACE;
+  session.frames().HoldFrom(at);
+  HRESULT hr = session.playback().Run();
+  if (FAILED(hr)) return hr;
+  switch (session.frames().WaitUntilHeld(kStreamWaitMs)) {
+    case HeldFrames::Reached::Held:
+      break;
+    case HeldFrames::Reached::Ended:
+      *error = session.SourceError();
+      if (error->empty()) *error = "the stream ended before " + cli::FormatTime(at);
+      return S_FALSE;
+    case HeldFrames::Reached::TimedOut:
+      return VFW_E_TIMEOUT;
+  }
+  HRESULT result = E_FAIL;
+  std::thread request([&] { result = control->SnapShot(&picture->record, size.width, size.height); });
+  std::this_thread::sleep_for(kArmingDelay);
+  session.frames().Release();
+  request.join();
+  return result;
+}
+
+// The kept frame or the frame history: the stream plays up to the frame at the time and ends.
+HRESULT SnapAfterStream(Session& session, SnapMode mode, int64_t at, PictureBuffer* picture,
+                        const cli::PictureSize& size, std::string* error) {
+  ComRef<IZNSShot3> kept;
+  ComRef<IZNSShot4> history;
+  if (mode == SnapMode::Pool) {
+    history = session.Interface<IZNSShot4>(IID_IZNSShot4);  // pool mode from here on
+    if (!history) return E_NOINTERFACE;
+    history->SetSnapShotKeepBuffer(TRUE);
+  } else {
+    kept = session.Interface<IZNSShot3>(IID_IZNSShot3);
+    if (!kept) return E_NOINTERFACE;
+    kept->SetSnapShotKeepBuffer(TRUE);
+  }
+  HRESULT hr = session.playback().Run();
+  if (SUCCEEDED(hr)) hr = session.playback().WaitForEnd(kStreamWaitMs);
+  if (FAILED(hr)) {
+    *error = session.SourceError();
+    return hr;
+  }
+  if (mode == SnapMode::Pool) return history->SnapShot4(&picture->record, size.width, size.height, at);
+  return kept->SnapShot2(&picture->record, size.width, size.height, at);
+}
+
+}  // namespace
+
+int RunSnap(const cli::Arguments& arguments) {
+  if (std::optional<std::string> bad = image::CheckPictureFileName(arguments.output)) {
+    return Fail(*bad, kExitUsage);
+  }
+  std::string error;
+  Session session;
+  if (!session.Open(arguments.source, &error)) return Fail(error);
+  const int64_t at = arguments.at.value_or(0);
+  if (std::optional<std::string> late = CheckTimeInStream(session.facts(), at))
+    return Fail(*late, kExitUsage);
+  const cli::PictureSize size =
+      arguments.size.value_or(cli::PictureSize{session.facts().width, session.facts().height});
+  if (!session.Connect(&error)) return Fail(error);
+  HRESULT hr = session.playback().SetPositions(at, StopAfter(session.facts(), at));
+  if (FAILED(hr)) return Fail("cannot seek to " + cli::FormatTime(at) + ": " + DescribeResult(hr));
+
+  PictureBuffer picture(size.width, size.height);
+  const SnapMode mode = arguments.mode;
+  hr = mode == SnapMode::Next ? SnapNext(session, at, &picture, size, &error)
+                              : SnapAfterStream(session, mode, at, &picture, size, &error);
+  if (hr != S_OK) {
+    if (!error.empty()) return Fail(error);
+    return Fail(std::string("no picture in ") + ModeName(mode) + " mode at " + cli::FormatTime(at) + ": " +
+                SnapFailure(mode, hr));
+  }
+  if (!image::WritePictureFile(picture.record, arguments.output, &error)) return Fail(error);
+  std::printf("wrote %s: %dx%d, %s mode, at %s\n", arguments.output.c_str(), size.width, size.height,
+              ModeName(mode), cli::FormatTime(at).c_str());
+  return 0;
+}
+
+}  // namespace znsshot::host
