@@ -144,9 +144,11 @@ class BoxScaler {
   static ptrdiff_t Column(int64_t at) { return static_cast<ptrdiff_t>(at >> 16) * kSrcBytes; }
 
   // The sums of one sample column for two neighbouring destination pixels.
+  // The second pixel's words go straight into the high half by the load itself.
   static __m128i SumPair(const uint16_t* sums, int64_t at, int64_t step, int64_t offset) {
-    return _mm_unpacklo_epi64(LoadSumWords(sums + Column(at + offset)),
-                              LoadSumWords(sums + Column(at + step + offset)));
+    const __m128 first = _mm_castsi128_ps(LoadSumWords(sums + Column(at + offset)));
+    return _mm_castps_si128(
+        _mm_loadh_pi(first, reinterpret_cast<const __m64*>(sums + Column(at + step + offset))));
   }
 
   static __m128i LoadSumWords(const uint16_t* p) {

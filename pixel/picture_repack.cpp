@@ -6,20 +6,23 @@
 #include <cstring>
 
 #include "bgr24_pack_sse2.h"
+#include "bgr24_rows.h"
 #include "image_size.h"
 #include "yuy2_rows.h"
 
+namespace pixel_detail {
+
 namespace {
 
-using namespace pixel_detail;
-
-// SSE2 (baseline on x86-64): sixteen pixels per step into three whole stores, then four-pixel
-// steps whose 16-byte store runs only while it stays inside the row, then pixel by pixel.
 [[gnu::always_inline]] inline __m128i PackFourPixels(const Bgr24PackMasks& m, const BYTE* pSrc) {
   return PackFourBGRAToBGR24(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc)));
 }
 
-void PackRowBGRA32ToBGR24(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
+}  // namespace
+
+// SSE2 (baseline on x86-64): sixteen pixels per step into three whole stores, then four-pixel
+// steps whose 16-byte store runs only while it stays inside the row, then pixel by pixel.
+void PackRowBGRA32ToBGR24_SSE2(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
   const Bgr24PackMasks m;
   auto store = [](BYTE* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
   ptrdiff_t x = 0;
@@ -33,6 +36,12 @@ void PackRowBGRA32ToBGR24(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
   for (; x + 6 <= width; x += 4, pSrc += 16, pDst += 12) store(pDst, PackFourPixels(m, pSrc));
   for (; x < width; ++x, pSrc += 4, pDst += 3) std::memcpy(pDst, pSrc, 3);
 }
+
+}  // namespace pixel_detail
+
+namespace {
+
+using namespace pixel_detail;
 
 void WidenRowBGR24ToBGRA32(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
   const __m128i colour = _mm_set1_epi64x(0x0000000000FFFFFFll);
@@ -49,6 +58,14 @@ void WidenRowBGR24ToBGRA32(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width) {
     std::memcpy(pDst, pSrc, 3);
     pDst[3] = 0;
   }
+}
+
+using PackRowFn = void (*)(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width);
+
+PackRowFn SelectedPackRow() {
+  static const PackRowFn selected =
+      __builtin_cpu_supports("avx2") ? PackRowBGRA32ToBGR24_AVX2 : PackRowBGRA32ToBGR24_SSE2;
+  return selected;
 }
 
 using ConvertRowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
@@ -71,8 +88,9 @@ HRESULT RepackBGRA32ToBGR24(const BYTE* pSrc, LONG width, LONG height, RowOrder 
   if (HRESULT hr = CheckImages(pSrc, pDst, width, height); FAILED(hr)) return hr;
   const ptrdiff_t srcRowBytes = RowBytes(width, 4);
   const ptrdiff_t dstRowBytes = RowBytes(width, 3);
+  const PackRowFn packRow = SelectedPackRow();
   for (LONG row = 0; row < height; ++row) {
-    PackRowBGRA32ToBGR24(SourceRow(pSrc, srcRowBytes, height, row, order), pDst + row * dstRowBytes, width);
+    packRow(SourceRow(pSrc, srcRowBytes, height, row, order), pDst + row * dstRowBytes, width);
   }
   return S_OK;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bgr24_rows.h"
 #include "pixel/box_stretch.h"
 #include "pixel/picture_repack.h"
 #include "pixel/snapshot_picture.h"
@@ -52,6 +53,30 @@ TEST(RepackTest, PacksAndWidensEveryWidthInBothRowOrders) {
     EndPlacedBuffer widened(size_t(width) * height * 4, 2, 0xCD);
     ASSERT_EQ(WidenBGR24ToBGRA32(bgr.data(), width, height, widened.data()), S_OK);
     EXPECT_EQ(widened.bytes(), NaiveWiden(bgr)) << "width " << width;
+  }
+}
+
+// RepackBGRA32ToBGR24 takes the widest row packer the processor has; each is checked here on rows
+// around its steps (8 pixels and 8 bytes short of the end for AVX2, 16 and 4 for SSE2), the
+// destination ending at its allocation's end.
+TEST(RepackTest, EveryRowPackerMatchesThePlainPack) {
+  struct Packer {
+    const char* name;
+    void (*pack)(const BYTE*, BYTE*, ptrdiff_t);
+    bool supported;
+  };
+  const Packer kPackers[] = {
+      {"SSE2", pixel_detail::PackRowBGRA32ToBGR24_SSE2, true},
+      {"AVX2", pixel_detail::PackRowBGRA32ToBGR24_AVX2, __builtin_cpu_supports("avx2") != 0},
+  };
+  for (const Packer& packer : kPackers) {
+    if (!packer.supported) continue;
+    for (LONG width : {1, 5, 8, 10, 11, 16, 19, 21, 27, 35, 64, 100}) {
+      const Image bgra = RandomBytes(size_t(width) * 4, width + 100);
+      EndPlacedBuffer dst(size_t(width) * 3, 1);
+      packer.pack(bgra.data(), dst.data(), width);
+      EXPECT_EQ(dst.bytes(), NaivePack(bgra, width, 1, RowOrder::kSame)) << packer.name << " width " << width;
+    }
   }
 }
 
