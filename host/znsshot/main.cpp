@@ -8,6 +8,12 @@
 #include "host/znsshot/commands.h"
 #include "platform/com.h"
 
+#ifndef _WIN32
+extern "C" {
+#include <libavutil/log.h>
+}
+#endif
+
 namespace znsshot::host {
 
 int Fail(const std::string& message, int exitCode) {
@@ -62,6 +68,8 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
   // The filter's debug log goes where a debugger would show it: here, the terminal.
   setenv("ZNSSHOT_DEBUG_OUTPUT", "stderr", 0);
+  // FFmpeg's own chatter would bury the one line that says what went wrong.
+  av_log_set_level(AV_LOG_QUIET);
 #endif
   host::ComApartment apartment;
   const int code = host::RunCommand(*parsed.arguments);

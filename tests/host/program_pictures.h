@@ -1,0 +1,24 @@
+// program_pictures.h: what the program's picture files hold, and what they should hold, worked out
+// apart from the filter: the reference conversion, the rows reversed, the 4 x 4 box grid.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "png_reader.h"
+
+namespace znsshot::testing {
+
+// A .bmp (24-bit, rows padded to 4 bytes) or .png file as 24-bit pixels, bottom row first. False
+// with the reason in error.
+bool ReadPictureFile(const std::string& path, DecodedPicture* picture, std::string* error);
+
+// The picture of a width x height YUY2 frame at outWidth x outHeight, bottom row first.
+std::vector<uint8_t> ExpectedPicture(const std::vector<uint8_t>& yuy2, int32_t width, int32_t height,
+                                     int32_t outWidth, int32_t outHeight);
+
+// Frame `index` of the width x height test pattern, in YUY2.
+std::vector<uint8_t> PatternFrame(int64_t index, int32_t width, int32_t height);
+
+}  // namespace znsshot::testing

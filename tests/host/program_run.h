@@ -1,0 +1,24 @@
+// program_run.h: runs the built znsshot program as a user does and collects what it says.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace znsshot::testing {
+
+struct ProgramResult {
+  int exitCode = -1;  // -1: it could not be started or did not end normally
+  std::string out;
+  std::string err;
+};
+
+// The program with these arguments; its standard output and error go through files in
+// `scratchFolder`. On Windows the program is started with CreateProcess (under Wine, a Windows
+// process of its own); elsewhere with posix_spawn. The environment is the test's.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& scratchFolder);
+
+// The program's path as the test's system names it (a Unix path becomes a Z: drive path on Windows).
+std::string NativePath(const std::string& path);
+
+}  // namespace znsshot::testing

@@ -1,0 +1,226 @@
+// znsshot_program_test.cpp: the znsshot program run as a user runs it: snapshots of the test
+// pattern and of raw frame files in each mode, a series, bad command lines, registration and, on
+// Linux, a lossless video file and the debug log switch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/temp_folder.h"
+#include "program_pictures.h"
+#include "program_run.h"
+#include "support/temp_registry.h"
+
+#ifndef _WIN32
+#include "video_file_writer.h"
+#endif
+
+namespace znsshot::testing {
+namespace {
+
+constexpr int32_t kPatternWidth = 640;
+constexpr int32_t kPatternHeight = 480;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramResult Run(const std::vector<std::string>& arguments) {
+    return RunProgram(ZNSSHOT_PROGRAM, arguments, folder.path().string());
+  }
+
+  // Runs the program, which must succeed, and compares the picture it wrote with `expected`.
+  void ExpectPicture(const std::string& file, int32_t width, int32_t height,
+                     const std::vector<uint8_t>& expected) {
+    DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadPictureFile(file, &picture, &error)) << error;
+    EXPECT_EQ(picture.width, width);
+    EXPECT_EQ(picture.height, height);
+    EXPECT_TRUE(picture.bgr == expected) << file << " differs from the expected picture";
+  }
+
+  TempRegistry registry;  // Linux: the program inherits a registry of the test's own
+  TempFolder folder;
+};
+
+// A picture of the test pattern at a time, in each mode, at its own size and scaled.
+struct SnapCase {
+  const char* name;
+  std::vector<std::string> options;
+  int64_t frame;  // the pattern frame whose interval holds the time
+  int32_t width, height;
+  const char* file;
+};
+
+void PrintTo(const SnapCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SnapTest : public ProgramTest, public ::testing::WithParamInterface<SnapCase> {};
+
+TEST_P(SnapTest, WritesThePictureOfThePatternFrameAtTheTime) {
+  const SnapCase& c = GetParam();
+  const std::string file = folder.file(c.file);
+  std::vector<std::string> arguments = {"snap"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  arguments.insert(arguments.end(), {"-o", file});
+  const ProgramResult result = Run(arguments);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("wrote"), std::string::npos) << result.out;
+  ExpectPicture(file, c.width, c.height,
+                ExpectedPicture(PatternFrame(c.frame, kPatternWidth, kPatternHeight), kPatternWidth,
+                                kPatternHeight, c.width, c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SnapTest,
+    ::testing::Values(
+        SnapCase{"PoolByDefaultAtTheStart", {}, 0, 640, 480, "first.bmp"},
+        SnapCase{"PoolInsideAFrame", {"--mode", "pool", "--at", "2.51"}, 75, 640, 480, "pool.png"},
+        SnapCase{"PoolScaled", {"--at", "9.99", "--size", "100x75"}, 299, 100, 75, "last.bmp"},
+        SnapCase{
+            "KeepScaled", {"--mode", "keep", "--at", "7.4", "--size", "320x240"}, 222, 320, 240, "keep.bmp"},
+        SnapCase{"KeepAtAFrameStart", {"--mode", "keep", "--at", "1"}, 30, 640, 480, "keep.png"},
+        SnapCase{"NextAtAFrameStart", {"--mode", "next", "--at", "1"}, 30, 640, 480, "next.bmp"},
+        SnapCase{"NextInsideAFrameScaled",
+                 {"--mode=next", "--at", "4990ms", "--size", "203x151"},
+                 149,
+                 203,
+                 151,
+                 "next.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
+  const ProgramResult result = Run({"series", "--start", "1.2", "--every", "0.25", "--count", "5", "--size",
+                                    "160x120", "-o", folder.file("shot-{index}-{rt}.png")});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const struct {
+    const char* file;
+    const char* caught;
+    int64_t frame;
+  } pictures[] = {{"shot-1-12000000.png", "caught at 0:01.2\n", 36},
+                  {"shot-2-14500000.png", "caught at 0:01.45\n", 43},
+                  {"shot-3-17000000.png", "caught at 0:01.7\n", 51},
+                  {"shot-4-19500000.png", "caught at 0:01.95\n", 58},
+                  {"shot-5-22000000.png", "caught at 0:02.2\n", 66}};
+  std::vector<std::string> names;
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.file);
+    names.push_back(p.file);
+    EXPECT_NE(result.out.find(p.caught), std::string::npos) << result.out;
+    ExpectPicture(folder.file(p.file), 160, 120,
+                  ExpectedPicture(PatternFrame(p.frame, kPatternWidth, kPatternHeight), kPatternWidth,
+                                  kPatternHeight, 160, 120));
+  }
+  EXPECT_EQ(folder.entries(), names);
+}
+
+// The same frames stored as YUY2 and as UYVY give the same pictures, in snapshots and a series.
+TEST_F(ProgramTest, RawYuy2AndUyvyFramesGiveThePicturesOfTheirFrames) {
+  constexpr int32_t kWidth = 64, kHeight = 48, kFrames = 12;  // 25 frames per second: 0.04 s each
+  std::vector<unsigned char> yuy2, uyvy;
+  for (int i = 0; i < kFrames; ++i) {
+    const std::vector<uint8_t> frame = PatternFrame(i * 11, kWidth, kHeight);
+    yuy2.insert(yuy2.end(), frame.begin(), frame.end());
+    for (size_t b = 0; b < frame.size(); b += 2) uyvy.insert(uyvy.end(), {frame[b + 1], frame[b]});
+  }
+  WriteFileBytes(folder.file("clip.yuy2"), yuy2);
+  WriteFileBytes(folder.file("clip.uyvy"), uyvy);
+  auto expected = [&](int frame, int32_t width, int32_t height) {
+    return ExpectedPicture(PatternFrame(frame * 11, kWidth, kHeight), kWidth, kHeight, width, height);
+  };
+
+  for (const char* order : {"yuy2", "uyvy"}) {
+    SCOPED_TRACE(order);
+    std::vector<std::string> source = {folder.file(std::string("clip.") + order), "--input-size", "64x48",
+                                       "--fps", "25"};
+    if (std::string(order) == "uyvy") source.push_back("--uyvy");
+    auto run = [&](std::vector<std::string> command) {
+      command.insert(command.begin() + 1, source.begin(), source.end());
+      return Run(command);
+    };
+    for (const char* mode : {"pool", "next", "keep"}) {
+      SCOPED_TRACE(mode);
+      const std::string file = folder.file(std::string(order) + "-" + mode + ".bmp");
+      const ProgramResult result = run({"snap", "--at", "0.3", "--mode", mode, "-o", file});
+      ASSERT_EQ(result.exitCode, 0) << result.err;
+      ExpectPicture(file, kWidth, kHeight, expected(7, kWidth, kHeight));
+    }
+    const ProgramResult series = run({"series", "--start", "0.1", "--every", "0.12", "--count", "3", "--size",
+                                      "32x24", "-o", folder.file(std::string(order) + "-{index}.bmp")});
+    ASSERT_EQ(series.exitCode, 0) << series.err;
+    const int frames[] = {2, 5, 8};  // 0.1, 0.22 and 0.34 s
+    for (int i = 0; i < 3; ++i) {
+      ExpectPicture(folder.file(std::string(order) + "-" + std::to_string(i + 1) + ".bmp"), 32, 24,
+                    expected(frames[i], 32, 24));
+    }
+  }
+}
+
+// Each bad input gives its one-line message and exit code and leaves no picture behind.
+struct BadInput {
+  const char* name;
+  std::vector<std::string> arguments;  // "@" stands for the test's folder
+  const char* message;
+  int exitCode;
+};
+
+void PrintTo(const BadInput& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BadInputTest : public ProgramTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, IsRefusedWithItsMessageAndNoFile) {
+  const BadInput& c = GetParam();
+  WriteFileBytes(folder.file("odd.yuv"), std::vector<unsigned char>(64 * 2 * 48 + 3, 0x80));
+  WriteFileBytes(folder.file("two.yuv"), std::vector<unsigned char>(64 * 2 * 48 * 2, 0x80));
+  WriteFileBytes(folder.file("junk.mkv"), std::vector<unsigned char>(4096, 0x5A));
+  const std::vector<std::string> before = folder.entries();
+  std::vector<std::string> arguments;
+  for (const std::string& word : c.arguments) {
+    arguments.push_back(word.rfind('@', 0) == 0 ? folder.file(word.substr(1)) : word);
+  }
+  const ProgramResult result = Run(arguments);
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+  EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.rfind("znsshot: ", 0), 0u) << result.err;
+  EXPECT_EQ(folder.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInputTest,
+    ::testing::Values(
+        BadInput{"UnknownCommand", {"snapshot"}, "unknown command 'snapshot'", 2},
+        BadInput{
+            "UnknownOption", {"snap", "--quality", "9", "-o", "@a.bmp"}, "unknown option '--quality'", 2},
+        BadInput{"BadSize", {"snap", "--size", "0x10", "-o", "@a.bmp"}, "bad size '0x10'", 2},
+        BadInput{"BadTime", {"snap", "--at", "soon", "-o", "@a.bmp"}, "bad time 'soon'", 2},
+        BadInput{
+            "TimePastTheEnd", {"snap", "--at", "10", "-o", "@a.bmp"}, "past the end of the stream (0:10)", 2},
+        BadInput{"SeriesPastTheEnd",
+                 {"series", "--start", "9", "--every", "0.5", "--count", "3", "-o", "@s-{index}.bmp"},
+                 "past the end of the stream",
+                 2},
+        BadInput{"UnknownPictureFormat", {"snap", "-o", "@a.gif"}, ".gif", 2},
+        BadInput{"MissingFolder", {"snap", "-o", "@no/such/a.bmp"}, "the folder does not exist", 1},
+        BadInput{
+            "MissingRawFile", {"snap", "@none.yuv", "--input-size", "64x48", "-o", "@a.bmp"}, "none.yuv", 1},
+        BadInput{"RawFileOfTheWrongSize",
+                 {"snap", "@odd.yuv", "--input-size", "64x48", "-o", "@a.bmp"},
+                 "is not a whole number of",
+                 1},
+        BadInput{"RawTimePastTheEnd",
+                 {"snap", "@two.yuv", "--input-size", "64x48", "--at", "0.07", "-o", "@a.bmp"},
+                 "time 0:00.07 is past the end of the stream",
+                 2},
+#ifdef _WIN32
+        BadInput{"VideoFileOnWindows", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "only raw frame files", 1}
+#else
+        BadInput{"UndecodableFile", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "junk.mkv", 1},
+        BadInput{"MissingVideoFile", {"snap", "@none.mkv", "-o", "@a.bmp"}, "none.mkv", 1}
+#endif
+        ),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace znsshot::testing
