@@ -44,8 +44,8 @@ std::string Quoted(const std::string& argument) {
 
 HANDLE CreateOutputFile(const std::string& path) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 #endif
 
@@ -112,6 +112,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 #endif
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
+#ifdef _WIN32
+  // Text as a reader sees it: the C runtime's line ends become plain ones.
+  for (std::string* text : {&result.out, &result.err}) std::erase(*text, '\r');
+#endif
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   return result;

@@ -13,7 +13,8 @@ struct ProgramResult {
 };
 
 // The program with these arguments; its standard output and error go through files in
-// `scratchFolder`. On Windows the program is started with CreateProcess (under Wine, a Windows
+// `scratchFolder`, which they are removed from after (a process the program started may keep them
+// a while longer). On Windows the program is started with CreateProcess (under Wine, a Windows
 // process of its own); elsewhere with posix_spawn. The environment is the test's.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& scratchFolder);

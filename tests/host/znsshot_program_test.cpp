@@ -3,7 +3,9 @@
 // Linux, a lossless video file and the debug log switch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/temp_folder.h"
@@ -18,13 +20,69 @@
 namespace znsshot::testing {
 namespace {
 
+#ifdef _WIN32
+// Every test process under Wine shares the prefix's one registry: whoever registers the module
+// takes turns with the others, by the name they all use.
+class RegistrationTurn {
+ public:
+  RegistrationTurn() : m_mutex(CreateMutexA(nullptr, FALSE, "ZNSShotModuleRegistration")) {
+    if (m_mutex) WaitForSingleObject(m_mutex, INFINITE);
+  }
+  ~RegistrationTurn() {
+    if (!m_mutex) return;
+    ReleaseMutex(m_mutex);
+    CloseHandle(m_mutex);
+  }
+  RegistrationTurn(const RegistrationTurn&) = delete;
+  RegistrationTurn& operator=(const RegistrationTurn&) = delete;
+
+ private:
+  HANDLE m_mutex;
+};
+#else
+// Each test has a registry of its own.
+struct RegistrationTurn {
+  RegistrationTurn() {}
+};
+#endif
+
 constexpr int32_t kPatternWidth = 640;
 constexpr int32_t kPatternHeight = 480;
 
 class ProgramTest : public ::testing::Test {
  protected:
+  // Registration as a user does it: regsvr32 under Windows, the program's own command elsewhere.
+  int RegisterModule() {
+#ifdef _WIN32
+    const std::string program = NativePath(ZNSSHOT_PROGRAM);
+    const std::string module = program.substr(0, program.find_last_of('\\') + 1) + "znsshot.ax";
+    return RunProgram("regsvr32.exe", {"/s", module}, OutputFolder()).exitCode;
+#else
+    return Run({"register"}).exitCode;
+#endif
+  }
+  struct UnregisterOnExit {
+    explicit UnregisterOnExit(ProgramTest* test) : test(test) {}
+    ~UnregisterOnExit() { test->Run({"unregister"}); }
+    ProgramTest* test;
+  };
+
+  ProgramTest() {
+    std::filesystem::create_directories(OutputFolder());
+  }
+  ~ProgramTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(OutputFolder(), ignored);
+  }
+
+  // The program's output goes beside the test's folder: a process it starts (Wine's services) may
+  // hold the files open for a while, and the folder is to show only what the program wrote.
+  std::string OutputFolder() const {
+    return folder.path().string() + "-output";
+  }
+
   ProgramResult Run(const std::vector<std::string>& arguments) {
-    return RunProgram(ZNSSHOT_PROGRAM, arguments, folder.path().string());
+    return RunProgram(ZNSSHOT_PROGRAM, arguments, OutputFolder());
   }
 
   // Runs the program, which must succeed, and compares the picture it wrote with `expected`.
@@ -221,6 +279,99 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
         ),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Registered, the program creates the filter through CoCreateInstance and lists it; unregistered,
+// it loads the module beside itself.
+TEST_F(ProgramTest, CreatesTheRegisteredFilterByClassAndTheModuleBesideItOtherwise) {
+  RegistrationTurn turn;
+  const std::string ours = "{57975C36-4EB0-4FC2-8344-BAC80A21C812}  Zenfor DuzaVoziRAV Filter";
+  ProgramResult info = Run({"info"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("filter:         loaded from "), std::string::npos) << info.out;
+
+  ASSERT_EQ(RegisterModule(), 0);
+  UnregisterOnExit unregister(this);
+  info = Run({"info"});
+  EXPECT_NE(info.out.find("filter:         registered, created by CoCreateInstance"), std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("accepted:       YUY2 640x480, 333333 units per frame"), std::string::npos)
+      << info.out;
+  const ProgramResult filters = Run({"filters"});
+  EXPECT_EQ(filters.exitCode, 0) << filters.err;
+  EXPECT_NE(filters.out.find("* " + ours), std::string::npos) << filters.out;
+  const std::string file = folder.file("registered.png");
+  const ProgramResult snap = Run({"snap", "--at", "3.3", "-o", file});
+  ASSERT_EQ(snap.exitCode, 0) << snap.err;
+  ExpectPicture(file, kPatternWidth, kPatternHeight,
+                ExpectedPicture(PatternFrame(99, kPatternWidth, kPatternHeight), kPatternWidth,
+                                kPatternHeight, kPatternWidth, kPatternHeight));
+
+  const ProgramResult removed = Run({"unregister"});
+  EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  info = Run({"info"});
+  EXPECT_NE(info.out.find("filter:         loaded from "), std::string::npos) << info.out;
+  EXPECT_EQ(Run({"filters"}).out.find(ours), std::string::npos);
+}
+
+#ifndef _WIN32
+
+// The switch in the registry turns the filter's debug log on for the next run, on the standard error.
+TEST_F(ProgramTest, TheLogSwitchSendsTheFiltersDebugLogToTheStandardError) {
+  const std::string file = folder.file("logged.bmp");
+  ProgramResult result = Run({"log", "on"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("DumpMSG = 1"), std::string::npos) << result.out;
+  result = Run({"snap", "--at", "1", "-o", file});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("[ZNSShot][SnapShot4] EOS:1"), std::string::npos) << result.err;
+
+  ASSERT_EQ(Run({"log", "off"}).exitCode, 0);
+  result = Run({"snap", "--at", "1", "-o", file});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+}
+
+// A lossless video made from the pattern: exact pictures from its start and after a seek to a key
+// frame before the time (one every 10 frames), in each mode and in a series.
+TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeking) {
+  constexpr int32_t kWidth = 160, kHeight = 120;
+  const std::string video = folder.file("clip.mkv");
+  std::string error;
+  ASSERT_TRUE(WritePatternVideo(
+      video, {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, 45, {30, 1}, 10}, &error))
+      << error;
+  auto expected = [&](int64_t frame, int32_t width, int32_t height) {
+    return ExpectedPicture(PatternFrame(frame, kWidth, kHeight), kWidth, kHeight, width, height);
+  };
+  const struct {
+    std::vector<std::string> options;
+    int64_t frame;
+    int32_t width, height;
+  } snaps[] = {{{"--mode", "pool"}, 0, kWidth, kHeight},
+               {{"--mode", "next"}, 0, kWidth, kHeight},
+               {{"--mode", "pool", "--at", "1.12", "--size", "80x60"}, 33, 80, 60},
+               {{"--mode", "keep", "--at", "1.12"}, 33, kWidth, kHeight},
+               {{"--mode", "next", "--at", "1.12"}, 33, kWidth, kHeight}};
+  for (const auto& snap : snaps) {
+    SCOPED_TRACE(::testing::PrintToString(snap.options));
+    const std::string file = folder.file("video.bmp");
+    std::vector<std::string> arguments = {"snap", video, "-o", file};
+    arguments.insert(arguments.end(), snap.options.begin(), snap.options.end());
+    const ProgramResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ExpectPicture(file, snap.width, snap.height, expected(snap.frame, snap.width, snap.height));
+  }
+  const ProgramResult series = Run({"series", video, "--start", "0.51", "--every", "0.4", "--count", "3",
+                                    "-o", folder.file("video-{index}.png")});
+  ASSERT_EQ(series.exitCode, 0) << series.err;
+  const int64_t frames[] = {15, 27, 39};
+  for (int i = 0; i < 3; ++i) {
+    ExpectPicture(folder.file("video-" + std::to_string(i + 1) + ".png"), kWidth, kHeight,
+                  expected(frames[i], kWidth, kHeight));
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace znsshot::testing
