@@ -149,6 +149,8 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::s
   decoder->streamIndex = result;
   AVStream* stream = format->streams[result];
   decoder->codec.reset(avcodec_alloc_context3(codec));
+  // As many decoding threads as the machine has: a seek decodes a whole group of pictures.
+  if (decoder->codec) decoder->codec->thread_count = 0;
   if (!decoder->codec || avcodec_parameters_to_context(decoder->codec.get(), stream->codecpar) < 0 ||
       (result = avcodec_open2(decoder->codec.get(), codec, nullptr)) < 0) {
     *error = path + ": its " + codec->name + " video cannot be decoded";
