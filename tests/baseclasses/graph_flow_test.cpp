@@ -21,7 +21,8 @@ using Kind = StreamRecord::Kind;
 
 constexpr LONG kFrames = 300;
 constexpr REFERENCE_TIME kFrame = CountingFrameGenerator::kFrameDuration;
-constexpr DWORD kWaitMs = 10000;
+// Waits end on events; the bound only has to outlast a loaded machine running a sanitizer build.
+constexpr DWORD kWaitMs = 60000;
 constexpr CountingFrameGenerator::Size kLarge = {320, 240};
 constexpr CountingFrameGenerator::Size kSmall = {160, 120};
 
