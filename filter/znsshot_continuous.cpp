@@ -1,11 +1,28 @@
 // znsshot_continuous.cpp: continuous series: starting and ending them, and the firing step that
 // takes their pictures on the streaming thread.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 
 #include "filter/znsshot.h"
 #include "log/dump_message.h"
+
+namespace {
+
+// 64-bit addition as the processor does it: a catch time at the end of the range wraps around.
+REFERENCE_TIME AddTimes(REFERENCE_TIME a, REFERENCE_TIME b) {
+  return static_cast<REFERENCE_TIME>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// One picture fewer to take. A count that started at 0 or below must never reach 0, so it stays at
+// the lowest LONG instead of wrapping round to the positive counts.
+LONG CountDown(LONG count) {
+  return count == std::numeric_limits<LONG>::min() ? count : count - 1;
+}
+
+}  // namespace
 
 STDMETHODIMP ZNSShot::SnapShotContinue(SnapShotContinueCallback pfnCallback, REFERENCE_TIME rtStartTime,
                                        LONG lPhotoCount, REFERENCE_TIME rtIntervalFrameTime, DWORD dwContext,
@@ -120,8 +137,10 @@ HRESULT ZNSShot::FireSeries(IMediaSample* pIn, REFERENCE_TIME rtStart, REFERENCE
     {
       CAutoLock lock(&m_SeriesLock);
       if (!m_bSnapShotContinue || m_Series.generation != series.generation) return S_OK;
-      finished = --m_Series.lPhotoCount == 0;
-      if (!finished && !m_Series.pfnSetTime) m_Series.rtCatchTime += m_Series.rtInterval;
+      m_Series.lPhotoCount = CountDown(m_Series.lPhotoCount);
+      finished = m_Series.lPhotoCount == 0;
+      if (!finished && !m_Series.pfnSetTime)
+        m_Series.rtCatchTime = AddTimes(m_Series.rtCatchTime, m_Series.rtInterval);
       series = m_Series;
     }
     if (finished) {

@@ -64,6 +64,13 @@ const SnapShotRequestLines kSnapShot3Lines = {
     "Src=0X%08X, Dst=0X%08X \n",
 };
 
+// Whether two media times lie less than 1.2 s apart; their distance may not fit a REFERENCE_TIME.
+bool NearEnough(REFERENCE_TIME a, REFERENCE_TIME b) {
+  const uint64_t distance = a >= b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                                   : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+  return distance < static_cast<uint64_t>(kNearEnough);
+}
+
 int Elapsed(DWORD since) {
   return static_cast<int>(timeGetTime() - since);
 }
@@ -101,7 +108,7 @@ HRESULT ZNSShot::RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME 
   } else {
     for (int round = 0; rtRequestTime >= 0 && round < kTimedRounds; ++round) {
       DumpMessage(lines.bufferTime, static_cast<unsigned>(m_rtBufferTime));
-      if (std::llabs(rtRequestTime - m_rtBufferTime) < kNearEnough) break;
+      if (NearEnough(rtRequestTime, m_rtBufferTime)) break;
       SleepUnlocked(&m_SnapShotLock);
     }
     if (!m_pByte) {

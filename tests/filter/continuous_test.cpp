@@ -2,6 +2,7 @@
 // functions, counts that never end, aborts (from inside a callback too) and the bound per sample.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 
 #include "expected_picture.h"
@@ -119,7 +120,7 @@ TEST_F(ContinuousTest, SetTimeFunctionChoosesEachNextCatch) {
 }
 
 TEST_F(ContinuousTest, CountOfZeroRunsUntilAborted) {
-  for (LONG count : {0, -1}) {
+  for (LONG count : std::initializer_list<LONG>{0, -1, std::numeric_limits<LONG>::min()}) {
     SCOPED_TRACE(count);
     g_calls.clear();
     ASSERT_EQ(Start(0, count, 1000), S_OK);
@@ -128,6 +129,25 @@ TEST_F(ContinuousTest, CountOfZeroRunsUntilAborted) {
     Push(5, 6);
     EXPECT_EQ(g_calls.size(), 5u);
     ExpectPictures({{0, 0}, {1, 1000}, {2, 2000}, {3, 3000}, {4, 4000}});
+  }
+}
+
+TEST_F(ContinuousTest, NegativeIntervalTakesOnePicturePerSample) {
+  constexpr REFERENCE_TIME kLowest = std::numeric_limits<REFERENCE_TIME>::min();
+  struct Case {
+    REFERENCE_TIME interval;
+    std::vector<std::pair<int, REFERENCE_TIME>> pictures;
+  };
+  // The catch time steps by 64-bit addition, which wraps at the end of the range.
+  for (const Case& c :
+       {Case{-1000, {{0, 0}, {1, -1000}, {2, -2000}}}, Case{kLowest, {{0, 0}, {1, kLowest}, {2, 0}}}}) {
+    SCOPED_TRACE(c.interval);
+    g_calls.clear();
+    ASSERT_EQ(Start(0, 0, c.interval), S_OK);
+    Push(0, 2);
+    ASSERT_EQ(series()->AbortSnapShotContinue(), S_OK);
+    EXPECT_EQ(g_calls.size(), 3u);
+    ExpectPictures(c.pictures);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <limits>
 
 #include "expected_picture.h"
 #include "filter_graph.h"
@@ -204,6 +205,35 @@ TEST_F(SnapShotTest, TimedRequestWithNegativeTimeTakesTheKeptFrameAtOnce) {
   ASSERT_EQ(shot3()->SnapShot2(&picture.bitmap, kWidth, kHeight, -1), S_OK);
   EXPECT_LT(timeGetTime() - begin, 500u);
   EXPECT_EQ(picture.pixels, ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 3));
+}
+
+TEST_F(SnapShotTest, TimedRequestWaitsForAFrameNearItsTime) {
+  IZNSShot4* shot = shot3();
+  const std::vector<BYTE> nearFrame = Yuy2Frame(kWidth, kHeight, 12);
+  struct Case {
+    REFERENCE_TIME keptSegmentStart;  // the far kept frame is stamped 0 in this segment
+    REFERENCE_TIME requestTime;
+  };
+  // In the second case the distance between the two times is 2^63: far, though it overflows 64 bits.
+  for (Case c : {Case{0, 100000000}, Case{std::numeric_limits<REFERENCE_TIME>::min() + 1000, 1000}}) {
+    SCOPED_TRACE(c.keptSegmentStart);
+    DebugCapture capture;
+    g_bDumpMsg = TRUE;
+    ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(c.keptSegmentStart, 0, 1.0), S_OK);
+    KeepFrame(Yuy2Frame(kWidth, kHeight, 11));
+    Picture picture(kWidth, kHeight);
+    const DWORD begin = timeGetTime();
+    auto request = std::async(
+        std::launch::async, [&] { return shot->SnapShot2(&picture.bitmap, kWidth, kHeight, c.requestTime); });
+    const bool waiting = WaitForLog(capture, "[ZNSShot][SnapShot2] Buffer time : ");
+    ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(0, 0, 1.0), S_OK);
+    ASSERT_EQ(graph.source()->Push(nearFrame, c.requestTime, c.requestTime + 1000), S_OK);
+    EXPECT_EQ(request.get(), S_OK);
+    g_bDumpMsg = FALSE;
+    EXPECT_TRUE(waiting);
+    EXPECT_LT(timeGetTime() - begin, 4000u);
+    EXPECT_EQ(picture.pixels, ExpectedPicture(nearFrame, kWidth, kHeight, kWidth, kHeight, 3));
+  }
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ enum ZNSShotConfigId : LONG {
 
 // Classic-mode snapshot delivered through a callback.
 struct IZNSShot : public IUnknown {
-  // Takes the next frame and hands a picture of the video's own size to pfnCallback on the
-  // caller's thread. S_OK, E_FAIL, E_OUTOFMEMORY.
+  // Takes the next frame and hands a picture of the picture size (the video's, or the target
+  // rectangle's after a format change) to pfnCallback on the caller's thread. S_OK, E_FAIL,
+  // E_OUTOFMEMORY.
   virtual HRESULT STDMETHODCALLTYPE SnapShot(SnapShotCallback pfnCallback, DWORD dwContext) = 0;
 };
 
@@ -89,9 +90,12 @@ struct IZNSShot3 : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SnapShotContinueWithSetTime(SnapShotContinueCallback pfnCallback,
                                                                 SnapShotSetTimeCallback pfnSetTime,
                                                                 REFERENCE_TIME rtStartTime, LONG lPhotoCount,
-                                                                DWORD dwContext, LONG lWidth, LONG lHeight) = 0;
-  // Writes the frame at rtRequestTime at the video's own size as 32-bit pixels into the record
-  // pBitmap describes. As IZNSShot2::SnapShot, and E_INVALIDARG.
+                                                                DWORD dwContext, LONG lWidth,
+                                                                LONG lHeight) = 0;
+  // Writes the frame near rtRequestTime as 32-bit pixels (alpha 0) into the record pBitmap
+  // describes (bmBitsPixel 32, bmWidthBytes bmWidth x 4), scaled to bmWidth x |bmHeight|; a
+  // positive bmHeight gives the top row first, a negative one the bottom row first. As
+  // IZNSShot2::SnapShot, and E_INVALIDARG.
   virtual HRESULT STDMETHODCALLTYPE SnapShot3(BITMAP* pBitmap, REFERENCE_TIME rtRequestTime) = 0;
 };
 
