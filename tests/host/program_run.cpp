@@ -9,8 +9,10 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 #endif
@@ -46,6 +48,28 @@ HANDLE CreateOutputFile(const std::string& path) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                      &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
+#ifndef _WIN32
+// Spawns the program with standard output to a file and standard error to errTarget; its exit code.
+int Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& outPath,
+          const std::string& errTarget, int errFlags) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errTarget.c_str(), errFlags, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 #endif
 
@@ -94,21 +118,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     CloseHandle(process.hProcess);
   }
 #else
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    result.exitCode = WEXITSTATUS(status);
+  result.exitCode = Spawn(program, arguments, outPath, errPath, O_WRONLY | O_CREAT | O_TRUNC);
 #endif
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
@@ -120,5 +130,28 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   std::remove(errPath.c_str());
   return result;
 }
+
+#ifndef _WIN32
+ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& scratchFolder) {
+  ProgramResult result;
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return result;
+  const std::string outPath = scratchFolder + "/program.out";
+  result.exitCode = Spawn(program, arguments, outPath, ptsname(terminal), O_RDWR | O_NOCTTY);
+  // What the program wrote waits in the terminal until it is read.
+  char buffer[4096];
+  pollfd ready = {terminal, POLLIN, 0};
+  while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+    const ssize_t length = read(terminal, buffer, sizeof buffer);
+    if (length <= 0) break;
+    result.err.append(buffer, static_cast<size_t>(length));
+  }
+  close(terminal);
+  result.out = ReadText(outPath);
+  std::remove(outPath.c_str());
+  return result;
+}
+#endif
 
 }  // namespace znsshot::testing

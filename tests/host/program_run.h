@@ -19,6 +19,13 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& scratchFolder);
 
+#ifndef _WIN32
+// As RunProgram, with the standard error on a terminal of its own (a pseudo-terminal), whose text
+// comes back in err.
+ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& scratchFolder);
+#endif
+
 // The program's path as the test's system names it (a Unix path becomes a Z: drive path on Windows).
 std::string NativePath(const std::string& path);
 

@@ -170,6 +170,7 @@ TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
                                   kPatternHeight, 160, 120));
   }
   EXPECT_EQ(folder.entries(), names);
+  EXPECT_EQ(result.err, "") << "no progress line when the standard error is no terminal";
 }
 
 // The same frames stored as YUY2 and as UYVY give the same pictures, in snapshots and a series.
@@ -329,6 +330,19 @@ TEST_F(ProgramTest, TheLogSwitchSendsTheFiltersDebugLogToTheStandardError) {
   result = Run({"snap", "--at", "1", "-o", file});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
+}
+
+TEST_F(ProgramTest, ASeriesShowsItsProgressOnATerminal) {
+  const ProgramResult result = RunProgramOnTerminal(
+      ZNSSHOT_PROGRAM,
+      {"series", "--start", "2", "--every", "0.1", "--count", "3", "-o", folder.file("p{index}.bmp")},
+      OutputFolder());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (const char* line :
+       {"\rseries: 1 of 3 written", "\rseries: 2 of 3 written", "\rseries: 3 of 3 written"}) {
+    EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(result.err.back(), '\n') << "the progress line ends when the series does";
 }
 
 // A lossless video made from the pattern: exact pictures from its start and after a seek to a key
