@@ -7,11 +7,14 @@ CTransformOutputPin::CTransformOutputPin(LPCTSTR pObjectName, CTransformFilter* 
                                          HRESULT* phr, LPCWSTR pName)
     : CBaseOutputPin(pObjectName, pTransformFilter, &pTransformFilter->m_csFilter, phr, pName),
       m_pTransformFilter(pTransformFilter),
-      m_Seeking(TEXT("Transform output seeking"), GetOwner(), phr, pTransformFilter->m_pInput) {}
+      m_Seeking(TEXT("Transform output seeking"), GetOwner(), phr, pTransformFilter->m_pInput),
+      m_Position(TEXT("Transform output position"), GetOwner(), phr, pTransformFilter->m_pInput) {}
 
 STDMETHODIMP CTransformOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (IsEqualIID(riid, IID_IMediaSeeking)) return m_Seeking.NonDelegatingQueryInterface(riid, ppv);
+  if (IsEqualIID(riid, IID_IMediaPosition) || IsEqualIID(riid, IID_IDispatch))
+    return m_Position.NonDelegatingQueryInterface(riid, ppv);
   return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
 

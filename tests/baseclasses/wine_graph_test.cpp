@@ -240,6 +240,36 @@ TEST_F(WineGraphTest, SeekingThroughTheGraphReachesTheSource) {
   EXPECT_EQ(filter_->Segments().back().start, 40 * kFrame);
 }
 
+TEST_F(WineGraphTest, PositionInSecondsReachesTheSourceThroughTheGraphAndThroughOurPin) {
+  AddSource(kFrames);
+  AddWineRenderer();
+  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  const REFTIME frameSeconds = kFrame / 10000000.0;
+
+  IMediaPosition* pinPosition = nullptr;
+  ASSERT_EQ(filterOut_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&pinPosition)), S_OK);
+  REFTIME seconds = 0;
+  EXPECT_EQ(pinPosition->get_Duration(&seconds), S_OK);
+  EXPECT_DOUBLE_EQ(seconds, kFrames * frameSeconds);
+  pinPosition->Release();
+
+  // The graph's own IMediaPosition, which the graph carries to its filters.
+  IMediaPosition* position = nullptr;
+  ASSERT_EQ(graph_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position)), S_OK);
+  EXPECT_EQ(position->get_Duration(&seconds), S_OK);
+  EXPECT_NEAR(seconds, kFrames * frameSeconds, 1e-6);
+  EXPECT_EQ(position->put_StopTime(50 * frameSeconds), S_OK);
+  EXPECT_EQ(position->put_CurrentPosition(20 * frameSeconds), S_OK);
+  RunWithoutClock();
+  ASSERT_TRUE(WaitForComplete());
+  EXPECT_EQ(filter_->MediaStarts(), Range(20, 50));
+  ASSERT_FALSE(filter_->Segments().empty());
+  EXPECT_EQ(filter_->Segments().back().start, 20 * kFrame);
+  EXPECT_EQ(filter_->Segments().back().stop, 50 * kFrame);
+  position->Release();
+}
+
 TEST_F(WineGraphTest, SeekingTheGraphInTheMiddleOfTheStreamRestartsTheSource) {
   auto generator =
       std::make_unique<CountingFrameGenerator>(std::vector<CountingFrameGenerator::Size>{kSize}, kFrames);

@@ -12,6 +12,7 @@
 #include <vfwmsgs.h>
 #include <evcode.h>
 #else
+#include "platform/posix/dispatch.h"
 #include "platform/posix/dshow_types.h"
 #include "platform/posix/dshow_interfaces.h"
 #include "platform/posix/dshow_guids.h"

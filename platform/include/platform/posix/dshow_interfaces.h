@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/posix/com.h"
+#include "platform/posix/dispatch.h"
 #include "platform/posix/dshow_types.h"
 #include "platform/posix/unknown.h"
 
@@ -184,6 +185,21 @@ interface IMediaSeeking : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetRate(double dRate) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetRate(double* pdRate) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetPreroll(LONGLONG* pllPreroll) = 0;
+};
+
+// The automation form of seeking: times in seconds (REFTIME); the CanSeek answers are OATRUE or OAFALSE.
+interface IMediaPosition : public IDispatch {
+  virtual HRESULT STDMETHODCALLTYPE get_Duration(REFTIME* plength) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_CurrentPosition(REFTIME llTime) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_CurrentPosition(REFTIME* pllTime) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_StopTime(REFTIME* pllTime) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_StopTime(REFTIME llTime) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_PrerollTime(REFTIME* pllTime) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_PrerollTime(REFTIME llTime) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Rate(double dRate) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Rate(double* pdRate) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CanSeekForward(LONG* pCanSeekForward) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CanSeekBackward(LONG* pCanSeekBackward) = 0;
 };
 
 interface IQualityControl : public IUnknown {

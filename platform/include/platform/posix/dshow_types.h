@@ -11,6 +11,8 @@ interface IFilterGraph;
 
 // Media time: a signed count of 100 ns units.
 typedef LONGLONG REFERENCE_TIME;
+// IMediaPosition's times: seconds.
+typedef double REFTIME;
 typedef double REFTIME;
 typedef DWORD_PTR HSEMAPHORE;
 typedef DWORD_PTR HEVENT;
