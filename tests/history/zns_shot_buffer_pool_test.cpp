@@ -226,6 +226,34 @@ TEST_F(PoolTest, SetMaxSizeWithKeepBufferGrowsAndCutsAtTheEnd) {
                   "Index:-1\n"});
 }
 
+// Setting the size the ring already has still rebuilds it: with the option off the frames are
+// gone, with it on they are retained as the fallback only.
+TEST_F(PoolTest, SetMaxSizeRebuildsEvenAtTheSameSize) {
+  struct Case {
+    BOOL keepBuffer;
+    HRESULT hr;
+    int index;
+  };
+  for (const Case& c : {Case{FALSE, E_FAIL, -1}, Case{TRUE, S_OK, 1}}) {
+    SCOPED_TRACE(c.keepBuffer);
+    ZNSShotBufferPool sized;
+    sized.setKeepBuffer(c.keepBuffer);
+    ASSERT_EQ(sized.setMaxSize(2), S_OK);
+    for (REFERENCE_TIME start : {0, 40}) {
+      FrameSample sample(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(start)), start, start + 40);
+      ASSERT_EQ(sized.addBuffer(sample.get(), 0), S_OK);
+    }
+    ASSERT_EQ(sized.setMaxSize(2), S_OK);
+    EXPECT_TRUE(sized.isEmpty());
+    sized.signalBufferReady();
+    capture.clear();
+    const Request answer = RequestFrom(sized, capture, 0);
+    EXPECT_EQ(answer.hr, c.hr);
+    EXPECT_EQ(answer.index, c.index);
+    if (SUCCEEDED(c.hr)) EXPECT_EQ(answer.pixels, pixelsOf(40));
+  }
+}
+
 // Zero or a negative size leaves the ring without buffers: nothing can be stored, the sample is
 // still let through (S_FALSE), and no position outside the ring is touched.
 TEST_F(PoolTest, SizeZeroOrBelowLeavesNoBuffers) {
