@@ -21,7 +21,8 @@ STDMETHODIMP CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator** ppAllocator) {
   if (!ppAllocator) return E_POINTER;
   *ppAllocator = nullptr;
-  CAutoLock lock(m_pLock);
+  // The connection lock, not the filter lock: a streaming thread may ask while Stop holds that.
+  CAutoLock lock(&m_csConnection);
   if (!m_pAllocator) {
     HRESULT hr = CreateMemoryAllocator(&m_pAllocator);
     if (FAILED(hr)) return hr;
@@ -33,11 +34,15 @@ STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator** ppAllocator) {
 
 STDMETHODIMP CBaseInputPin::NotifyAllocator(IMemAllocator* pAllocator, BOOL bReadOnly) {
   if (!pAllocator) return E_POINTER;
-  CAutoLock lock(m_pLock);
   pAllocator->AddRef();
-  if (m_pAllocator) m_pAllocator->Release();
-  m_pAllocator = pAllocator;
-  m_bReadOnly = bReadOnly;
+  IMemAllocator* old = nullptr;
+  {
+    CAutoLock lock(&m_csConnection);
+    old = m_pAllocator;
+    m_pAllocator = pAllocator;
+    m_bReadOnly = bReadOnly;
+  }
+  if (old) old->Release();
   return S_OK;
 }
 
@@ -114,13 +119,14 @@ STDMETHODIMP CBaseInputPin::ReceiveCanBlock() {
     CBasePin* pin = m_pFilter->GetPin(i);
     PIN_DIRECTION dir;
     if (!pin || FAILED(pin->QueryDirection(&dir)) || dir != PINDIR_OUTPUT) continue;
-    IPin* peer = pin->GetConnected();
-    if (!peer) continue;
+    IPin* peer = nullptr;
+    if (FAILED(pin->ConnectedTo(&peer)) || !peer) continue;
     ++outputs;
     IMemInputPin* input = nullptr;
-    if (FAILED(peer->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input))) || !input)
-      return S_OK;
-    HRESULT hr = input->ReceiveCanBlock();
+    HRESULT hr = peer->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input));
+    peer->Release();
+    if (FAILED(hr) || !input) return S_OK;
+    hr = input->ReceiveCanBlock();
     input->Release();
     if (hr != S_FALSE) return S_OK;
   }
@@ -141,19 +147,30 @@ STDMETHODIMP CBaseInputPin::EndFlush() {
 }
 
 HRESULT CBaseInputPin::BreakConnect() {
-  if (m_pAllocator) {
-    m_pAllocator->Release();
+  IMemAllocator* old = nullptr;
+  {
+    CAutoLock lock(&m_csConnection);
+    old = m_pAllocator;
     m_pAllocator = nullptr;
   }
+  if (old) old->Release();
   return S_OK;
 }
 
 HRESULT CBaseInputPin::Inactive() {
   m_bRunTimeError = FALSE;
   m_bFlushing = FALSE;
+  IMemAllocator* allocator = nullptr;
+  {
+    CAutoLock lock(&m_csConnection);
+    allocator = m_pAllocator;
+    if (allocator) allocator->AddRef();
+  }
   // Without an allocator nothing upstream can be waiting for one of its buffers.
-  if (!m_pAllocator) return S_OK;
-  return m_pAllocator->Decommit();
+  if (!allocator) return S_OK;
+  HRESULT hr = allocator->Decommit();
+  allocator->Release();
+  return hr;
 }
 
 HRESULT CBaseInputPin::CheckStreaming() {
@@ -165,10 +182,11 @@ HRESULT CBaseInputPin::CheckStreaming() {
 
 HRESULT CBaseInputPin::PassNotify(Quality& q) {
   if (m_pQSink) return m_pQSink->Notify(m_pFilter, q);
-  IPin* peer = m_Connected;
+  IPin* peer = PeerWithReference();
   if (!peer) return VFW_E_NOT_FOUND;
   IQualityControl* upstream = nullptr;
   HRESULT hr = peer->QueryInterface(IID_IQualityControl, reinterpret_cast<void**>(&upstream));
+  peer->Release();
   if (FAILED(hr) || !upstream) return VFW_E_NOT_FOUND;
   hr = upstream->Notify(m_pFilter, q);
   upstream->Release();

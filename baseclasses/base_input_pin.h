@@ -50,7 +50,7 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
   AM_SAMPLE2_PROPERTIES* SampleProps() { return &m_SampleProps; }
 
  protected:
-  IMemAllocator* m_pAllocator = nullptr;  // counted
+  IMemAllocator* m_pAllocator = nullptr;  // counted; written under m_csConnection
   BOOL m_bReadOnly = FALSE;
   std::atomic<BOOL> m_bFlushing{FALSE};
   AM_SAMPLE2_PROPERTIES m_SampleProps = {};

@@ -106,24 +106,29 @@ HRESULT CBaseOutputPin::Deliver(IMediaSample* pSample) {
   return m_pInputPin->Receive(pSample);
 }
 
+template <typename Call>
+HRESULT CBaseOutputPin::ToPeer(Call call) {
+  IPin* peer = PeerWithReference();
+  if (!peer) return VFW_E_NOT_CONNECTED;
+  HRESULT hr = call(peer);
+  peer->Release();
+  return hr;
+}
+
 HRESULT CBaseOutputPin::DeliverEndOfStream() {
-  if (!m_Connected) return VFW_E_NOT_CONNECTED;
-  return m_Connected->EndOfStream();
+  return ToPeer([&](IPin* peer) { return peer->EndOfStream(); });
 }
 
 HRESULT CBaseOutputPin::DeliverBeginFlush() {
-  if (!m_Connected) return VFW_E_NOT_CONNECTED;
-  return m_Connected->BeginFlush();
+  return ToPeer([&](IPin* peer) { return peer->BeginFlush(); });
 }
 
 HRESULT CBaseOutputPin::DeliverEndFlush() {
-  if (!m_Connected) return VFW_E_NOT_CONNECTED;
-  return m_Connected->EndFlush();
+  return ToPeer([&](IPin* peer) { return peer->EndFlush(); });
 }
 
 HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) {
-  if (!m_Connected) return VFW_E_NOT_CONNECTED;
-  return m_Connected->NewSegment(tStart, tStop, dRate);
+  return ToPeer([&](IPin* peer) { return peer->NewSegment(tStart, tStop, dRate); });
 }
 
 STDMETHODIMP CBaseOutputPin::EndOfStream() {

@@ -47,4 +47,9 @@ class CBaseOutputPin : public CBasePin {
  protected:
   IMemAllocator* m_pAllocator = nullptr;  // counted
   IMemInputPin* m_pInputPin = nullptr;    // the peer's, counted
+
+ private:
+  // A stream event to the peer, held for the call.
+  template <typename Call>
+  HRESULT ToPeer(Call call);
 };

@@ -106,8 +106,7 @@ HRESULT CBasePin::AttemptConnection(IPin* pReceivePin, const CMediaType* pmt) {
     BreakConnect();
     return FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
   }
-  m_Connected = pReceivePin;
-  m_Connected->AddRef();
+  SetConnected(pReceivePin);
   hr = SetMediaType(pmt);
   if (SUCCEEDED(hr)) {
     hr = pReceivePin->ReceiveConnection(static_cast<IPin*>(this), pmt);
@@ -122,12 +121,46 @@ HRESULT CBasePin::AttemptConnection(IPin* pReceivePin, const CMediaType* pmt) {
 }
 
 void CBasePin::AbandonAttempt() {
-  if (m_Connected) {
-    m_Connected->Release();
-    m_Connected = nullptr;
-  }
-  m_mt.InitMediaType();
+  ClearConnection();
   BreakConnect();
+}
+
+void CBasePin::SetConnected(IPin* pPin) {
+  pPin->AddRef();
+  IPin* old = nullptr;
+  {
+    CAutoLock lock(&m_csConnection);
+    old = m_Connected;
+    m_Connected = pPin;
+  }
+  if (old) old->Release();
+}
+
+void CBasePin::ClearConnection() {
+  IPin* old = nullptr;
+  {
+    CAutoLock lock(&m_csConnection);
+    old = m_Connected;
+    m_Connected = nullptr;
+    m_mt.InitMediaType();
+  }
+  if (old) old->Release();
+}
+
+BOOL CBasePin::IsConnected() const {
+  CAutoLock lock(&m_csConnection);
+  return m_Connected != nullptr;
+}
+
+IPin* CBasePin::GetConnected() const {
+  CAutoLock lock(&m_csConnection);
+  return m_Connected;
+}
+
+IPin* CBasePin::PeerWithReference() const {
+  CAutoLock lock(&m_csConnection);
+  if (m_Connected) m_Connected->AddRef();
+  return m_Connected;
 }
 
 STDMETHODIMP CBasePin::ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt) {
@@ -147,8 +180,7 @@ STDMETHODIMP CBasePin::ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* 
     BreakConnect();
     return FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
   }
-  m_Connected = pConnector;
-  m_Connected->AddRef();
+  SetConnected(pConnector);
   hr = SetMediaType(type);
   if (SUCCEEDED(hr)) hr = CompleteConnect(pConnector);
   if (FAILED(hr)) AbandonAttempt();
@@ -162,30 +194,24 @@ STDMETHODIMP CBasePin::Disconnect() {
 }
 
 HRESULT CBasePin::DisconnectInternal() {
-  if (!m_Connected) return S_FALSE;
+  if (!IsConnected()) return S_FALSE;
   HRESULT hr = BreakConnect();
   if (FAILED(hr)) return hr;
-  m_Connected->Release();
-  m_Connected = nullptr;
-  m_mt.InitMediaType();
+  ClearConnection();
   return S_OK;
 }
 
 STDMETHODIMP CBasePin::ConnectedTo(IPin** pPin) {
   if (!pPin) return E_POINTER;
-  // Without the filter lock: a streaming thread asks this (a downstream renderer passing a seek
-  // call upstream from inside EndOfStream) while Stop holds the lock and waits for that thread.
-  // The connection only changes while stopped.
-  IPin* connected = m_Connected;
-  *pPin = connected;
-  if (!connected) return VFW_E_NOT_CONNECTED;
-  connected->AddRef();
-  return S_OK;
+  // Under the connection lock alone: a streaming thread asks this (a downstream renderer passing a
+  // seek call upstream from inside EndOfStream) while Stop holds the filter lock and waits for it.
+  *pPin = PeerWithReference();
+  return *pPin ? S_OK : VFW_E_NOT_CONNECTED;
 }
 
 STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* pmt) {
   if (!pmt) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(&m_csConnection);
   if (!m_Connected) {
     std::memset(pmt, 0, sizeof(*pmt));
     return VFW_E_NOT_CONNECTED;
@@ -254,6 +280,7 @@ STDMETHODIMP CBasePin::SetSink(IQualityControl* piqc) {
 }
 
 HRESULT CBasePin::SetMediaType(const CMediaType* pmt) {
+  CAutoLock lock(&m_csConnection);
   return m_mt.Set(*pmt);
 }
 

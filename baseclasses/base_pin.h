@@ -13,6 +13,12 @@
 // filter), so a pin never keeps its filter alive on its own. Connection and disconnection run under
 // the filter lock *m_pLock, and only while the filter is stopped (unless CanReconnectWhenActive).
 //
+// Locks: *m_pLock (the filter's), then m_csConnection, a leaf that guards the peer pointer, the
+// connection type and (input pins) the allocator: taken only to read or change them and to AddRef a
+// peer being handed out, never while calling out, so a streaming thread may ask ConnectedTo,
+// ConnectionMediaType or GetAllocator while Stop holds the filter lock and waits for that thread.
+// A peer or allocator let go is released after the lock is left.
+//
 // Connect: with a fully given type, that type only; otherwise the receiving pin's types, then this
 // pin's own (the other way round with m_bTryMyTypesFirst), each one matching the partial type. For
 // each candidate: CheckConnect, CheckMediaType, SetMediaType, the peer's ReceiveConnection, then
@@ -74,9 +80,10 @@ class CBasePin : public CUnknown, public IPin, public IQualityControl {
   virtual HRESULT Inactive();
   virtual HRESULT Run(REFERENCE_TIME tStart) { return S_OK; }
 
-  BOOL IsConnected() const { return m_Connected != nullptr; }
-  // The peer, without a reference.
-  IPin* GetConnected() const { return m_Connected; }
+  BOOL IsConnected() const;
+  // The peer, without a reference: for code that holds the filter lock or runs while the filter is
+  // active, when the connection cannot change. Others use ConnectedTo.
+  IPin* GetConnected() const;
   BOOL IsStopped() const { return m_pFilter->IsStopped(); }
   CMediaType& CurrentMediaType() { return m_mt; }
   LPCWSTR Name() const { return m_pName; }
@@ -93,9 +100,11 @@ class CBasePin : public CUnknown, public IPin, public IQualityControl {
   virtual HRESULT AttemptConnection(IPin* pReceivePin, const CMediaType* pmt);
   // Disconnect without the state test.
   HRESULT DisconnectInternal();
+  // The peer with a reference for the caller, or NULL.
+  IPin* PeerWithReference() const;
 
   WCHAR m_pName[MAX_PIN_NAME] = {};
-  IPin* m_Connected = nullptr;  // counted reference to the peer
+  IPin* m_Connected = nullptr;  // counted reference to the peer; written under m_csConnection
   const PIN_DIRECTION m_dir;
   CCritSec* const m_pLock;
   std::atomic<BOOL> m_bRunTimeError{FALSE};
@@ -104,7 +113,8 @@ class CBasePin : public CUnknown, public IPin, public IQualityControl {
   CBaseFilter* const m_pFilter;
   IQualityControl* m_pQSink = nullptr;  // not counted
   std::atomic<LONG> m_TypeVersion{1};
-  CMediaType m_mt;  // the connection type
+  CMediaType m_mt;  // the connection type; written under m_csConnection
+  mutable CCritSec m_csConnection;
   REFERENCE_TIME m_tStart = 0;
   REFERENCE_TIME m_tStop = 0;
   double m_dRate = 1.0;
@@ -112,4 +122,7 @@ class CBasePin : public CUnknown, public IPin, public IQualityControl {
  private:
   // Forgets a failed attempt: the peer, the recorded type, whatever CheckConnect set up.
   void AbandonAttempt();
+  // m_Connected becomes pPin (counted); the old peer and, when clearing, the type are let go.
+  void SetConnected(IPin* pPin);
+  void ClearConnection();
 };

@@ -17,8 +17,11 @@
 // downstream through the virtuals EndOfStream, BeginFlush, EndFlush and NewSegment.
 //
 // Locks, outermost first: m_csFilter (m_pLock: state changes, connection, flushing), then
-// m_csReceive (samples and end of stream), then the allocators' own. Stop decommits both
-// allocators before it takes m_csReceive, which ends a Receive waiting for an output buffer.
+// m_csReceive (samples and end of stream), then the allocators' own; each pin's m_csConnection (its
+// peer, type and allocator) is a leaf under any of them, so what a streaming thread asks of the pins
+// (ConnectedTo, ConnectionMediaType, GetAllocator, seeking passed upstream) never waits for
+// m_csFilter. Stop decommits both allocators before it takes m_csReceive, which ends a Receive
+// waiting for an output buffer.
 class CTransformFilter : public CBaseFilter {
  public:
   CTransformFilter(LPCTSTR pName, LPUNKNOWN pUnk, REFCLSID clsid);
