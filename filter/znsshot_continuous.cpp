@@ -1,20 +1,15 @@
 // znsshot_continuous.cpp: continuous series: starting and ending them, and the firing step that
 // takes their pictures on the streaming thread.
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
 
+#include "filter/media_time.h"
 #include "filter/znsshot.h"
 #include "log/dump_message.h"
 
 namespace {
-
-// 64-bit addition as the processor does it: a catch time at the end of the range wraps around.
-REFERENCE_TIME AddTimes(REFERENCE_TIME a, REFERENCE_TIME b) {
-  return static_cast<REFERENCE_TIME>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
 
 // One picture fewer to take. A count that started at 0 or below must never reach 0, so it stays at
 // the lowest LONG instead of wrapping round to the positive counts.

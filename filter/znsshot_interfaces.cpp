@@ -2,6 +2,7 @@
 // page list and the settings of IZNSShotSetting.
 #include <cstring>
 
+#include "filter/media_time.h"
 #include "filter/znsshot.h"
 #include "log/dump_message.h"
 
@@ -63,7 +64,7 @@ STDMETHODIMP ZNSShot::GetConfig(LONG lConfigId, void* pValue) {
       // Id 1 sets the switch but reads back the mean of the gaps measured.
       CAutoLock lock(&m_SnapShotLock);
       REFERENCE_TIME sum = 0;
-      for (REFERENCE_TIME gap : m_vecDuration) sum += gap;
+      for (REFERENCE_TIME gap : m_vecDuration) sum = AddTimes(sum, gap);
       if (!m_vecDuration.empty()) value = sum / static_cast<REFERENCE_TIME>(m_vecDuration.size());
       break;
     }

@@ -1,7 +1,9 @@
 // znsshot_transform.cpp: the per-sample path: capture, media times, gaps, and the pass-through copy.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
+#include "filter/media_time.h"
 #include "filter/znsshot.h"
 #include "log/dump_message.h"
 
@@ -49,13 +51,13 @@ HRESULT ZNSShot::Transform(IMediaSample* pIn, IMediaSample* pOut) {
     REFERENCE_TIME stampStart = 0;
     REFERENCE_TIME stampStop = 0;
     pIn->GetTime(&stampStart, &stampStop);
-    start = stampStart + m_rtSegmentStart;
-    stop = StopTime(start, stampStop + m_rtSegmentStart);
+    start = AddTimes(stampStart, m_rtSegmentStart);
+    stop = StopTime(start, AddTimes(stampStop, m_rtSegmentStart));
     DumpMessage("[ZNSShot][Transform] Current time : %I64d \n", start);
     DumpMessage("[ZNSShot][Transform] Stop time : %I64d \n", stop);
     DumpMessage("[ZNSShot][Transform] Catch time : %I64d \n", ReadSeries().rtCatchTime);
     DumpMessage("[ZNSShot][Transform] m_rtFrameDuration = %I64d \n", m_rtFrameDuration.load());
-    DumpMessage("[ZNSShot][Transform] Frame Duration time : %I64d \n", stop - start);
+    DumpMessage("[ZNSShot][Transform] Frame Duration time : %I64d \n", SubtractTimes(stop, start));
     if (FAILED(MeasureGap(start, true))) return OutOfMemory();
     m_rtLastSampleTime = start;
     DumpMessage("[ZNSShot][Transform] m_SnapShotLock leave\n");
@@ -90,20 +92,20 @@ HRESULT ZNSShot::PoolTransform(IMediaSample* pIn, IMediaSample* pOut) {
 
 REFERENCE_TIME ZNSShot::StopTime(REFERENCE_TIME rtStart, REFERENCE_TIME rtStampStop) const {
   const REFERENCE_TIME duration = m_rtFrameDuration;
-  return duration > 0 ? rtStart + duration : rtStampStop;
+  return duration > 0 ? AddTimes(rtStart, duration) : rtStampStop;
 }
 
 HRESULT ZNSShot::GetSampleTimes(IMediaSample* pSample, REFERENCE_TIME* pStart, REFERENCE_TIME* pStop) {
   const HRESULT hr = pSample->GetTime(pStart, pStop);
-  *pStart += m_rtSegmentStart;
-  *pStop = StopTime(*pStart, *pStop + m_rtSegmentStart);
+  *pStart = AddTimes(*pStart, m_rtSegmentStart);
+  *pStop = StopTime(*pStart, AddTimes(*pStop, m_rtSegmentStart));
   if (FAILED(MeasureGap(*pStart, false))) return E_OUTOFMEMORY;
   return hr;
 }
 
 HRESULT ZNSShot::MeasureGap(REFERENCE_TIME rtStart, bool bLog) {
   if (m_rtLastSampleTime == 0 || !m_bMeasureDuration || m_vecDuration.size() >= kMaxGaps) return S_OK;
-  const REFERENCE_TIME gap = rtStart - m_rtLastSampleTime;
+  const REFERENCE_TIME gap = SubtractTimes(rtStart, m_rtLastSampleTime);
   if (bLog) DumpMessage("[ZNSShot][Transform] will push duration [%d] into vector \n", static_cast<int>(gap));
   if (gap <= 0) return S_OK;
   try {
@@ -147,7 +149,9 @@ HRESULT ZNSShot::GetBufferFromSample(IMediaSample* pSample) {
     if (!m_pByte) return E_OUTOFMEMORY;
     m_lByteSize = length;
     DumpMessage("[ZNSShot][GetBufferFromSample] m_pByte lDataLen = %d \n", length);
-    DumpMessage("[ZNSShot][GetBufferFromSample] m_pData lDataLen = %d \n", m_lRcBottom * 3 * m_lRcRight);
+    // The picture size of a target rectangle may be far larger than a LONG holds: its low 32 bits.
+    DumpMessage("[ZNSShot][GetBufferFromSample] m_pData lDataLen = %d \n",
+                static_cast<int>(int64_t{m_lRcBottom} * 3 * m_lRcRight));
   }
   if (m_pByte) {
     if (!IsBadReadPtr(data, static_cast<UINT_PTR>(length))) {
@@ -161,7 +165,7 @@ HRESULT ZNSShot::GetBufferFromSample(IMediaSample* pSample) {
   REFERENCE_TIME start = 0;
   REFERENCE_TIME stop = 0;
   pSample->GetTime(&start, &stop);
-  m_rtBufferTime = start + m_rtSegmentStart;
+  m_rtBufferTime = AddTimes(start, m_rtSegmentStart);
   DumpMessage("[ZNSShot][GetBufferFromSample] GetBufferFromSample() Buffer time : %I64d \n", m_rtBufferTime);
   return S_OK;
 }

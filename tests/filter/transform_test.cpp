@@ -2,6 +2,8 @@
 // YUY2 out, media times, the gap measurement, and what is captured when.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "expected_picture.h"
 #include "filter_graph.h"
 #include "log/dump_message.h"
@@ -77,6 +79,29 @@ TEST_F(LoggedTransformTest, MediaTimesAddTheSegmentStartAndTheFrameDuration) {
     EXPECT_NE(capture.text().find("[ZNSShot][Transform] Current time : 6000 \n"), std::string::npos);
     EXPECT_NE(capture.text().find(c.stopLine), std::string::npos);
   }
+}
+
+TEST_F(LoggedTransformTest, MediaTimesWrapAtTheEndsOfTheRange) {
+  // Segment start 2^63 - 501: each sum and difference below lies beyond the 64-bit range.
+  constexpr REFERENCE_TIME kSegmentStart = std::numeric_limits<REFERENCE_TIME>::max() - 500;
+  BOOL on = TRUE;
+  ASSERT_EQ(settings()->SetConfig(1, &on), S_OK);
+  ASSERT_EQ(graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(kSegmentStart, 0, 1.0), S_OK);
+  ASSERT_EQ(graph.source()->Push(frame, -1000, 0), S_OK);
+  ASSERT_EQ(graph.source()->Push(frame, 1000, 2000), S_OK);
+  const std::string text = capture.text();
+  for (const char* line : {"[ZNSShot][GetBufferFromSample] GetBufferFromSample() Buffer time : "
+                           "-9223372036854775309 \n",
+                           "[ZNSShot][Transform] Current time : -9223372036854775309 \n",
+                           "[ZNSShot][Transform] Stop time : -9223372036854774309 \n",
+                           "[ZNSShot][Transform] Frame Duration time : 1000 \n",
+                           "[ZNSShot][Transform] will push duration [2000] into vector \n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  REFERENCE_TIME mean = 0;
+  ASSERT_EQ(settings()->GetConfig(1, &mean), S_OK);
+  EXPECT_EQ(mean, 2000);
 }
 
 TEST_F(LoggedTransformTest, GapMeasurementKeepsTheFirstThirtyPositiveGaps) {
