@@ -7,6 +7,7 @@
 
 #include "log/dump_message.h"
 #include "pixel/yuy2_to_argb.h"
+#include "wrapping_time.h"
 
 ZNSShotBuffer::ZNSShotBuffer() = default;
 
@@ -38,13 +39,13 @@ HRESULT ZNSShotBuffer::setBuffer(IMediaSample* pSample, REFERENCE_TIME rtSegment
   REFERENCE_TIME start = -1;
   REFERENCE_TIME stop = -1;
   if (SUCCEEDED(pSample->GetTime(&start, &stop))) {
-    m_rtStart = start + rtSegment;
-    m_rtEnd = stop + rtSegment;
+    m_rtStart = WrappingAdd(start, rtSegment);
+    m_rtEnd = WrappingAdd(stop, rtSegment);
   }
   DumpMessage(
       "[ZNSShotBuffer][setBuffer] OUT, segment:%I64d, start:%I64d, end:%I64d, start_new:%I64d, "
       "end_new:%I64d, dur:%I64d\n",
-      rtSegment, start, stop, m_rtStart, m_rtEnd, m_rtEnd - m_rtStart);
+      rtSegment, start, stop, m_rtStart, m_rtEnd, WrappingSubtract(m_rtEnd, m_rtStart));
   return hr;
 }
 
@@ -105,7 +106,7 @@ HRESULT ZNSShotBuffer::copyToARGB(BYTE* pDestination, const BITMAPINFOHEADER* pF
 }
 
 BOOL ZNSShotBuffer::matchTime(REFERENCE_TIME t, REFERENCE_TIME& difference) const {
-  difference = m_rtStart - t;
+  difference = WrappingSubtract(m_rtStart, t);
   if (t == m_rtStart) return TRUE;
   if (t < m_rtStart) return FALSE;
   if (t >= m_rtEnd) return FALSE;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "log/dump_message.h"
+#include "wrapping_time.h"
 
 ZNSShotBufferPool::ZNSShotBufferPool() {
   DumpMessage("[ZNSShotBufferPool][ZNSShotBufferPool]\n");
@@ -122,7 +123,7 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
       DumpMessage(
           "[ZNSShotBufferPool][_getBufferIndexByTime] buffer match for time:%I64d, index:%d, diff = %I64d, "
           "start:%I64d, end:%I64d\n",
-          rtWanted, index, rtWanted - start, start, end);
+          rtWanted, index, WrappingSubtract(rtWanted, start), start, end);
       return index;
     }
     // Only frames that start after the wanted time are candidates; the earliest of them wins,

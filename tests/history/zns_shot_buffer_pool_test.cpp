@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,18 @@ TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
     EXPECT_EQ(answer.index, c.index);
     EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
   }
+}
+
+// A frame spanning the whole range holds a request far from its start; the logged difference
+// wraps as 64-bit numbers do.
+TEST_F(PoolTest, MatchLineDifferenceWrapsForFarApartTimes) {
+  ASSERT_EQ(add(INT64_MIN, INT64_MAX), S_OK);
+  capture.clear();
+  const Request answer = request(1);
+  EXPECT_EQ(answer.index, 0);
+  EXPECT_EQ(MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] buffer"),
+            Lines{"[ZNSShotBufferPool][_getBufferIndexByTime] buffer match for time:1, index:0, diff = "
+                  "-9223372036854775807, start:-9223372036854775808, end:9223372036854775807\n"});
 }
 
 TEST_F(PoolTest, ResetWithoutKeepBufferDropsEveryFrame) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ TEST_F(BufferTest, MatchTimeIsHalfOpenAndAlwaysHoldsItsStart) {
       {"zero length before", 100, 100, 99, FALSE, 1},
       {"reversed interval at start", 100, 90, 100, TRUE, 0},
       {"reversed interval inside", 100, 90, 95, FALSE, 5},
+      // Host times may lie anywhere in the range: the difference wraps as 64-bit numbers do.
+      {"difference wraps below", 100, 140, INT64_MIN, FALSE, INT64_MIN + 100},
+      {"difference wraps above", -100, 140, INT64_MAX, FALSE, INT64_MAX - 98},
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +105,12 @@ TEST_F(BufferTest, StoresSampleTimesPlusSegmentStart) {
        15000400000LL,
        "[ZNSShotBuffer][setBuffer] OUT, segment:10000000000, start:5000000000, end:5000400000, "
        "start_new:15000000000, end_new:15000400000, dur:400000\n"},
+      {"sums wrap", nullopt, nullopt, 1, 2, INT64_MAX, INT64_MIN, INT64_MIN + 1,
+       "[ZNSShotBuffer][setBuffer] OUT, segment:9223372036854775807, start:1, end:2, "
+       "start_new:-9223372036854775808, end_new:-9223372036854775807, dur:1\n"},
+      {"duration wraps", nullopt, nullopt, INT64_MIN, INT64_MAX, 0, INT64_MIN, INT64_MAX,
+       "[ZNSShotBuffer][setBuffer] OUT, segment:0, start:-9223372036854775808, end:9223372036854775807, "
+       "start_new:-9223372036854775808, end_new:9223372036854775807, dur:-1\n"},
   };
   for (const TimesCase& c : cases) {
     SCOPED_TRACE(c.name);
