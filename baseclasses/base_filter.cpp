@@ -78,7 +78,10 @@ STDMETHODIMP CBaseFilter::Pause() {
 
 STDMETHODIMP CBaseFilter::Run(REFERENCE_TIME tStart) {
   CAutoLock lock(m_pLock);
-  m_tStart = tStart;
+  {
+    CAutoLock info(&m_csInfo);
+    m_tStart = tStart;
+  }
   if (m_State == State_Stopped) {
     HRESULT hr = Pause();
     if (FAILED(hr)) return hr;
@@ -104,14 +107,19 @@ STDMETHODIMP CBaseFilter::GetState(DWORD dwMSecs, FILTER_STATE* State) {
 STDMETHODIMP CBaseFilter::SetSyncSource(IReferenceClock* pClock) {
   CAutoLock lock(m_pLock);
   if (pClock) pClock->AddRef();
-  if (m_pClock) m_pClock->Release();
-  m_pClock = pClock;
+  IReferenceClock* old = nullptr;
+  {
+    CAutoLock info(&m_csInfo);
+    old = m_pClock;
+    m_pClock = pClock;
+  }
+  if (old) old->Release();
   return S_OK;
 }
 
 STDMETHODIMP CBaseFilter::GetSyncSource(IReferenceClock** pClock) {
   if (!pClock) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock info(&m_csInfo);
   *pClock = m_pClock;
   if (m_pClock) m_pClock->AddRef();
   return S_OK;
@@ -119,12 +127,20 @@ STDMETHODIMP CBaseFilter::GetSyncSource(IReferenceClock** pClock) {
 
 HRESULT CBaseFilter::StreamTime(REFERENCE_TIME* prtStream) {
   if (!prtStream) return E_POINTER;
-  CAutoLock lock(m_pLock);
-  if (!m_pClock) return VFW_E_NO_CLOCK;
+  IReferenceClock* clock = nullptr;
+  REFERENCE_TIME start = 0;
+  {
+    CAutoLock info(&m_csInfo);
+    clock = m_pClock;
+    if (clock) clock->AddRef();
+    start = m_tStart;
+  }
+  if (!clock) return VFW_E_NO_CLOCK;
   REFERENCE_TIME now = 0;
-  HRESULT hr = m_pClock->GetTime(&now);
+  HRESULT hr = clock->GetTime(&now);
+  clock->Release();
   if (FAILED(hr)) return hr;
-  *prtStream = now - m_tStart;
+  *prtStream = now - start;
   return S_OK;
 }
 
@@ -152,7 +168,7 @@ STDMETHODIMP CBaseFilter::FindPin(LPCWSTR Id, IPin** ppPin) {
 
 STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO* pInfo) {
   if (!pInfo) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock info(&m_csInfo);
   CopyName(pInfo->achName, MAX_FILTER_NAME, m_pName);
   pInfo->pGraph = m_pGraph;
   if (m_pGraph) m_pGraph->AddRef();
@@ -161,16 +177,14 @@ STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO* pInfo) {
 
 STDMETHODIMP CBaseFilter::JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName) {
   CAutoLock lock(m_pLock);
+  IMediaEventSink* sink = nullptr;
+  if (pGraph && FAILED(pGraph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink))))
+    sink = nullptr;
+  // The sink is the graph's own: keeping a reference would keep the graph alive through us.
+  m_pSink = sink;
+  if (sink) sink->Release();
+  CAutoLock info(&m_csInfo);
   m_pGraph = pGraph;
-  m_pSink = nullptr;
-  if (pGraph) {
-    // The sink is the graph's own: keeping a reference would keep the graph alive through us.
-    IMediaEventSink* sink = nullptr;
-    if (SUCCEEDED(pGraph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink))) && sink) {
-      m_pSink = sink;
-      sink->Release();
-    }
-  }
   CopyName(m_pName, MAX_FILTER_NAME, pGraph ? pName : nullptr);
   return S_OK;
 }

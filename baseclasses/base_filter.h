@@ -15,6 +15,10 @@ class CBasePin;
 // pins. Stop, Pause and Run change the state and tell every connected pin (Active on the way out of
 // Stopped, Run, Inactive on the way back). The filter keeps no reference on its graph, which holds
 // the filter (JoinFilterGraph), nor on the graph's event sink.
+//
+// Locks: *m_pLock, then m_csInfo, a leaf that guards the clock, the start time of Run, the graph
+// and the filter's name, so that StreamTime, GetSyncSource and QueryFilterInfo, which streaming
+// threads ask, never wait for the filter lock that Stop holds while it waits for them.
 class CBaseFilter : public CUnknown, public IBaseFilter, public IAMovieSetup {
  public:
   CBaseFilter(LPCTSTR pName, LPUNKNOWN pUnk, CCritSec* pLock, REFCLSID clsid);
@@ -72,7 +76,7 @@ class CBaseFilter : public CUnknown, public IBaseFilter, public IAMovieSetup {
 
  protected:
   std::atomic<FILTER_STATE> m_State{State_Stopped};  // read by streaming threads without the lock
-  IReferenceClock* m_pClock = nullptr;               // counted reference
+  IReferenceClock* m_pClock = nullptr;               // counted reference, written under m_csInfo
   REFERENCE_TIME m_tStart = 0;                       // stream time 0 on the clock, from Run
   CLSID m_clsid;
   CCritSec* const m_pLock;
@@ -80,4 +84,5 @@ class CBaseFilter : public CUnknown, public IBaseFilter, public IAMovieSetup {
   IFilterGraph* m_pGraph = nullptr;                // not counted
   std::atomic<IMediaEventSink*> m_pSink{nullptr};  // not counted: it belongs to the graph
   std::atomic<LONG> m_PinVersion{1};
+  mutable CCritSec m_csInfo;
 };

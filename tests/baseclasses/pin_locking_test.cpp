@@ -1,5 +1,5 @@
 // pin_locking_test.cpp: what another thread may ask of a pin while its connection changes, and what a
-// streaming thread may ask while Stop holds the filter lock and waits for that thread.
+// streaming thread may ask of pins and filter while Stop holds the filter lock and waits for it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -179,6 +179,7 @@ TEST(StopDuringEndOfStreamTest, TheStreamingThreadStillGetsItsAnswersWithoutTheF
   struct Call {
     const char* name;
     std::function<HRESULT()> call;
+    HRESULT expected = S_OK;
   };
   CTransformInputPin* input = probe->Input();
   CTransformOutputPin* output = probe->Output();
@@ -239,6 +240,24 @@ TEST(StopDuringEndOfStreamTest, TheStreamingThreadStillGetsItsAnswersWithoutTheF
          REFTIME duration = 0;
          return SUCCEEDED(hr) ? position->get_Duration(&duration) : hr;
        }},
+      {"filter QueryFilterInfo",
+       [&] {
+         FILTER_INFO info = {};
+         HRESULT hr = probe->QueryFilterInfo(&info);
+         if (info.pGraph != nullptr) info.pGraph->Release();
+         return hr;
+       }},
+      {"filter GetSyncSource",
+       [&] {
+         ComPtr<IReferenceClock> clock;
+         return probe->GetSyncSource(clock.Out());
+       }},
+      {"filter StreamTime",
+       [&] {
+         REFERENCE_TIME now = 0;
+         return probe->StreamTime(&now);
+       },
+       VFW_E_NO_CLOCK},
   };
   std::vector<HRESULT> results;
   probe->m_during = [&] {
@@ -262,7 +281,7 @@ TEST(StopDuringEndOfStreamTest, TheStreamingThreadStillGetsItsAnswersWithoutTheF
       stopper, [&] { return stopped.load(); }, "Stop");
 
   ASSERT_EQ(results.size(), std::size(calls));
-  for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i], S_OK) << calls[i].name;
+  for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i], calls[i].expected) << calls[i].name;
 
   for (CBaseFilter* filter : {static_cast<CBaseFilter*>(sink), static_cast<CBaseFilter*>(source)})
     filter->Stop();
