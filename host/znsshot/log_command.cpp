@@ -24,7 +24,9 @@ int RunLog(bool on) {
   }
   std::printf("debug log %s: %s = %d under HKEY_CURRENT_USER\\%s, read by each new filter process\n",
               on ? "on" : "off", kDumpMessageValue, on ? 1 : 0, kDumpMessageKey);
-#ifndef _WIN32
+#ifdef _WIN32
+  if (on) std::printf("the filter writes it to the debugger output (OutputDebugString)\n");
+#else
   if (on) {
     const char* target = std::getenv("ZNSSHOT_DEBUG_OUTPUT");
     std::printf("znsshot writes it to %s (ZNSSHOT_DEBUG_OUTPUT)\n",
