@@ -1,6 +1,7 @@
 // main.cpp: znsshot, the command-line host: parses the command line and runs one command.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,12 @@ int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_QUIET);
 #endif
   host::ComApartment apartment;
-  const int code = host::RunCommand(*parsed.arguments);
+  int code = host::kExitFailed;
+  try {
+    code = host::RunCommand(*parsed.arguments);
+  } catch (const std::bad_alloc&) {
+    code = host::Fail("out of memory");
+  }
   std::fflush(stdout);
   return code;
 }
