@@ -141,7 +141,8 @@ class ZNSShot : public CTransformFilter,
   // Fields, in the order of the filter's own description.
   std::atomic<BOOL> m_bPoolMode{FALSE};
   ZNSShotBufferPool m_BufferPool;
-  // SnapShot4 calls inside the object: the destructor wakes them and lets them leave first.
+  // SnapShot4 and WaitSnapShotBufferReady calls inside the object: the destructor wakes them and
+  // lets them leave first.
   std::atomic<int> m_nHistoryRequests{0};
   std::atomic<BOOL> m_bFlushing{FALSE};
   CCritSec m_SeriesLock;

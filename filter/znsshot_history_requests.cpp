@@ -70,6 +70,8 @@ STDMETHODIMP ZNSShot::SetSnapShotBufferMaxSize(LONG lMaxSize) {
 }
 
 STDMETHODIMP ZNSShot::WaitSnapShotBufferReady() {
+  // Counted like SnapShot4: the destructor wakes this wait too and lets it leave first.
+  RequestCount running(m_nHistoryRequests);
   m_BufferPool.waitBufferReady();
   return S_OK;
 }

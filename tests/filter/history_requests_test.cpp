@@ -246,24 +246,38 @@ namespace znsshot::test {
 namespace {
 
 TEST(HistoryDestructionTest, DestroyingTheFilterWakesAWaitingRequest) {
-  DebugCapture capture;
-  g_bDumpMsg = TRUE;
-  auto graph = std::make_unique<FilterGraph>();
-  graph->Start(Yuy2Type(kWidth, kHeight));
-  IZNSShot4* shot = graph->As<IZNSShot4>(IID_IZNSShot4);
-  const DWORD begin = timeGetTime();
-  auto request = std::async(std::launch::async, [shot] {
-    std::vector<BYTE> picture(kWidth * kHeight * 3);
-    BITMAP bitmap = {};
-    bitmap.bmBits = picture.data();
-    return shot->SnapShot4(&bitmap, kWidth, kHeight, 0);
-  });
-  ASSERT_TRUE(WaitForLog(capture, "[ZNSShotBufferPool][_waitBufferReady] IN\n"));
-  graph.reset();
-  EXPECT_EQ(request.get(), E_FAIL);
-  g_bDumpMsg = FALSE;
-  EXPECT_LT(timeGetTime() - begin, 10000u);
-  EXPECT_NE(capture.text().find("Destructor finished\n"), std::string::npos);
+  struct Case {
+    const char* name;
+    HRESULT (*request)(IZNSShot4* shot);
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"SnapShot4",
+       [](IZNSShot4* shot) {
+         std::vector<BYTE> picture(kWidth * kHeight * 3);
+         BITMAP bitmap = {};
+         bitmap.bmBits = picture.data();
+         return shot->SnapShot4(&bitmap, kWidth, kHeight, 0);
+       },
+       E_FAIL},
+      {"WaitSnapShotBufferReady", [](IZNSShot4* shot) { return shot->WaitSnapShotBufferReady(); }, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DebugCapture capture;
+    g_bDumpMsg = TRUE;
+    auto graph = std::make_unique<FilterGraph>();
+    graph->Start(Yuy2Type(kWidth, kHeight));
+    IZNSShot4* shot = graph->As<IZNSShot4>(IID_IZNSShot4);
+    const DWORD begin = timeGetTime();
+    auto request = std::async(std::launch::async, c.request, shot);
+    ASSERT_TRUE(WaitForLog(capture, "[ZNSShotBufferPool][_waitBufferReady] IN\n"));
+    graph.reset();
+    EXPECT_EQ(request.get(), c.result);
+    g_bDumpMsg = FALSE;
+    EXPECT_LT(timeGetTime() - begin, 10000u);
+    EXPECT_NE(capture.text().find("Destructor finished\n"), std::string::npos);
+  }
 }
 
 }  // namespace
