@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -44,6 +45,27 @@ std::string DataHome() {
   return Variable("HOME") + "/.local/share";
 }
 
+// A drive's path as Windows resolves it: "." and ".." parts taken away, never above the drive's
+// top, so that a name on a drive always lies in its folder.
+std::string ResolveInDrive(const std::string& path) {
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string resolved;
+  for (const std::string& part : parts) resolved += "/" + part;
+  if (resolved.empty() || path.back() == '/') resolved += '/';
+  return resolved;
+}
+
 }  // namespace
 
 std::string DriveFolderOf(const std::string& name) {
@@ -61,8 +83,7 @@ std::string LocalFilePath(const std::string& name) {
   std::replace(rest.begin(), rest.end(), '\\', '/');
   if (!HasDriveLetter(name)) return rest;
   // "c:x.bmp" and "c:\x.bmp" both name a file at the drive's top, there being no current folder.
-  if (rest.empty() || rest[0] != '/') rest.insert(rest.begin(), '/');
-  return DriveFolderOf(name) + rest;
+  return DriveFolderOf(name) + ResolveInDrive(rest);
 }
 
 bool MakeFolders(const std::string& folder) {

@@ -53,6 +53,10 @@ TEST(DrivePathTest, DriveLettersNameFoldersAndBackslashesBecomeSlashes) {
       {"C:\\shots\\a.bmp", "/drives/c/shots/a.bmp", "/drives/c"},
       {"c:/shots/a.bmp", "/drives/c/shots/a.bmp", "/drives/c"},
       {"c:a.bmp", "/drives/c/a.bmp", "/drives/c"},
+      // As on Windows, ".." stops at the drive's top: a name on a drive never leaves its folder.
+      {"c:\\..\\..\\etc\\a.bmp", "/drives/c/etc/a.bmp", "/drives/c"},
+      {"c:\\shots\\..\\.\\a.bmp", "/drives/c/a.bmp", "/drives/c"},
+      {"c:..\\shots\\\\a.bmp", "/drives/c/shots/a.bmp", "/drives/c"},
       {"D:\\a.bmp", "/data/znsshot/drive_d/a.bmp", "/data/znsshot/drive_d"},
       {"/tmp/a.bmp", "/tmp/a.bmp", ""},
       {"shots\\a.bmp", "shots/a.bmp", ""},
