@@ -40,8 +40,9 @@ std::string Variable(const char* name) {
 }
 
 std::string DataHome() {
+  // A relative XDG_DATA_HOME is no setting at all: pictures must not land wherever the host runs.
   std::string data = Variable("XDG_DATA_HOME");
-  if (!data.empty()) return data;
+  if (!data.empty() && data[0] == '/') return data;
   return Variable("HOME") + "/.local/share";
 }
 

@@ -72,9 +72,14 @@ TEST(DrivePathTest, DriveLettersNameFoldersAndBackslashesBecomeSlashes) {
 
 TEST(DrivePathTest, WithoutSettingsADriveLiesUnderTheHomeFolder) {
   ScopedVariable driveC("ZNSSHOT_DRIVE_C", std::nullopt);
-  ScopedVariable data("XDG_DATA_HOME", std::nullopt);
   ScopedVariable home("HOME", "/home/tester");
-  EXPECT_EQ(LocalFilePath("c:\\dump2.bmp"), "/home/tester/.local/share/znsshot/drive_c/dump2.bmp");
+  // A relative data folder is ignored, as the XDG rules say, rather than taken from the host's folder.
+  for (std::optional<std::string> dataHome : {std::optional<std::string>(), std::optional<std::string>(""),
+                                              std::optional<std::string>("relative/data")}) {
+    ScopedVariable data("XDG_DATA_HOME", dataHome);
+    EXPECT_EQ(LocalFilePath("c:\\dump2.bmp"), "/home/tester/.local/share/znsshot/drive_c/dump2.bmp")
+        << dataHome.value_or("(unset)");
+  }
 }
 
 TEST(DrivePathTest, MakeFoldersMakesEveryMissingLevelAndFailsOnAFileInTheWay) {
