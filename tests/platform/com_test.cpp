@@ -137,6 +137,14 @@ TEST(ComGuidStrings, CLSIDFromStringRefusesMalformedText) {
 class ComCreation : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    // Every case registers and removes the same class in the prefix's one registry, and ctest runs
+    // the cases as processes side by side: one case's removal must not land inside another's run.
+    m_registrationTurn = CreateMutexA(nullptr, FALSE, "ZNSShotPlatformTestModule");
+    ASSERT_NE(m_registrationTurn, nullptr);
+    const DWORD wait = WaitForSingleObject(m_registrationTurn, INFINITE);
+    ASSERT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED);
+#endif
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     m_initialized = true;
     m_registry.forgetOnExit(HKEY_CLASSES_ROOT, kTestAdderClassKey);
@@ -149,6 +157,12 @@ class ComCreation : public ::testing::Test {
       EXPECT_TRUE(RegisterTestModule(false));
     }
     if (m_initialized) CoUninitialize();
+#ifdef _WIN32
+    if (m_registrationTurn) {
+      ReleaseMutex(m_registrationTurn);
+      CloseHandle(m_registrationTurn);
+    }
+#endif
   }
 
   static bool RegisterTestModule(bool doRegister) {
@@ -186,6 +200,9 @@ class ComCreation : public ::testing::Test {
   TempRegistry m_registry;
   bool m_initialized = false;
   bool m_registered = false;
+#ifdef _WIN32
+  HANDLE m_registrationTurn = nullptr;
+#endif
 };
 
 void* const kUntouched = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1234));
