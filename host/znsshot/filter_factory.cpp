@@ -27,7 +27,7 @@ HRESULT CreateFromModule(IBaseFilter** filter, std::string* error) {
   // Through the generic function type, as every caller of GetProcAddress does.
   auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(ModuleEntryPoint("DllGetClassObject", error));
   if (getClassObject == nullptr) return E_FAIL;
-  ComRef<IClassFactory> factory;
+  ComPtr<IClassFactory> factory;
   HRESULT hr = getClassObject(CLSID_ZNSShot, IID_IClassFactory, factory.OutVoid());
   if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(filter));
   if (FAILED(hr)) *error = "the filter module " + ModuleBesideProgram() + " failed: " + DescribeResult(hr);

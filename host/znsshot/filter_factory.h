@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "host/znsshot/com_ref.h"
+#include "platform/com_ptr.h"
 #include "platform/dshow.h"
 
 namespace znsshot::host {
 
 struct CreatedFilter {
-  ComRef<IBaseFilter> filter;
+  ComPtr<IBaseFilter> filter;
   // "registered" (CoCreateInstance found it) or the module file it was loaded from.
   std::string origin;
 };

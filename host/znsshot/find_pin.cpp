@@ -1,11 +1,11 @@
 // find_pin.cpp: a filter's first input or output pin.
-#include "host/znsshot/com_ref.h"
 #include "host/znsshot/playback.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::host {
 
 IPin* FindPin(IBaseFilter* filter, PIN_DIRECTION direction) {
-  ComRef<IEnumPins> pins;
+  ComPtr<IEnumPins> pins;
   if (FAILED(filter->EnumPins(pins.Out()))) return nullptr;
   IPin* pin = nullptr;
   while (pins->Next(1, &pin, nullptr) == S_OK) {

@@ -21,7 +21,7 @@ std::string FrameRateText(int64_t frameDuration) {
 
 // The connection type of the filter's input pin, in words.
 std::string AcceptedType(IBaseFilter* filter) {
-  ComRef<IPin> input(FindPin(filter, PINDIR_INPUT));
+  ComPtr<IPin> input(FindPin(filter, PINDIR_INPUT));
   AM_MEDIA_TYPE type = {};
   HRESULT hr = input ? input->ConnectionMediaType(&type) : VFW_E_NOT_CONNECTED;
   if (FAILED(hr)) return "nothing: " + DescribeResult(hr);
@@ -55,7 +55,7 @@ int RunInfo(const cli::Arguments& arguments) {
                                           ? "registered, created by CoCreateInstance"
                                           : ("loaded from " + session.filterOrigin()).c_str());
   std::printf("accepted:       %s\n", AcceptedType(session.filter()).c_str());
-  ComRef<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
+  ComPtr<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
   LONG width = 0, height = 0;
   if (control && SUCCEEDED(control->GetVideoSize(&width, &height))) {
     std::printf("video size:     %dx%d\n", static_cast<int>(width), static_cast<int>(height));

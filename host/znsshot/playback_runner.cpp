@@ -1,9 +1,9 @@
 // playback_runner.cpp: the playback of the Linux target, in the host's own graph runner.
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
-#include "host/znsshot/com_ref.h"
 #include "host/znsshot/playback.h"
 #include "host/znsshot/result_text.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::host {
 namespace {
@@ -53,15 +53,15 @@ class RunnerPlayback : public Playback {
 
  private:
   bool Connect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
-    ComRef<IPin> out(FindPin(from, PINDIR_OUTPUT));
-    ComRef<IPin> in(FindPin(to, PINDIR_INPUT));
+    ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
+    ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
     HRESULT hr = out && in ? m_runner->Connect(out.Get(), in.Get()) : VFW_E_NOT_CONNECTED;
     if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
     return SUCCEEDED(hr);
   }
 
-  ComRef<graph::GraphRunner> m_runner;
-  ComRef<graph::NullRenderer> m_renderer;
+  ComPtr<graph::GraphRunner> m_runner;
+  ComPtr<graph::NullRenderer> m_renderer;
   std::vector<IBaseFilter*> m_added;
 };
 

@@ -1,8 +1,8 @@
 // playback_system.cpp: the playback of the Windows target, in the system's filter graph manager
 // with its Null Renderer.
-#include "host/znsshot/com_ref.h"
 #include "host/znsshot/playback.h"
 #include "host/znsshot/result_text.h"
+#include "platform/com_ptr.h"
 #include "platform/extra_guids.h"
 
 namespace znsshot::host {
@@ -52,7 +52,7 @@ class SystemPlayback : public Playback {
       return false;
     }
     // Without a clock the renderer presents each frame at once.
-    ComRef<IMediaFilter> mediaFilter;
+    ComPtr<IMediaFilter> mediaFilter;
     HRESULT hr = m_graph->QueryInterface(IID_IMediaFilter, mediaFilter.OutVoid());
     if (SUCCEEDED(hr)) hr = mediaFilter->SetSyncSource(nullptr);
     if (FAILED(hr)) *error = "cannot take the clock off the graph: " + DescribeResult(hr);
@@ -90,19 +90,19 @@ class SystemPlayback : public Playback {
 
  private:
   bool Connect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
-    ComRef<IPin> out(FindPin(from, PINDIR_OUTPUT));
-    ComRef<IPin> in(FindPin(to, PINDIR_INPUT));
+    ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
+    ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
     HRESULT hr = out && in ? m_graph->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
     if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
     return SUCCEEDED(hr);
   }
 
   // Released last: the graph holds its filters until it goes.
-  ComRef<IGraphBuilder> m_graph;
-  ComRef<IBaseFilter> m_renderer;
-  ComRef<IMediaControl> m_control;
-  ComRef<IMediaEvent> m_events;
-  ComRef<IMediaSeeking> m_seeking;
+  ComPtr<IGraphBuilder> m_graph;
+  ComPtr<IBaseFilter> m_renderer;
+  ComPtr<IMediaControl> m_control;
+  ComPtr<IMediaEvent> m_events;
+  ComPtr<IMediaSeeking> m_seeking;
 };
 
 }  // namespace

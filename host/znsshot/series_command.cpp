@@ -129,7 +129,7 @@ int RunSeries(const cli::Arguments& arguments) {
       arguments.size.value_or(cli::PictureSize{session.facts().width, session.facts().height});
   if (!session.Connect(&error)) return Fail(error);
 
-  ComRef<IZNSShot3> control = session.Interface<IZNSShot3>(IID_IZNSShot3);
+  ComPtr<IZNSShot3> control = session.Interface<IZNSShot3>(IID_IZNSShot3);
   if (!control) return Fail("the filter has no IZNSShot3: " + DescribeResult(E_NOINTERFACE));
   // Pictures are made from the frame each catch copies; without the option they are not.
   control->SetSnapShotKeepBuffer(TRUE);

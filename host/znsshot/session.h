@@ -6,10 +6,10 @@
 
 #include "host/cli/arguments.h"
 #include "host/graph/push_source.h"
-#include "host/znsshot/com_ref.h"
 #include "host/znsshot/filter_factory.h"
 #include "host/znsshot/held_frames.h"
 #include "host/znsshot/playback.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::host {
 
@@ -43,8 +43,8 @@ class Session {
 
   // The control interface of the filter, with a reference; null when the filter lacks it.
   template <typename T>
-  ComRef<T> Interface(REFIID iid) {
-    ComRef<T> control;
+  ComPtr<T> Interface(REFIID iid) {
+    ComPtr<T> control;
     m_filter.filter->QueryInterface(iid, control.OutVoid());
     return control;
   }
@@ -56,7 +56,7 @@ class Session {
   SourceFacts m_facts;
   CreatedFilter m_filter;
   HeldFrames* m_frames = nullptr;  // owned by the push source
-  ComRef<graph::PushSource> m_source;
+  ComPtr<graph::PushSource> m_source;
   std::unique_ptr<Playback> m_playback;
 };
 

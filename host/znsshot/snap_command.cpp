@@ -47,7 +47,7 @@ std::string SnapFailure(SnapMode mode, HRESULT hr) {
 // the frame is let go to the filter while the request waits for it.
 HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli::PictureSize& size,
                  std::string* error) {
-  ComRef<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
+  ComPtr<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
   if (!control) return E_NOINTERFACE;
   session.frames().HoldFrom(at);
   HRESULT hr = session.playback().Run();
@@ -73,8 +73,8 @@ HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli
 // The kept frame or the frame history: the stream plays up to the frame at the time and ends.
 HRESULT SnapAfterStream(Session& session, SnapMode mode, int64_t at, PictureBuffer* picture,
                         const cli::PictureSize& size, std::string* error) {
-  ComRef<IZNSShot3> kept;
-  ComRef<IZNSShot4> history;
+  ComPtr<IZNSShot3> kept;
+  ComPtr<IZNSShot4> history;
   if (mode == SnapMode::Pool) {
     history = session.Interface<IZNSShot4>(IID_IZNSShot4);  // pool mode from here on
     if (!history) return E_NOINTERFACE;

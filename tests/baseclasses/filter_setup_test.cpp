@@ -5,7 +5,7 @@
 #include <string>
 
 #include "baseclasses/base_filter.h"
-#include "com_ptr.h"
+#include "platform/com_ptr.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "baseclasses/media_type.h"
 #include "baseclasses/mem_allocator.h"
-#include "com_ptr.h"
+#include "platform/com_ptr.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "com_ptr.h"
+#include "platform/com_ptr.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "baseclasses/base_filter.h"
-#include "com_ptr.h"
 #include "pin_fixtures.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::test {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "baseclasses/transform_filter.h"
-#include "com_ptr.h"
 #include "pin_fixtures.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "com_ptr.h"
 #include "platform/com.h"
+#include "platform/com_ptr.h"
 #include "platform/win32.h"
 #include "probe.h"
 

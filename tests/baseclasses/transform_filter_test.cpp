@@ -9,8 +9,8 @@
 #include <cstring>
 #include <future>
 
-#include "com_ptr.h"
 #include "pin_fixtures.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::test {
 namespace {

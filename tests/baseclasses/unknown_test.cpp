@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "com_ptr.h"
+#include "platform/com_ptr.h"
 
 namespace {
 

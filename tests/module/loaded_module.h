@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "baseclasses/com_ptr.h"
 #include "platform/com.h"
+#include "platform/com_ptr.h"
 #include "platform/win32.h"
 
 // The module's file: next to the test program on Windows, where LoadLibrary looks first; the full

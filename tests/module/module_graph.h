@@ -2,8 +2,8 @@
 // through IPin::Connect and paused, as a graph would run the module's filter.
 #pragma once
 
-#include "baseclasses/com_ptr.h"
 #include "filter_graph.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::test {
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "baseclasses/com_ptr.h"
 #include "host/graph/push_source.h"
 #include "module/page_resources.h"
+#include "platform/com_ptr.h"
 #include "steady_frame_generator.h"
 #include "znsshot/znsshot_interfaces.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "baseclasses/com_ptr.h"
+#include "platform/com_ptr.h"
 #include "platform/dshow.h"
 #include "platform/guid_text.h"
 #include "registrar.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "baseclasses/com_ptr.h"
+#include "platform/com_ptr.h"
 #include "host/graph/push_source.h"
 #include "host/temp_folder.h"
 #include "module/page_resources.h"

@@ -1,12 +1,16 @@
-// com_ptr.h: an owning COM interface pointer for the tests, with an explicit out-parameter accessor.
+// com_ptr.h: an owning COM interface pointer with an explicit out-parameter accessor.
 #pragma once
 
 #include <utility>
 
+// No operator&: a call that hands out a reference goes through Out() or OutVoid(), which
+// drop the held reference first, so taking the address can never leak or overwrite one.
 template <typename T>
 class ComPtr {
  public:
   ComPtr() = default;
+  // Takes over a reference the caller already holds.
+  explicit ComPtr(T* owned) : m_p(owned) {}
   ~ComPtr() { Reset(); }
   ComPtr(const ComPtr&) = delete;
   ComPtr& operator=(const ComPtr&) = delete;
