@@ -9,6 +9,7 @@
 #include "platform/guid_text.h"
 #include "probe_module_fixture.h"
 #include "probe_resources.h"
+#include "support/registration_turn.h"
 #include "support/temp_registry.h"
 
 #ifdef _WIN32
@@ -66,29 +67,8 @@ const struct {
     {"page", CLSID_ProbePage, "Probe Page", IID_IPropertyPage},
 };
 
-#ifdef _WIN32
-// Under Wine every test process shares the prefix's one registry, so cases that register the same
-// classes take turns, even when CTest runs them side by side.
-class RegistrationTurn {
- public:
-  RegistrationTurn() : m_hMutex(CreateMutexA(nullptr, FALSE, "ZNSShotProbeModuleRegistration")) {
-    if (m_hMutex) WaitForSingleObject(m_hMutex, INFINITE);
-  }
-  ~RegistrationTurn() {
-    if (!m_hMutex) return;
-    ReleaseMutex(m_hMutex);
-    CloseHandle(m_hMutex);
-  }
-  RegistrationTurn(const RegistrationTurn&) = delete;
-  RegistrationTurn& operator=(const RegistrationTurn&) = delete;
-
- private:
-  HANDLE m_hMutex;
-};
-#else
-// Each test process has a registry folder of its own.
-struct RegistrationTurn {};
-#endif
+// Every test that registers the probe module takes this turn.
+constexpr char kProbeRegistrationTurn[] = "ZNSShotProbeModuleRegistration";
 
 using RegisterFunction = HRESULT(STDAPICALLTYPE*)();
 
@@ -109,7 +89,8 @@ class RegistrationTest : public ::testing::Test {
   HRESULT Register() const { return module.Entry<RegisterFunction>("DllRegisterServer")(); }
   HRESULT Unregister() const { return module.Entry<RegisterFunction>("DllUnregisterServer")(); }
 
-  RegistrationTurn turn;  // held from before the first key is written to after the last is removed
+  // Held from before the first key is written to after the last is removed.
+  znsshot::test::RegistrationTurn turn{kProbeRegistrationTurn};
   TempRegistry registry;  // before the module, so that the module's registry is the temporary one
   LoadedProbeModule module;
 };

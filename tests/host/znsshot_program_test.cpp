@@ -11,6 +11,7 @@
 #include "host/temp_folder.h"
 #include "program_pictures.h"
 #include "program_run.h"
+#include "support/registration_turn.h"
 #include "support/temp_registry.h"
 
 #ifndef _WIN32
@@ -19,32 +20,6 @@
 
 namespace znsshot::testing {
 namespace {
-
-#ifdef _WIN32
-// Every test process under Wine shares the prefix's one registry: whoever registers the module
-// takes turns with the others, by the name they all use.
-class RegistrationTurn {
- public:
-  RegistrationTurn() : m_mutex(CreateMutexA(nullptr, FALSE, "ZNSShotModuleRegistration")) {
-    if (m_mutex) WaitForSingleObject(m_mutex, INFINITE);
-  }
-  ~RegistrationTurn() {
-    if (!m_mutex) return;
-    ReleaseMutex(m_mutex);
-    CloseHandle(m_mutex);
-  }
-  RegistrationTurn(const RegistrationTurn&) = delete;
-  RegistrationTurn& operator=(const RegistrationTurn&) = delete;
-
- private:
-  HANDLE m_mutex;
-};
-#else
-// Each test has a registry of its own.
-struct RegistrationTurn {
-  RegistrationTurn() {}
-};
-#endif
 
 constexpr int32_t kPatternWidth = 640;
 constexpr int32_t kPatternHeight = 480;
@@ -284,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Registered, the program creates the filter through CoCreateInstance and lists it; unregistered,
 // it loads the module beside itself.
 TEST_F(ProgramTest, CreatesTheRegisteredFilterByClassAndTheModuleBesideItOtherwise) {
-  RegistrationTurn turn;
+  test::RegistrationTurn turn(test::kModuleRegistrationTurn);
   const std::string ours = "{57975C36-4EB0-4FC2-8344-BAC80A21C812}  Zenfor DuzaVoziRAV Filter";
   ProgramResult info = Run({"info"});
   ASSERT_EQ(info.exitCode, 0) << info.err;

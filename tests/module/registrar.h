@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "support/registration_turn.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -14,24 +15,6 @@
 namespace znsshot::test {
 
 #ifdef _WIN32
-// Every test process shares the prefix's one registry: cases that register the module take turns.
-class RegistrationTurn {
- public:
-  RegistrationTurn() : m_hMutex(CreateMutexA(nullptr, FALSE, "ZNSShotModuleRegistration")) {
-    if (m_hMutex) WaitForSingleObject(m_hMutex, INFINITE);
-  }
-  ~RegistrationTurn() {
-    if (!m_hMutex) return;
-    ReleaseMutex(m_hMutex);
-    CloseHandle(m_hMutex);
-  }
-  RegistrationTurn(const RegistrationTurn&) = delete;
-  RegistrationTurn& operator=(const RegistrationTurn&) = delete;
-
- private:
-  HANDLE m_hMutex;
-};
-
 // The module's full name, as regsvr32 is given it and writes it.
 inline std::string ModuleFile() {
   char path[MAX_PATH] = {};
@@ -58,9 +41,6 @@ inline int RunRegistrar(bool unregister) {
   return static_cast<int>(code);
 }
 #else
-// Each test process has a registry folder of its own.
-struct RegistrationTurn {};
-
 inline std::string ModuleFile() {
   return ZNSSHOT_MODULE_PATH;
 }

@@ -89,7 +89,8 @@ class RegistrationTest : public ::testing::Test {
     CoUninitialize();
   }
 
-  RegistrationTurn turn;  // held from before the first key is written to after the last is removed
+  // Held from before the first key is written to after the last is removed.
+  RegistrationTurn turn{znsshot::test::kModuleRegistrationTurn};
   TempRegistry registry;
 };
 

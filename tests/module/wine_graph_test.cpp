@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/com_ptr.h"
 #include "host/graph/push_source.h"
 #include "host/temp_folder.h"
 #include "module/page_resources.h"
+#include "platform/com_ptr.h"
 #include "platform/guid_text.h"
 #include "registrar.h"
 #include "steady_frame_generator.h"
@@ -111,7 +111,7 @@ class WineGraphTest : public ::testing::Test {
     CoUninitialize();
   }
 
-  RegistrationTurn turn;
+  RegistrationTurn turn{znsshot::test::kModuleRegistrationTurn};
   TempRegistry registry;
   ComPtr<IGraphBuilder> graph;
   ComPtr<IMediaControl> control;
