@@ -34,7 +34,7 @@ endfunction()
 # Each case runs in a process of its own under CTest.
 probe_module_test(baseclasses_module_tests
   SOURCES class_factory_test.cpp entry_point_test.cpp property_page_test.cpp
-  LIBRARIES znsshot_platform
+  LIBRARIES znsshot_platform znsshot_test_support
 )
 # Cases that register the probe module's classes: a program of their own, since a COM runtime keeps
 # what it loaded for the rest of the process.
