@@ -1,81 +1,125 @@
-// memory.cpp: IsBadReadPtr by letting the kernel read one byte of every page of the range.
-#include <fcntl.h>
-#include <sys/uio.h>
+// memory.cpp: IsBadReadPtr by reading one byte of every page with the fault signals caught.
+#include "platform/posix/memory.h"
+
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
-#include "platform/posix/memory.h"
+#include <csetjmp>
+#include <csignal>
+#include <mutex>
 
 namespace {
 
-// The kernel reports an unreadable address as an error of the copy instead of a fault.
-constexpr size_t kProbesPerCall = 512;
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS};
+constexpr int kFaultSignalCount = sizeof(kFaultSignals) / sizeof(kFaultSignals[0]);
 
 size_t PageSize() {
   static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   return size;
 }
 
-// The addresses to touch: the first byte and the first byte of every later page of the range.
-class PageProbes {
- public:
-  PageProbes(uintptr_t first, uintptr_t last) : next_(first), last_(last) {}
+// One probe at a time: the signal actions it installs belong to the whole process. The handler
+// reads only these globals (no thread-local storage, which a loaded library may create lazily).
+std::mutex g_probeMutex;
+std::atomic<sigjmp_buf*> g_probeExit{nullptr};
+std::atomic<pthread_t> g_prober{};
+struct sigaction g_previous[kFaultSignalCount];
 
-  bool done() const { return finished_; }
-
-  uintptr_t take() {
-    uintptr_t address = next_;
-    uintptr_t nextPage = (address & ~(PageSize() - 1)) + PageSize();
-    if (nextPage == 0 || nextPage > last_) {
-      finished_ = true;
-    } else {
-      next_ = nextPage;
-    }
-    return address;
-  }
-
- private:
-  uintptr_t next_;
-  uintptr_t last_;
-  bool finished_ = false;
-};
-
-enum class Probe { kReadable, kUnreadable, kUnavailable };
-
-Probe ReadThroughKernel(PageProbes& probes) {
-  // Asked each time: a forked child must read its own memory, not its parent's.
-  const pid_t self = getpid();
-  char scratch[kProbesPerCall];
-  iovec local{scratch, sizeof(scratch)};
-  iovec remote[kProbesPerCall];
-  while (!probes.done()) {
-    size_t count = 0;
-    while (count < kProbesPerCall && !probes.done()) {
-      remote[count++] = iovec{reinterpret_cast<void*>(probes.take()), 1};
-    }
-    local.iov_len = count;
-    ssize_t read = process_vm_readv(self, &local, 1, remote, count, 0);
-    if (read < 0 && (errno == ENOSYS || errno == EPERM)) return Probe::kUnavailable;
-    if (read != static_cast<ssize_t>(count)) return Probe::kUnreadable;
-  }
-  return Probe::kReadable;
+int SignalSlot(int signal) {
+  return signal == SIGSEGV ? 0 : 1;
 }
 
-// Where process_vm_readv is forbidden (a seccomp filter), a pipe does the same: write() copies from
-// the address and fails with EFAULT when it cannot.
-bool ReadThroughPipe(PageProbes& probes) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  bool readable = true;
-  while (readable && !probes.done()) {
-    char drained;
-    readable = write(ends[1], reinterpret_cast<const void*>(probes.take()), 1) == 1 &&
-               read(ends[0], &drained, 1) == 1;
+// A fault of any other thread, or one outside a probe, goes where it would have gone without us.
+void ForwardFault(int signal, siginfo_t* info, void* context) {
+  const struct sigaction& previous = g_previous[SignalSlot(signal)];
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(signal, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(signal);
+  } else {
+    // Returning re-runs the faulting access, which then ends the process as it always would.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
   }
-  close(ends[0]);
-  close(ends[1]);
-  return readable;
+}
+
+void OnFault(int signal, siginfo_t* info, void* context) {
+  sigjmp_buf* probeExit = g_probeExit.load(std::memory_order_acquire);
+  if (probeExit != nullptr && pthread_equal(g_prober.load(std::memory_order_relaxed), pthread_self())) {
+    siglongjmp(*probeExit, 1);
+  }
+  ForwardFault(signal, info, context);
+}
+
+// While it lives, this thread's faults end its probe; everything is put back as it was after.
+class FaultCatcher {
+ public:
+  FaultCatcher() : lock_(g_probeMutex) {
+    struct sigaction catcher = {};
+    catcher.sa_sigaction = OnFault;
+    catcher.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&catcher.sa_mask);
+    for (int i = 0; i < kFaultSignalCount; ++i) {
+      installed_[i] = sigaction(kFaultSignals[i], &catcher, &g_previous[i]) == 0;
+    }
+  }
+
+  ~FaultCatcher() {
+    for (int i = 0; i < kFaultSignalCount; ++i) {
+      if (installed_[i]) sigaction(kFaultSignals[i], &g_previous[i], nullptr);
+    }
+  }
+
+  FaultCatcher(const FaultCatcher&) = delete;
+  FaultCatcher& operator=(const FaultCatcher&) = delete;
+
+  bool ready() const { return installed_[0] && installed_[1]; }
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+  bool installed_[kFaultSignalCount] = {};
+};
+
+// A fault while the signal is blocked would end the process instead of reaching the catcher.
+void UnblockFaultSignals() {
+  sigset_t faults;
+  sigemptyset(&faults);
+  for (int signal : kFaultSignals) sigaddset(&faults, signal);
+  pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+}
+
+// The read must happen even where a sanitizer would object to the address: answering is the point.
+__attribute__((no_sanitize("address", "thread"))) void TouchEveryPage(uintptr_t first, uintptr_t last) {
+  const uintptr_t pageMask = ~static_cast<uintptr_t>(PageSize() - 1);
+  for (uintptr_t address = first;;) {
+    static_cast<void>(*reinterpret_cast<const volatile char*>(address));
+    const uintptr_t nextPage = (address & pageMask) + PageSize();
+    if (nextPage == 0 || nextPage > last) return;
+    address = nextPage;
+  }
+}
+
+bool EveryPageReadable(uintptr_t first, uintptr_t last) {
+  FaultCatcher catcher;
+  if (!catcher.ready()) return false;
+  sigjmp_buf probeExit;
+  // The mask saved here (with the caller's blocked signals) is the one a caught fault restores.
+  if (sigsetjmp(probeExit, 1) != 0) {
+    g_probeExit.store(nullptr, std::memory_order_release);
+    return false;
+  }
+  sigset_t callersMask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &callersMask);
+  g_prober.store(pthread_self(), std::memory_order_relaxed);
+  g_probeExit.store(&probeExit, std::memory_order_release);
+  UnblockFaultSignals();
+  TouchEveryPage(first, last);
+  g_probeExit.store(nullptr, std::memory_order_release);
+  pthread_sigmask(SIG_SETMASK, &callersMask, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -83,16 +127,11 @@ bool ReadThroughPipe(PageProbes& probes) {
 BOOL WINAPI IsBadReadPtr(const void* lp, UINT_PTR ucb) {
   if (ucb == 0) return FALSE;
   if (lp == nullptr) return TRUE;
-  uintptr_t first = reinterpret_cast<uintptr_t>(lp);
-  uintptr_t last = first + (ucb - 1);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(lp);
+  const uintptr_t last = first + (ucb - 1);
   if (last < first) return TRUE;
-  int savedErrno = errno;
-  PageProbes probes(first, last);
-  Probe result = ReadThroughKernel(probes);
-  if (result == Probe::kUnavailable) {
-    PageProbes again(first, last);
-    result = ReadThroughPipe(again) ? Probe::kReadable : Probe::kUnreadable;
-  }
+  const int savedErrno = errno;
+  const bool readable = EveryPageReadable(first, last);
   errno = savedErrno;
-  return result == Probe::kReadable ? FALSE : TRUE;
+  return readable ? FALSE : TRUE;
 }
