@@ -10,6 +10,7 @@
 #include "baseclasses/media_type.h"
 #include "baseclasses/transform_filter.h"
 #include "history/zns_shot_buffer_pool.h"
+#include "pixel/picture_repack.h"
 #include "platform/dshow.h"
 #include "platform/win32.h"
 #include "znsshot/znsshot_interfaces.h"
@@ -127,6 +128,8 @@ class ZNSShot : public CTransformFilter,
   HRESULT RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME rtRequestTime, bool bTimed);
   HRESULT WaitForCapture();
   HRESULT FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed);
+  HRESULT ConvertKeptRows(LONG lRows, RowOrder order);
+  HRESULT ConvertKeptRowsThroughARGB(LONG lRows, RowOrder order);
   HRESULT BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight);
   void UseBitmapSizeWhenUnset();
 

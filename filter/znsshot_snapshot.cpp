@@ -31,6 +31,10 @@ constexpr int kCaptureSleeps = 10;
 constexpr int kTimedRounds = 50;
 constexpr REFERENCE_TIME kNearEnough = 12000000;  // 1.2 s
 
+size_t RowBytes(LONG width, int bytesPerPixel) {
+  return static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+}
+
 const SnapShotRequestLines kSnapShotLines = {
     nullptr,
     nullptr,
@@ -122,8 +126,8 @@ HRESULT ZNSShot::RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME 
   return S_OK;
 }
 
-// Converts the kept frame and packs it into the work buffer. Rows the kept frame does not cover
-// (a sample shorter than the format says) stay black: nothing is read past m_lByteSize.
+// Converts the kept frame into the work buffer. Rows the kept frame does not cover (a sample
+// shorter than the format says) stay black: nothing is read past m_lByteSize.
 HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed) {
   const LONG width = m_bmpHeader.biWidth;
   const LONG height = m_bmpHeader.biHeight;
@@ -133,23 +137,43 @@ HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReverse
   DumpMessage(lines.isYuy2);
   if (lines.sizeImage) DumpMessage(lines.sizeImage, m_bmpHeader.biSizeImage, height, width);
 
-  const size_t rowBytes = static_cast<size_t>(width) * 4;
-  const size_t frameBytes = rowBytes * static_cast<size_t>(height);
-  std::unique_ptr<BYTE[]> argb(new (std::nothrow) BYTE[frameBytes]);
-  if (!argb) return E_OUTOFMEMORY;
   const LONG rows = static_cast<LONG>(std::min<int64_t>(height, m_lByteSize / (int64_t{width} * 2)));
-  // What the conversion leaves unwritten is black: the rows past the kept bytes, and with an odd
-  // width the last pixel of every row.
-  const size_t converted = width % 2 == 0 ? rowBytes * static_cast<size_t>(rows) : 0;
-  std::fill(argb.get() + converted, argb.get() + frameBytes, BYTE{0});
-  if (rows > 0) ConvertYUY2ToARGB(m_pByte.get(), width, rows, width * 2, argb.get(), width, rows, width * 4);
-  RepackBGRA32ToBGR24(argb.get(), width, height, bReversed ? RowOrder::kReversed : RowOrder::kSame,
-                      m_pData.get());
+  const RowOrder order = bReversed ? RowOrder::kReversed : RowOrder::kSame;
+  const HRESULT hr = width % 2 == 0 ? ConvertKeptRows(rows, order) : ConvertKeptRowsThroughARGB(rows, order);
+  if (FAILED(hr)) return hr;
   if (lines.srcDst) {
-    const BYTE* firstRead = argb.get() + (bReversed ? rowBytes * static_cast<size_t>(height - 1) : 0);
+    const BYTE* firstRead = m_pByte.get() + (bReversed && rows > 0 ? RowBytes(width, 2) * (rows - 1) : 0);
     DumpMessage(lines.srcDst, LogPointer(firstRead), LogPointer(m_pData.get()));
   }
   return S_OK;
+}
+
+// One pass from the kept frame to the work buffer; in reversed order the black rows come first.
+HRESULT ZNSShot::ConvertKeptRows(LONG lRows, RowOrder order) {
+  const LONG width = m_bmpHeader.biWidth;
+  const LONG height = m_bmpHeader.biHeight;
+  BYTE* work = m_pData.get();
+  const size_t workRowBytes = RowBytes(width, 3);
+  const size_t blackRows = static_cast<size_t>(height - lRows);
+  BYTE* converted = order == RowOrder::kReversed ? work + workRowBytes * blackRows : work;
+  BYTE* black = order == RowOrder::kReversed ? work : work + workRowBytes * static_cast<size_t>(lRows);
+  std::fill(black, black + workRowBytes * blackRows, BYTE{0});
+  return lRows > 0 ? ConvertYUY2ToBGR24(m_pByte.get(), width, lRows, order, converted) : S_OK;
+}
+
+// An odd width goes through the 32-bit frame of the selected conversion, which leaves the last
+// pixel of every row unwritten (black).
+HRESULT ZNSShot::ConvertKeptRowsThroughARGB(LONG lRows, RowOrder order) {
+  const LONG width = m_bmpHeader.biWidth;
+  const LONG height = m_bmpHeader.biHeight;
+  const size_t rowBytes = RowBytes(width, 4);
+  const size_t frameBytes = rowBytes * static_cast<size_t>(height);
+  std::unique_ptr<BYTE[]> argb(new (std::nothrow) BYTE[frameBytes]);
+  if (!argb) return E_OUTOFMEMORY;
+  std::fill(argb.get(), argb.get() + frameBytes, BYTE{0});
+  if (lRows > 0)
+    ConvertYUY2ToARGB(m_pByte.get(), width, lRows, width * 2, argb.get(), width, lRows, width * 4);
+  return RepackBGRA32ToBGR24(argb.get(), width, height, order, m_pData.get());
 }
 
 HRESULT ZNSShot::BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {

@@ -128,12 +128,52 @@ TEST_F(SnapShotTest, KeptFrameShorterThanTheFormatLeavesItsMissingRowsBlack) {
   ASSERT_EQ(shot3()->SetSnapShotKeepBuffer(TRUE), S_OK);
   const LONG halfFrame = kWidth * 2 * kHeight / 2;
   ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 0, 1000, nullptr, halfFrame}), S_OK);
+
+  // Bottom row first: the frame's lower half, which is missing, comes first in the picture.
   Picture picture(kWidth, kHeight);
   ASSERT_EQ(shot2()->SnapShot(&picture.bitmap, kWidth, kHeight), S_OK);
   std::vector<BYTE> expected = ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 3);
-  // Bottom row first: the frame's lower half comes first in the picture.
   std::fill(expected.begin(), expected.begin() + expected.size() / 2, 0);
   EXPECT_EQ(picture.pixels, expected);
+
+  // A positive height keeps the converted order: the missing half comes last.
+  Picture topFirst(kWidth, kHeight, 4);
+  ASSERT_EQ(shot3()->SnapShot3(&topFirst.bitmap, 0), S_OK);
+  expected = ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 4, Rows::kTopFirst);
+  std::fill(expected.begin() + expected.size() / 2, expected.end(), 0);
+  EXPECT_EQ(topFirst.pixels, expected);
+}
+
+// YUY2 carries pixels in pairs: of an odd width the whole pairs are converted and the last pixel
+// of every row stays black, with nothing read or written outside the rows.
+TEST(SnapShotOddWidthTest, TheLastPixelOfEveryRowIsBlack) {
+  constexpr LONG kOddWidth = 7;
+  FilterGraph graph;
+  graph.Start(Yuy2Type(kOddWidth, kHeight));
+  std::vector<BYTE> frame = Yuy2Frame(kOddWidth + 1, kHeight, 4);
+  // The frame's own rows are kOddWidth x 2 bytes: a copy of the even frame with each row cut.
+  std::vector<BYTE> odd;
+  for (LONG row = 0; row < kHeight; ++row) {
+    const auto begin = frame.begin() + row * (kOddWidth + 1) * 2;
+    odd.insert(odd.end(), begin, begin + kOddWidth * 2);
+  }
+  IZNSShot4* shot3 = graph.As<IZNSShot4>(IID_IZNSShot3);
+  ASSERT_EQ(shot3->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Push(odd, 0, 1000), S_OK);
+  Picture picture(kOddWidth, kHeight);
+  ASSERT_EQ(graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&picture.bitmap, kOddWidth, kHeight), S_OK);
+  for (LONG row = 0; row < kHeight; ++row) {
+    SCOPED_TRACE(testing::Message() << "picture row " << row);
+    // Picture row r is frame row kHeight - 1 - r, whose pairs start at its own offset.
+    const std::vector<BYTE> sourceRow(odd.begin() + (kHeight - 1 - row) * kOddWidth * 2,
+                                      odd.begin() + (kHeight - row) * kOddWidth * 2);
+    std::vector<BYTE> pairs(sourceRow.begin(), sourceRow.begin() + (kOddWidth - 1) * 2);
+    std::vector<BYTE> expected = ExpectedPicture(pairs, kOddWidth - 1, 1, kOddWidth - 1, 1, 3);
+    expected.insert(expected.end(), 3, BYTE{0});
+    const std::vector<BYTE> actual(picture.pixels.begin() + row * kOddWidth * 3,
+                                   picture.pixels.begin() + (row + 1) * kOddWidth * 3);
+    EXPECT_EQ(actual, expected);
+  }
 }
 
 TEST_F(SnapShotTest, FailuresReturnTheirResultsAndWriteNothing) {
