@@ -59,16 +59,33 @@ constexpr LONG kFrameBytes = kWidth * kHeight * 2;
 constexpr int kRounds = 15;
 constexpr int kSamplesPerRound = 20;
 
-// Median microseconds per call of body over kRounds rounds of `calls` calls.
-double MedianMicros(int calls, const std::function<void()>& body) {
-  std::vector<double> rounds;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double RoundMicros(int calls, const std::function<void()>& body) {
+  const auto begin = Clock::now();
+  for (int i = 0; i < calls; ++i) body();
+  return std::chrono::duration<double, std::micro>(Clock::now() - begin).count() / calls;
+}
+
+// Median microseconds per call over kRounds rounds of `calls` calls, for the anchor and the body in
+// alternating rounds: both see the same state of the machine (other work, clock speed), so their
+// ratio does not drift with it.
+struct Paired {
+  double anchorMicros;
+  double micros;
+  double ratio() const { return micros / anchorMicros; }
+};
+
+Paired PairedMedians(int calls, const std::function<void()>& anchor, const std::function<void()>& body) {
+  std::vector<double> anchorRounds, rounds;
   for (int r = 0; r < kRounds; ++r) {
-    const auto begin = Clock::now();
-    for (int i = 0; i < calls; ++i) body();
-    rounds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count() / calls);
+    anchorRounds.push_back(RoundMicros(calls, anchor));
+    rounds.push_back(RoundMicros(calls, body));
   }
-  std::sort(rounds.begin(), rounds.end());
-  return rounds[rounds.size() / 2];
+  return {Median(anchorRounds), Median(rounds)};
 }
 
 struct Mode {
@@ -78,11 +95,11 @@ struct Mode {
 };
 
 struct Result {
-  double micros;
+  Paired time;
   long allocations;
 };
 
-Result MeasureStream(const Mode& mode) {
+Result MeasureStream(const Mode& mode, const std::function<void()>& anchor) {
   FilterGraph graph;
   graph.sink()->Pin()->m_record = false;
   if (FAILED(graph.Connect(Yuy2Type(kWidth, kHeight, 333667))) || FAILED(graph.Pause())) {
@@ -103,7 +120,7 @@ Result MeasureStream(const Mode& mode) {
   for (int i = 0; i < kSamplesPerRound; ++i) push();
   g_counting = false;
   const long allocations = g_allocations;
-  return {MedianMicros(kSamplesPerRound, push), allocations};
+  return {PairedMedians(kSamplesPerRound, anchor, push), allocations};
 }
 
 }  // namespace
@@ -111,10 +128,10 @@ Result MeasureStream(const Mode& mode) {
 int main() {
   std::vector<BYTE> src = Yuy2Frame(kWidth, kHeight, 2);
   std::vector<BYTE> dst(src.size());
-  const double memcpyMicros = MedianMicros(kSamplesPerRound, [&] {
+  const auto memcpyOfTheFrame = [&] {
     std::memcpy(dst.data(), src.data(), src.size());
     asm volatile("" : : "r"(dst.data()) : "memory");
-  });
+  };
 
   const Mode modes[] = {
       {"classic, no request", 1.1, [](FilterGraph&) {}},
@@ -123,20 +140,22 @@ int main() {
       {"pool mode, every frame stored", 2.2,
        [](FilterGraph& g) { g.As<IZNSShot4>(IID_IZNSShot4)->SetSnapShotKeepBuffer(TRUE); }},
   };
-  std::printf("Per-sample path at %d x %d YUY2 (%d bytes), median of %d rounds of %d samples\n", kWidth,
-              kHeight, kFrameBytes, kRounds, kSamplesPerRound);
-  std::printf("  %-32s %10.1f us   1.00 x\n", "memcpy of the frame (anchor)", memcpyMicros);
-  // Every capture first tests that the whole sample can be read; on Linux that test is a kernel
-  // probe of each page, the largest part of a keep-buffer capture.
-  const double probeMicros = MedianMicros(kSamplesPerRound, [&] { IsBadReadPtr(src.data(), src.size()); });
-  std::printf("  %-32s %10.1f us %6.2f x\n", "readability test of the frame", probeMicros,
-              probeMicros / memcpyMicros);
+  std::printf(
+      "Per-sample path at %d x %d YUY2 (%d bytes), median of %d rounds of %d samples, each\n"
+      "against memcpy of the frame timed in rounds alternating with its own:\n",
+      kWidth, kHeight, kFrameBytes, kRounds, kSamplesPerRound);
+  std::printf("  %-32s %10s %10s %7s\n", "", "memcpy", "time", "ratio");
+  // Every capture first tests that the whole sample can be read.
+  const Paired probe =
+      PairedMedians(kSamplesPerRound, memcpyOfTheFrame, [&] { IsBadReadPtr(src.data(), src.size()); });
+  std::printf("  %-32s %7.1f us %7.1f us %6.2f x\n", "readability test of the frame", probe.anchorMicros,
+              probe.micros, probe.ratio());
   for (const Mode& mode : modes) {
-    const Result r = MeasureStream(mode);
-    const double multiple = r.micros / memcpyMicros;
-    std::printf("  %-32s %10.1f us %6.2f x   goal <= %.1f %s   allocations in %d steady samples: %ld\n",
-                mode.name, r.micros, multiple, mode.goal, multiple <= mode.goal ? "met" : "MISSED",
-                kSamplesPerRound, r.allocations);
+    const Result r = MeasureStream(mode, memcpyOfTheFrame);
+    std::printf(
+        "  %-32s %7.1f us %7.1f us %6.2f x   goal <= %.1f %s   allocations in %d steady samples: %ld\n",
+        mode.name, r.time.anchorMicros, r.time.micros, r.time.ratio(), mode.goal,
+        r.time.ratio() <= mode.goal ? "met" : "MISSED", kSamplesPerRound, r.allocations);
   }
 
   FilterGraph graph;
@@ -148,9 +167,9 @@ int main() {
   std::vector<BYTE> pixels(320 * 240 * 3);
   BITMAP bitmap = {};
   bitmap.bmBits = pixels.data();
-  const double snapMicros = MedianMicros(3, [&] { shot->SnapShot(&bitmap, 320, 240); });
+  const Paired snap = PairedMedians(3, memcpyOfTheFrame, [&] { shot->SnapShot(&bitmap, 320, 240); });
   std::printf(
       "IZNSShot2::SnapShot %d x %d -> 320 x 240, keep-buffer on: %.1f us (%.2f x memcpy of the frame)\n",
-      kWidth, kHeight, snapMicros, snapMicros / memcpyMicros);
+      kWidth, kHeight, snap.micros, snap.ratio());
   return 0;
 }
