@@ -21,6 +21,9 @@ struct GridAxis {
   GridAxis(LONG srcSize, LONG dstSize)
       : step((static_cast<int64_t>(srcSize) << 16) / dstSize), quarter(step / 4) {}
 
+  // A whole-number step repeats one sample pattern from index to index.
+  bool WholeStep() const { return (step & 0xFFFF) == 0; }
+
   // Source index of sample k (0..3) of destination index i.
   ptrdiff_t Sample(ptrdiff_t i, int k) const {
     return static_cast<ptrdiff_t>((i * step + k * quarter) >> 16);
@@ -70,13 +73,20 @@ class BoxScaler {
     // A block of n destination pixels spans fewer than n x step + 2 source columns.
     const int64_t fit = ((kChunkPixels - 2) << 16) / (columns_.step > 0 ? columns_.step : 1);
     blockPixels_ = static_cast<ptrdiff_t>(fit < dstWidth_ ? fit : dstWidth_);
+    // Whole steps 4 to 6 of a 32-bit source sample two pairs of neighbouring columns (0, 1, 3, 4 for
+    // step 6): one 8-byte load per pair and row, and the columns between are never read.
+    pairedColumns_ = kSrcBytes == 4 && columns_.WholeStep() && columns_.Sample(0, 1) == 1 &&
+                     columns_.Sample(0, 3) == columns_.Sample(0, 2) + 1;
   }
 
   ptrdiff_t SourceRow(ptrdiff_t j, int k) const { return rows_.Sample(j, k); }
 
   void ScaleRow(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
-    // Up to 8 source pixels per destination pixel, summing whole column runs beats picking samples.
+    if constexpr (kSrcBytes == 4) {
+      if (pairedColumns_) return ScaleRowFromColumnPairs(rows, pDst);
+    }
     if (columns_.step < (int64_t{8} << 16)) {
+      // Up to 8 source pixels per destination pixel, summing whole column runs beats picking samples.
       ScaleRowFromColumnSums(rows, pDst, sums);
     } else {
       ScaleRowBySamples(rows, pDst);
@@ -86,53 +96,85 @@ class BoxScaler {
  private:
   static constexpr ptrdiff_t kChunkPixels = kChunkBytes / kSrcBytes;
 
+  // Where one destination pixel's inputs sit: its four samples' column sums and, for the alpha, the
+  // source pixel of its first sample.
+  struct PixelSamples {
+    const uint16_t* sums[4];
+    const BYTE* first;
+  };
+
   void ScaleRowFromColumnSums(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
     const int64_t step = columns_.step, quarter = columns_.quarter;
     for (ptrdiff_t i = 0; i < dstWidth_;) {
       const ptrdiff_t end = i + blockPixels_ < dstWidth_ ? i + blockPixels_ : dstWidth_;
       const ptrdiff_t first = columns_.Sample(i, 0);
       sumFourRows_(rows, first * kSrcBytes, (columns_.Sample(end - 1, 3) - first + 1) * kSrcBytes, sums);
+      // A word of sums per source byte, so one offset serves both the sums and the source row.
+      const BYTE* rowStart = rows.row[0] + first * kSrcBytes;
       const int64_t origin = int64_t{first} << 16;
-      int64_t at = i * step - origin;
-      // Two destination pixels per step: the low and high halves of one register.
-      for (; i + 2 <= end; i += 2, at += 2 * step) {
-        const __m128i sum = _mm_add_epi16(
-            _mm_add_epi16(SumPair(sums, at, step, 0), SumPair(sums, at, step, quarter)),
-            _mm_add_epi16(SumPair(sums, at, step, 2 * quarter), SumPair(sums, at, step, 3 * quarter)));
-        const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
-        const __m128i colours = _mm_packus_epi16(average, average);
-        BYTE* out = pDst + i * kDstBytes;
-        if constexpr (kDstBytes == 4) {
-          const __m128i alphas = FirstSampleAlphas(rows.row[0] + first * kSrcBytes, at, step);
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                           _mm_or_si128(_mm_and_si128(colours, ColourMask()), alphas));
-        } else {
-          const uint64_t pair = static_cast<uint64_t>(_mm_cvtsi128_si64(colours));
-          const uint32_t first3 = static_cast<uint32_t>(pair), second3 = static_cast<uint32_t>(pair >> 32);
-          std::memcpy(out, &first3, 3);
-          std::memcpy(out + 3, &second3, 3);
-        }
+      if (columns_.WholeStep()) {
+        // A whole-number step repeats one sample pattern from pixel to pixel: fixed offsets from
+        // the first sample, which moves by the step.
+        const ptrdiff_t stride = Column(step);
+        const ptrdiff_t offsets[4] = {0, Column(quarter), Column(2 * quarter), Column(3 * quarter)};
+        const ptrdiff_t base = Column(i * step - origin) - i * stride;
+        StorePixels(i, end, pDst, [&](ptrdiff_t n) {
+          const ptrdiff_t at = base + n * stride;
+          return PixelSamples{
+              {sums + at, sums + at + offsets[1], sums + at + offsets[2], sums + at + offsets[3]},
+              rowStart + at};
+        });
+      } else {
+        StorePixels(i, end, pDst, [&](ptrdiff_t n) {
+          const int64_t at = n * step - origin;
+          return PixelSamples{{sums + Column(at), sums + Column(at + quarter),
+                               sums + Column(at + 2 * quarter), sums + Column(at + 3 * quarter)},
+                              rowStart + Column(at)};
+        });
       }
-      for (; i < end; ++i, at += step) {
-        const __m128i sum = _mm_add_epi16(
-            _mm_add_epi16(LoadSumWords(sums + Column(at)), LoadSumWords(sums + Column(at + quarter))),
-            _mm_add_epi16(LoadSumWords(sums + Column(at + 2 * quarter)),
-                          LoadSumWords(sums + Column(at + 3 * quarter))));
-        StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + (first + (at >> 16)) * kSrcBytes,
-                                           pDst + i * kDstBytes);
+      i = end;
+    }
+  }
+
+  // Destination pixels [i, end) of a block, located by locate(n); two at a time in the low and
+  // high halves of one register.
+  template <typename Locate>
+  static void StorePixels(ptrdiff_t i, ptrdiff_t end, BYTE* pDst, const Locate& locate) {
+    for (; i + 2 <= end; i += 2) {
+      const PixelSamples a = locate(i), b = locate(i + 1);
+      const __m128i sum =
+          _mm_add_epi16(_mm_add_epi16(LoadPair(a.sums[0], b.sums[0]), LoadPair(a.sums[1], b.sums[1])),
+                        _mm_add_epi16(LoadPair(a.sums[2], b.sums[2]), LoadPair(a.sums[3], b.sums[3])));
+      const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
+      const __m128i colours = _mm_packus_epi16(average, average);
+      BYTE* out = pDst + i * kDstBytes;
+      if constexpr (kDstBytes == 4) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(colours, ColourMask()),
+                                                                       FirstSampleAlphas(a.first, b.first)));
+      } else {
+        const uint64_t pair = static_cast<uint64_t>(_mm_cvtsi128_si64(colours));
+        const uint32_t first3 = static_cast<uint32_t>(pair), second3 = static_cast<uint32_t>(pair >> 32);
+        std::memcpy(out, &first3, 3);
+        std::memcpy(out + 3, &second3, 3);
       }
+    }
+    if (i < end) {
+      const PixelSamples a = locate(i);
+      const __m128i sum = _mm_add_epi16(_mm_add_epi16(LoadSumWords(a.sums[0]), LoadSumWords(a.sums[1])),
+                                        _mm_add_epi16(LoadSumWords(a.sums[2]), LoadSumWords(a.sums[3])));
+      StoreAverage<kSrcBytes, kDstBytes>(sum, a.first, pDst + i * kDstBytes);
     }
   }
 
   static __m128i ColourMask() { return _mm_set1_epi32(0x00FFFFFF); }
 
-  // Alpha bytes (in place, the rest 0) of the first samples of two neighbouring destination pixels;
-  // a 24-bit source has none.
-  static __m128i FirstSampleAlphas(const BYTE* rowStart, int64_t at, int64_t step) {
+  // Alpha bytes (in place, the rest 0) of two neighbouring destination pixels' first samples; a
+  // 24-bit source has none.
+  static __m128i FirstSampleAlphas(const BYTE* a, const BYTE* b) {
     if constexpr (kSrcBytes == 4) {
       uint32_t a0, a1;
-      std::memcpy(&a0, rowStart + Column(at), 4);
-      std::memcpy(&a1, rowStart + Column(at + step), 4);
+      std::memcpy(&a0, a, 4);
+      std::memcpy(&a1, b, 4);
       return _mm_andnot_si128(ColourMask(), _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a0)),
                                                                _mm_cvtsi32_si128(static_cast<int>(a1))));
     } else {
@@ -143,16 +185,52 @@ class BoxScaler {
   // Word offset in the column sums of the source column at 16.16 position `at`.
   static ptrdiff_t Column(int64_t at) { return static_cast<ptrdiff_t>(at >> 16) * kSrcBytes; }
 
-  // The sums of one sample column for two neighbouring destination pixels.
-  // The second pixel's words go straight into the high half by the load itself.
-  static __m128i SumPair(const uint16_t* sums, int64_t at, int64_t step, int64_t offset) {
-    const __m128 first = _mm_castsi128_ps(LoadSumWords(sums + Column(at + offset)));
-    return _mm_castps_si128(
-        _mm_loadh_pi(first, reinterpret_cast<const __m64*>(sums + Column(at + step + offset))));
+  // The sums of one sample column of two neighbouring destination pixels; the second pixel's words
+  // go straight into the high half by the load itself.
+  static __m128i LoadPair(const uint16_t* a, const uint16_t* b) {
+    const __m128 low = _mm_castsi128_ps(LoadSumWords(a));
+    return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(b)));
   }
 
   static __m128i LoadSumWords(const uint16_t* p) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
+
+  // Sums straight from the source: per destination pixel, the four rows of each of its two column
+  // pairs, two destination pixels at a time as in StorePixels.
+  void ScaleRowFromColumnPairs(const SampleRows& rows, BYTE* pDst) const {
+    static_assert(kSrcBytes == 4 && kDstBytes == 4);
+    const ptrdiff_t stride = Column(columns_.step), secondPair = Column(2 * columns_.quarter);
+    auto pixelSum = [&](ptrdiff_t at) {  // the pixel's 16 samples, folded into the low half below
+      return _mm_add_epi16(FourRowPairSum(rows, at), FourRowPairSum(rows, at + secondPair));
+    };
+    ptrdiff_t i = 0;
+    for (; i + 2 <= dstWidth_; i += 2) {
+      const ptrdiff_t a = i * stride, b = a + stride;
+      const __m128i sumA = pixelSum(a), sumB = pixelSum(b);
+      const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(sumA, sumB), _mm_unpackhi_epi64(sumA, sumB));
+      const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
+      const __m128i colours = _mm_and_si128(_mm_packus_epi16(average, average), ColourMask());
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(pDst + i * kDstBytes),
+                       _mm_or_si128(colours, FirstSampleAlphas(rows.row[0] + a, rows.row[0] + b)));
+    }
+    if (i < dstWidth_) {
+      const ptrdiff_t a = i * stride;
+      const __m128i sum = pixelSum(a);
+      StoreAverage<kSrcBytes, kDstBytes>(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), rows.row[0] + a,
+                                         pDst + i * kDstBytes);
+    }
+  }
+
+  // Two neighbouring 32-bit source pixels at byte offset `at`, summed over the four rows: one
+  // pixel's words per half.
+  static __m128i FourRowPairSum(const SampleRows& rows, ptrdiff_t at) {
+    auto words = [at](const BYTE* row) {
+      return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at)),
+                               _mm_setzero_si128());
+    };
+    return _mm_add_epi16(_mm_add_epi16(words(rows.row[0]), words(rows.row[1])),
+                         _mm_add_epi16(words(rows.row[2]), words(rows.row[3])));
   }
 
   void ScaleRowBySamples(const SampleRows& rows, BYTE* pDst) const {
@@ -171,6 +249,7 @@ class BoxScaler {
   GridAxis rows_;
   ptrdiff_t dstWidth_;
   ptrdiff_t blockPixels_;
+  bool pairedColumns_;
   SumFourRowsFn sumFourRows_;
 };
 

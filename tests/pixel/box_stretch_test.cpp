@@ -142,12 +142,14 @@ struct SizeCase {
 };
 
 // Random images against the naive grid: reductions below and beyond 4 (and beyond the 8 where the
-// scaler changes its way of summing), enlargements, padded source rows, and sources of 32768 pixels
-// or more, whose 16.16 step needs more than 32 bits.
+// scaler changes its way of summing), whole-number steps 3 to 7 with odd widths (the scaler's fixed
+// sample patterns), enlargements, padded source rows, and sources of 32768 pixels or more, whose
+// 16.16 step needs more than 32 bits.
 TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
   std::vector<SizeCase> cases = {
       {1920, 8, 320, 2},   {640, 9, 160, 3},     {100, 3, 7, 5},   {5, 5, 13, 11},   {3000, 2, 2999, 3},
       {40000, 3, 1000, 2}, {40000, 2, 33000, 1}, {32768, 1, 3, 1}, {2, 40000, 1, 7}, {1, 32769, 2, 32769},
+      {21, 4, 7, 1},       {28, 5, 7, 2},        {55, 6, 11, 2},   {30, 9, 5, 3},    {49, 4, 7, 3},
   };
   std::mt19937 generator(9);
   for (int n = 0; n < 40; ++n) {
