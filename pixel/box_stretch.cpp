@@ -73,10 +73,11 @@ class BoxScaler {
     // A block of n destination pixels spans fewer than n x step + 2 source columns.
     const int64_t fit = ((kChunkPixels - 2) << 16) / (columns_.step > 0 ? columns_.step : 1);
     blockPixels_ = static_cast<ptrdiff_t>(fit < dstWidth_ ? fit : dstWidth_);
-    // Whole steps 4 to 6 of a 32-bit source sample two pairs of neighbouring columns (0, 1, 3, 4 for
-    // step 6): one 8-byte load per pair and row, and the columns between are never read.
-    pairedColumns_ = kSrcBytes == 4 && columns_.WholeStep() && columns_.Sample(0, 1) == 1 &&
-                     columns_.Sample(0, 3) == columns_.Sample(0, 2) + 1;
+    // Whole steps 5 and 6 of a 32-bit source sample two pairs of neighbouring columns (0, 1, 3, 4 for
+    // step 6): one 8-byte load per pair and row, and the columns between are never read. At step 4
+    // every column is a sample, and summing whole column runs is the quicker way.
+    pairedColumns_ = kSrcBytes == 4 && columns_.WholeStep() && columns_.step > (int64_t{4} << 16) &&
+                     columns_.Sample(0, 1) == 1 && columns_.Sample(0, 3) == columns_.Sample(0, 2) + 1;
   }
 
   ptrdiff_t SourceRow(ptrdiff_t j, int k) const { return rows_.Sample(j, k); }
