@@ -73,20 +73,19 @@ class BoxScaler {
     // A block of n destination pixels spans fewer than n x step + 2 source columns.
     const int64_t fit = ((kChunkPixels - 2) << 16) / (columns_.step > 0 ? columns_.step : 1);
     blockPixels_ = static_cast<ptrdiff_t>(fit < dstWidth_ ? fit : dstWidth_);
-    // Whole steps 5 and 6 of a 32-bit source sample two pairs of neighbouring columns (0, 1, 3, 4 for
-    // step 6): one 8-byte load per pair and row, and the columns between are never read. At step 4
-    // every column is a sample, and summing whole column runs is the quicker way.
-    pairedColumns_ = kSrcBytes == 4 && columns_.WholeStep() && columns_.step > (int64_t{4} << 16) &&
+    // Whole steps 5 and 6 sample two pairs of neighbouring columns (0, 1, 3, 4 for step 6): one 8-byte
+    // load per pair and row, and the columns between are never read. At step 4 every column is a
+    // sample, and summing whole column runs is the quicker way.
+    pairedColumns_ = columns_.WholeStep() && columns_.step > (int64_t{4} << 16) &&
                      columns_.Sample(0, 1) == 1 && columns_.Sample(0, 3) == columns_.Sample(0, 2) + 1;
   }
 
   ptrdiff_t SourceRow(ptrdiff_t j, int k) const { return rows_.Sample(j, k); }
 
   void ScaleRow(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
-    if constexpr (kSrcBytes == 4) {
-      if (pairedColumns_) return ScaleRowFromColumnPairs(rows, pDst);
-    }
-    if (columns_.step < (int64_t{8} << 16)) {
+    if (pairedColumns_) {
+      ScaleRowFromColumnPairs(rows, pDst);
+    } else if (columns_.step < (int64_t{8} << 16)) {
       // Up to 8 source pixels per destination pixel, summing whole column runs beats picking samples.
       ScaleRowFromColumnSums(rows, pDst, sums);
     } else {
@@ -146,24 +145,28 @@ class BoxScaler {
       const __m128i sum =
           _mm_add_epi16(_mm_add_epi16(LoadPair(a.sums[0], b.sums[0]), LoadPair(a.sums[1], b.sums[1])),
                         _mm_add_epi16(LoadPair(a.sums[2], b.sums[2]), LoadPair(a.sums[3], b.sums[3])));
-      const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
-      const __m128i colours = _mm_packus_epi16(average, average);
-      BYTE* out = pDst + i * kDstBytes;
-      if constexpr (kDstBytes == 4) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(colours, ColourMask()),
-                                                                       FirstSampleAlphas(a.first, b.first)));
-      } else {
-        const uint64_t pair = static_cast<uint64_t>(_mm_cvtsi128_si64(colours));
-        const uint32_t first3 = static_cast<uint32_t>(pair), second3 = static_cast<uint32_t>(pair >> 32);
-        std::memcpy(out, &first3, 3);
-        std::memcpy(out + 3, &second3, 3);
-      }
+      StoreTwoAverages(sum, a.first, b.first, pDst + i * kDstBytes);
     }
     if (i < end) {
       const PixelSamples a = locate(i);
       const __m128i sum = _mm_add_epi16(_mm_add_epi16(LoadSumWords(a.sums[0]), LoadSumWords(a.sums[1])),
                                         _mm_add_epi16(LoadSumWords(a.sums[2]), LoadSumWords(a.sums[3])));
       StoreAverage<kSrcBytes, kDstBytes>(sum, a.first, pDst + i * kDstBytes);
+    }
+  }
+
+  // Two neighbouring destination pixels from the 16-sample sums in the low and high halves of sum.
+  static void StoreTwoAverages(__m128i sum, const BYTE* firstA, const BYTE* firstB, BYTE* out) {
+    const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
+    const __m128i colours = _mm_packus_epi16(average, average);
+    if constexpr (kDstBytes == 4) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                       _mm_or_si128(_mm_and_si128(colours, ColourMask()), FirstSampleAlphas(firstA, firstB)));
+    } else {
+      const uint64_t pair = static_cast<uint64_t>(_mm_cvtsi128_si64(colours));
+      const uint32_t first3 = static_cast<uint32_t>(pair), second3 = static_cast<uint32_t>(pair >> 32);
+      std::memcpy(out, &first3, 3);
+      std::memcpy(out + 3, &second3, 3);
     }
   }
 
@@ -200,31 +203,28 @@ class BoxScaler {
   // Sums straight from the source: per destination pixel, the four rows of each of its two column
   // pairs, two destination pixels at a time as in StorePixels.
   void ScaleRowFromColumnPairs(const SampleRows& rows, BYTE* pDst) const {
-    static_assert(kSrcBytes == 4 && kDstBytes == 4);
     const ptrdiff_t stride = Column(columns_.step), secondPair = Column(2 * columns_.quarter);
-    auto pixelSum = [&](ptrdiff_t at) {  // the pixel's 16 samples, folded into the low half below
-      return _mm_add_epi16(FourRowPairSum(rows, at), FourRowPairSum(rows, at + secondPair));
+    // The pixel's 16 samples: the two columns of its pairs added up, then the second column's words
+    // (from word kSrcBytes on) folded onto the first's.
+    auto pixelSum = [&](ptrdiff_t at) {
+      const __m128i columns = _mm_add_epi16(FourRowPairSum(rows, at), SecondPairSum(rows, at + secondPair));
+      return _mm_add_epi16(columns, _mm_srli_si128(columns, 2 * kSrcBytes));
     };
     ptrdiff_t i = 0;
     for (; i + 2 <= dstWidth_; i += 2) {
       const ptrdiff_t a = i * stride, b = a + stride;
-      const __m128i sumA = pixelSum(a), sumB = pixelSum(b);
-      const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(sumA, sumB), _mm_unpackhi_epi64(sumA, sumB));
-      const __m128i average = _mm_srli_epi16(sum, 4);  // at most 16 x 255 >> 4 = 255
-      const __m128i colours = _mm_and_si128(_mm_packus_epi16(average, average), ColourMask());
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(pDst + i * kDstBytes),
-                       _mm_or_si128(colours, FirstSampleAlphas(rows.row[0] + a, rows.row[0] + b)));
+      StoreTwoAverages(_mm_unpacklo_epi64(pixelSum(a), pixelSum(b)), rows.row[0] + a, rows.row[0] + b,
+                       pDst + i * kDstBytes);
     }
     if (i < dstWidth_) {
       const ptrdiff_t a = i * stride;
-      const __m128i sum = pixelSum(a);
-      StoreAverage<kSrcBytes, kDstBytes>(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), rows.row[0] + a,
-                                         pDst + i * kDstBytes);
+      StoreAverage<kSrcBytes, kDstBytes>(pixelSum(a), rows.row[0] + a, pDst + i * kDstBytes);
     }
   }
 
-  // Two neighbouring 32-bit source pixels at byte offset `at`, summed over the four rows: one
-  // pixel's words per half.
+  // Two neighbouring source pixels at byte offset `at`, summed over the four rows into words in
+  // byte order. Two 24-bit pixels leave two bytes of the next one in the top words; the first pair
+  // of a pixel is followed by its second, so those bytes are inside the row.
   static __m128i FourRowPairSum(const SampleRows& rows, ptrdiff_t at) {
     auto words = [at](const BYTE* row) {
       return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at)),
@@ -232,6 +232,17 @@ class BoxScaler {
     };
     return _mm_add_epi16(_mm_add_epi16(words(rows.row[0]), words(rows.row[1])),
                          _mm_add_epi16(words(rows.row[2]), words(rows.row[3])));
+  }
+
+  // The same for a pixel's second pair, which may end its row: a 24-bit one is loaded two bytes early
+  // and its words moved down into place.
+  static __m128i SecondPairSum(const SampleRows& rows, ptrdiff_t at) {
+    constexpr int kLead = 8 - 2 * kSrcBytes;
+    if constexpr (kLead == 0) {
+      return FourRowPairSum(rows, at);
+    } else {
+      return _mm_srli_si128(FourRowPairSum(rows, at - kLead), 2 * kLead);
+    }
   }
 
   void ScaleRowBySamples(const SampleRows& rows, BYTE* pDst) const {

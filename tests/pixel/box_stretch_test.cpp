@@ -147,9 +147,10 @@ struct SizeCase {
 // 16.16 step needs more than 32 bits.
 TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
   std::vector<SizeCase> cases = {
-      {1920, 8, 320, 2},   {640, 9, 160, 3},     {100, 3, 7, 5},   {5, 5, 13, 11},   {3000, 2, 2999, 3},
-      {40000, 3, 1000, 2}, {40000, 2, 33000, 1}, {32768, 1, 3, 1}, {2, 40000, 1, 7}, {1, 32769, 2, 32769},
-      {21, 4, 7, 1},       {28, 5, 7, 2},        {55, 6, 11, 2},   {30, 9, 5, 3},    {49, 4, 7, 3},
+      {1920, 8, 320, 2},  {640, 9, 160, 3},     {100, 3, 7, 5},       {5, 5, 13, 11},
+      {3000, 2, 2999, 3}, {40000, 3, 1000, 2},  {40000, 2, 33000, 1}, {32768, 1, 3, 1},
+      {2, 40000, 1, 7},   {1, 32769, 2, 32769}, {21, 4, 7, 1},        {28, 5, 7, 2},
+      {55, 6, 11, 2},     {30, 9, 5, 3},        {49, 4, 7, 3},        {40000, 2, 8000, 1},
   };
   std::mt19937 generator(9);
   for (int n = 0; n < 40; ++n) {
@@ -174,7 +175,8 @@ TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
 // The 24-bit forms give BoxStretch32's bytes for the widened image (alpha 0), without the alpha for
 // the 24-bit destination.
 TEST(BoxStretchBGR24Test, EqualsBoxStretch32OfTheWidenedImage) {
-  const SizeCase kCases[] = {{1920, 6, 320, 2}, {7, 5, 3, 2}, {3, 2, 7, 5}, {200, 3, 11, 1}, {41, 1, 41, 1}};
+  const SizeCase kCases[] = {{1920, 6, 320, 2}, {55, 4, 11, 3},  {30, 3, 5, 2}, {7, 5, 3, 2},
+                             {3, 2, 7, 5},      {200, 3, 11, 1}, {41, 1, 41, 1}};
   for (const SizeCase& c : kCases) {
     const Image bgr = RandomBytes(size_t(c.srcWidth) * c.srcHeight * 3, c.srcWidth + c.dstWidth);
     EndPlacedBuffer source(bgr.size());
