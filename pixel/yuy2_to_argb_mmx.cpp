@@ -50,15 +50,27 @@ template <int kFirstPixel>
 }
 
 void YUY2ToBGRARow_MMX(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
+  // Four pairs per iteration keep the loop's own work small beside the pairs'.
+  size_t pair = 0;
+  for (; pair + 4 <= pairs; pair += 4) {
+    const BYTE* s = pSrc + 4 * pair;
+    BYTE* d = pDst + 8 * pair;
+    const __m64 luma = LumaWords(Load8(s)), nextLuma = LumaWords(Load8(s + 8));
+    Store8(d, ConvertPair<0>(s, luma));
+    Store8(d + 8, ConvertPair<2>(s + 4, luma));
+    Store8(d + 16, ConvertPair<0>(s + 8, nextLuma));
+    Store8(d + 24, ConvertPair<2>(s + 12, nextLuma));
+  }
+  pSrc += 4 * pair, pDst += 8 * pair, pairs -= pair;
   for (; pairs >= 2; pairs -= 2, pSrc += 8, pDst += 16) {
     const __m64 luma = LumaWords(Load8(pSrc));
     Store8(pDst, ConvertPair<0>(pSrc, luma));
     Store8(pDst + 8, ConvertPair<2>(pSrc + 4, luma));
   }
   if (pairs == 0) return;
-  // The last pair alone: only its 4 bytes are read, into the low half.
-  const __m64 lastPair = _mm_cvtsi32_si64(
-      static_cast<int>(pSrc[0] | pSrc[1] << 8 | pSrc[2] << 16 | static_cast<unsigned>(pSrc[3]) << 24));
+  // The last pair alone: only its 4 bytes are read, as the low two words.
+  const __m64 lastPair = _mm_insert_pi16(_mm_insert_pi16(_mm_setzero_si64(), pSrc[0] | pSrc[1] << 8, 0),
+                                         pSrc[2] | pSrc[3] << 8, 1);
   Store8(pDst, ConvertPair<0>(pSrc, LumaWords(lastPair)));
 }
 
