@@ -10,9 +10,10 @@ namespace {
 
 using namespace pixel_mmx;
 
-// The pair's chroma is looked up from its U, V and U + V bytes on the integer side; the vector side
-// does one subtraction, one shift per pixel and the narrowing per pair, so its few pipes that shuffle,
-// shift and saturate carry little besides.
+// The chroma arithmetic lives in tables: the integer side reads a pair's U and V and sums three table
+// entries into the pair's subtrahends, which leaves the vector side, whose shuffling, shifting and
+// saturating pipes bound this loop, a broadcast, a subtraction and a shift per pixel and the narrowing
+// per pair.
 template <typename Entry>
 __m64 Entry8(const Entry& entry) {
   __m64 value;

@@ -35,9 +35,8 @@ constexpr int RedTerm(int v) {
   return FloorDiv(kRedFromV * (v - 128), 32);
 }
 
-// Green's two factors are 16 x 50 + 1 and 16 x 104 + 1 times -2, so its term splits into a part of U, a
-// part of V and a part of U + V: floor(-(801 dU + 1665 dV) / 16) = -50 dU - 104 dV + floor((256 - U - V) /
-// 16).
+// Green's factors are -2 (16 x 50 + 1) and -2 (16 x 104 + 1), so floor(green chroma / 32) is
+// -50 dU - 104 dV + floor(-(dU + dV) / 16): a part of U, a part of V and a part of the sum U + V.
 constexpr int GreenTermOfU(int u) {
   return -50 * (u - 128);
 }
