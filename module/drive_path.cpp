@@ -7,7 +7,9 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #endif
@@ -39,11 +41,30 @@ std::string Variable(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+bool IsAbsolute(const std::string& path) {
+  return !path.empty() && path[0] == '/';
+}
+
+// HOME, or where it is unset (a service, a cleaned environment) the account's own home folder.
+std::string HomeFolder() {
+  std::string home = Variable("HOME");
+  if (IsAbsolute(home)) return home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+  passwd entry = {};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      IsAbsolute(found->pw_dir ? found->pw_dir : "")) {
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
 std::string DataHome() {
   // A relative XDG_DATA_HOME is no setting at all: pictures must not land wherever the host runs.
   std::string data = Variable("XDG_DATA_HOME");
-  if (!data.empty() && data[0] == '/') return data;
-  return Variable("HOME") + "/.local/share";
+  if (IsAbsolute(data)) return data;
+  return HomeFolder() + "/.local/share";
 }
 
 // A drive's path as Windows resolves it: "." and ".." parts taken away, never above the drive's

@@ -3,6 +3,8 @@
 #include "module/drive_path.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +81,22 @@ TEST(DrivePathTest, WithoutSettingsADriveLiesUnderTheHomeFolder) {
     ScopedVariable data("XDG_DATA_HOME", dataHome);
     EXPECT_EQ(LocalFilePath("c:\\dump2.bmp"), "/home/tester/.local/share/znsshot/drive_c/dump2.bmp")
         << dataHome.value_or("(unset)");
+  }
+}
+
+// A host started without HOME (a service, a cleaned environment) still gets the account's folder,
+// not one under the file system's root.
+TEST(DrivePathTest, WithoutHomeTheAccountsHomeFolderIsUsed) {
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  ASSERT_EQ(account->pw_dir[0], '/');
+  const std::string expected = std::string(account->pw_dir) + "/.local/share/znsshot/drive_c/a.bmp";
+  ScopedVariable driveC("ZNSSHOT_DRIVE_C", std::nullopt);
+  ScopedVariable data("XDG_DATA_HOME", std::nullopt);
+  for (std::optional<std::string> home :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("rel")}) {
+    ScopedVariable homeVariable("HOME", home);
+    EXPECT_EQ(LocalFilePath("c:\\a.bmp"), expected) << home.value_or("(unset)");
   }
 }
 
