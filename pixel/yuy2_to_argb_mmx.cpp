@@ -11,9 +11,10 @@ namespace {
 using namespace pixel_mmx;
 
 // The chroma arithmetic lives in tables: the integer side reads a pair's U and V and sums three table
-// entries into the pair's subtrahends, which leaves the vector side, whose shuffling, shifting and
-// saturating pipes bound this loop, a broadcast, a subtraction and a shift per pixel and the narrowing
-// per pair.
+// entries into the pair's subtrahends, which leaves the vector side a broadcast, a subtraction and a shift
+// per pixel and the narrowing per pair. The loop is bound by its loads and its count of vector
+// instructions rather than by the shuffle pipe, so the luma stays one multiply per four pixels and a
+// broadcast each: a per-pixel load from a table of broadcast luma words is slower.
 template <typename Entry>
 __m64 Entry8(const Entry& entry) {
   __m64 value;
