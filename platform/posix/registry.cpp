@@ -87,6 +87,15 @@ bool Allows(const PlatformRegistryKey& key, REGSAM right) {
   return (key.access & right) == right;
 }
 
+// The key behind a handle, when it was opened with the access asked for.
+LSTATUS ResolveKeyFor(HKEY hKey, REGSAM access, PlatformRegistryKey* key) {
+  std::optional<PlatformRegistryKey> resolved = ResolveKey(hKey);
+  if (!resolved) return ERROR_INVALID_HANDLE;
+  if (!Allows(*resolved, access)) return ERROR_ACCESS_DENIED;
+  *key = std::move(*resolved);
+  return ERROR_SUCCESS;
+}
+
 // Catches what no C caller can: an allocation failure inside becomes a Win32 error.
 template <class Operation>
 LSTATUS Guarded(Operation operation) noexcept {
@@ -114,6 +123,17 @@ std::optional<std::string> JoinPath(const std::string& base, LPCSTR subKey) {
   }
   if (!IsSoundKeyPath(path)) return std::nullopt;
   return path;
+}
+
+// The key behind a handle and the full path of the subkey that a name gives below it.
+LSTATUS ResolveSubkey(HKEY hKey, LPCSTR lpSubKey, PlatformRegistryKey* base, std::string* path) {
+  std::optional<PlatformRegistryKey> resolved = ResolveKey(hKey);
+  if (!resolved) return ERROR_INVALID_HANDLE;
+  std::optional<std::string> joined = JoinPath(resolved->path, lpSubKey);
+  if (!joined) return ERROR_BAD_PATHNAME;
+  *base = std::move(*resolved);
+  *path = std::move(*joined);
+  return ERROR_SUCCESS;
 }
 
 std::string_view ValueName(LPCSTR name) {
@@ -155,33 +175,31 @@ LSTATUS CopyName(const std::string& name, LPSTR lpName, LPDWORD lpcch) {
 }
 
 LSTATUS OpenKey(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, PHKEY phkResult) {
-  std::optional<PlatformRegistryKey> base = ResolveKey(hKey);
-  if (!base) return ERROR_INVALID_HANDLE;
-  std::optional<std::string> path = JoinPath(base->path, lpSubKey);
-  if (!path) return ERROR_BAD_PATHNAME;
+  PlatformRegistryKey base;
+  std::string path;
+  if (LSTATUS status = ResolveSubkey(hKey, lpSubKey, &base, &path); status != ERROR_SUCCESS) return status;
   RegistryHive content;
-  LSTATUS result = LoadHive(base->hive, content);
+  LSTATUS result = LoadHive(base.hive, content);
   if (result != ERROR_SUCCESS) return result;
-  if (!KeyExists(content, *base)) return ERROR_KEY_DELETED;
-  bool same = *path == base->path;
-  const RegistryKeyRecord* record = content.findKey(*path);
-  if (record == nullptr && !(same && base->predefined)) return ERROR_FILE_NOT_FOUND;
-  *phkResult = Keys().insert(PlatformRegistryKey{base->hive, record ? record->path : *path,
-                                                 GrantedRights(samDesired), same && base->predefined});
+  if (!KeyExists(content, base)) return ERROR_KEY_DELETED;
+  bool same = path == base.path;
+  const RegistryKeyRecord* record = content.findKey(path);
+  if (record == nullptr && !(same && base.predefined)) return ERROR_FILE_NOT_FOUND;
+  *phkResult = Keys().insert(PlatformRegistryKey{base.hive, record ? record->path : path,
+                                                 GrantedRights(samDesired), same && base.predefined});
   return ERROR_SUCCESS;
 }
 
 LSTATUS CreateKey(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, PHKEY phkResult, LPDWORD lpdwDisposition) {
-  std::optional<PlatformRegistryKey> base = ResolveKey(hKey);
-  if (!base) return ERROR_INVALID_HANDLE;
-  std::optional<std::string> path = JoinPath(base->path, lpSubKey);
-  if (!path) return ERROR_BAD_PATHNAME;
-  bool same = *path == base->path;
+  PlatformRegistryKey base;
+  std::string path;
+  if (LSTATUS status = ResolveSubkey(hKey, lpSubKey, &base, &path); status != ERROR_SUCCESS) return status;
+  bool same = path == base.path;
   std::string spelling;
   bool created = false;
-  LSTATUS result = UpdateHive(base->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
-    if (!KeyExists(content, *base)) return ERROR_KEY_DELETED;
-    auto [record, isNew] = content.createKey(*path);
+  LSTATUS result = UpdateHive(base.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+    if (!KeyExists(content, base)) return ERROR_KEY_DELETED;
+    auto [record, isNew] = content.createKey(path);
     spelling = record->path;
     created = isNew;
     modified = isNew;
@@ -189,7 +207,7 @@ LSTATUS CreateKey(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, PHKEY phkResult
   });
   if (result != ERROR_SUCCESS) return result;
   *phkResult = Keys().insert(
-      PlatformRegistryKey{base->hive, spelling, GrantedRights(samDesired), same && base->predefined});
+      PlatformRegistryKey{base.hive, spelling, GrantedRights(samDesired), same && base.predefined});
   if (lpdwDisposition != nullptr) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
 }
@@ -214,14 +232,13 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDW
                          LPDWORD lpcbData) {
   if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) return ERROR_INVALID_PARAMETER;
   return Guarded([&]() -> LSTATUS {
-    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!Allows(*key, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    PlatformRegistryKey key;
+    if (LSTATUS status = ResolveKeyFor(hKey, KEY_QUERY_VALUE, &key); status != ERROR_SUCCESS) return status;
     RegistryHive content;
-    LSTATUS result = LoadHive(key->hive, content);
+    LSTATUS result = LoadHive(key.hive, content);
     if (result != ERROR_SUCCESS) return result;
-    if (!KeyExists(content, *key)) return ERROR_KEY_DELETED;
-    const RegistryKeyRecord* record = content.findKey(key->path);
+    if (!KeyExists(content, key)) return ERROR_KEY_DELETED;
+    const RegistryKeyRecord* record = content.findKey(key.path);
     const RegistryValue* value = record ? record->findValue(ValueName(lpValueName)) : nullptr;
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     if (lpType != nullptr) *lpType = value->type;
@@ -233,13 +250,12 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
                        DWORD cbData) {
   if (lpData == nullptr && cbData > 0) return ERROR_NOACCESS;
   return Guarded([&]() -> LSTATUS {
-    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!Allows(*key, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    PlatformRegistryKey key;
+    if (LSTATUS status = ResolveKeyFor(hKey, KEY_SET_VALUE, &key); status != ERROR_SUCCESS) return status;
     RegistryValue value{std::string(ValueName(lpValueName)), dwType,
                         std::vector<BYTE>(lpData, lpData + cbData)};
-    return UpdateHive(key->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
-      RegistryKeyRecord* record = WritableKey(content, *key);
+    return UpdateHive(key.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+      RegistryKeyRecord* record = WritableKey(content, key);
       if (record == nullptr) return ERROR_KEY_DELETED;
       record->setValue(std::move(value));
       modified = true;
@@ -250,12 +266,11 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
 
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   return Guarded([&]() -> LSTATUS {
-    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!Allows(*key, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return UpdateHive(key->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
-      if (!KeyExists(content, *key)) return ERROR_KEY_DELETED;
-      RegistryKeyRecord* record = content.findKey(key->path);
+    PlatformRegistryKey key;
+    if (LSTATUS status = ResolveKeyFor(hKey, KEY_SET_VALUE, &key); status != ERROR_SUCCESS) return status;
+    return UpdateHive(key.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+      if (!KeyExists(content, key)) return ERROR_KEY_DELETED;
+      RegistryKeyRecord* record = content.findKey(key.path);
       if (record == nullptr || !record->removeValue(ValueName(lpValueName))) return ERROR_FILE_NOT_FOUND;
       modified = true;
       return ERROR_SUCCESS;
@@ -266,18 +281,17 @@ LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
 LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
   return Guarded([&]() -> LSTATUS {
-    std::optional<PlatformRegistryKey> base = ResolveKey(hKey);
-    if (!base) return ERROR_INVALID_HANDLE;
-    std::optional<std::string> path = JoinPath(base->path, lpSubKey);
-    if (!path) return ERROR_BAD_PATHNAME;
+    PlatformRegistryKey base;
+    std::string path;
+    if (LSTATUS status = ResolveSubkey(hKey, lpSubKey, &base, &path); status != ERROR_SUCCESS) return status;
     // A predefined key itself cannot go.
-    if (*path == base->path && base->predefined) return ERROR_ACCESS_DENIED;
-    return UpdateHive(base->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
-      if (!KeyExists(content, *base)) return ERROR_KEY_DELETED;
-      if (content.findKey(*path) == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (path == base.path && base.predefined) return ERROR_ACCESS_DENIED;
+    return UpdateHive(base.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+      if (!KeyExists(content, base)) return ERROR_KEY_DELETED;
+      if (content.findKey(path) == nullptr) return ERROR_FILE_NOT_FOUND;
       // As on Windows, only a key without subkeys can be deleted this way.
-      if (content.hasSubkeys(*path)) return ERROR_ACCESS_DENIED;
-      content.removeTree(*path);
+      if (content.hasSubkeys(path)) return ERROR_ACCESS_DENIED;
+      content.removeTree(path);
       modified = true;
       return ERROR_SUCCESS;
     });
@@ -286,20 +300,19 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LSTATUS RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
   return Guarded([&]() -> LSTATUS {
-    std::optional<PlatformRegistryKey> base = ResolveKey(hKey);
-    if (!base) return ERROR_INVALID_HANDLE;
-    std::optional<std::string> path = JoinPath(base->path, lpSubKey);
-    if (!path) return ERROR_BAD_PATHNAME;
+    PlatformRegistryKey base;
+    std::string path;
+    if (LSTATUS status = ResolveSubkey(hKey, lpSubKey, &base, &path); status != ERROR_SUCCESS) return status;
     // Without a subkey, the key keeps itself and loses its values and subkeys.
-    bool emptyOnly = lpSubKey == nullptr || *path == base->path;
-    return UpdateHive(base->hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
-      if (!KeyExists(content, *base)) return ERROR_KEY_DELETED;
-      RegistryKeyRecord* record = emptyOnly ? WritableKey(content, *base) : content.findKey(*path);
+    bool emptyOnly = lpSubKey == nullptr || path == base.path;
+    return UpdateHive(base.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
+      if (!KeyExists(content, base)) return ERROR_KEY_DELETED;
+      RegistryKeyRecord* record = emptyOnly ? WritableKey(content, base) : content.findKey(path);
       if (record == nullptr) return ERROR_FILE_NOT_FOUND;
       if (emptyOnly) {
-        content.clearKey(*path);
+        content.clearKey(path);
       } else {
-        content.removeTree(*path);
+        content.removeTree(path);
       }
       modified = true;
       return ERROR_SUCCESS;
@@ -311,14 +324,14 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
                       LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   if (lpName == nullptr || lpcchName == nullptr || lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
   return Guarded([&]() -> LSTATUS {
-    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!Allows(*key, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    PlatformRegistryKey key;
+    if (LSTATUS status = ResolveKeyFor(hKey, KEY_ENUMERATE_SUB_KEYS, &key); status != ERROR_SUCCESS)
+      return status;
     RegistryHive content;
-    LSTATUS result = LoadHive(key->hive, content);
+    LSTATUS result = LoadHive(key.hive, content);
     if (result != ERROR_SUCCESS) return result;
-    if (!KeyExists(content, *key)) return ERROR_KEY_DELETED;
-    std::vector<std::string> names = content.subkeyNames(key->path);
+    if (!KeyExists(content, key)) return ERROR_KEY_DELETED;
+    std::vector<std::string> names = content.subkeyNames(key.path);
     if (dwIndex >= names.size()) return ERROR_NO_MORE_ITEMS;
     result = CopyName(names[dwIndex], lpName, lpcchName);
     if (result != ERROR_SUCCESS) return result;
@@ -339,14 +352,13 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
     return ERROR_INVALID_PARAMETER;
   }
   return Guarded([&]() -> LSTATUS {
-    std::optional<PlatformRegistryKey> key = ResolveKey(hKey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!Allows(*key, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    PlatformRegistryKey key;
+    if (LSTATUS status = ResolveKeyFor(hKey, KEY_QUERY_VALUE, &key); status != ERROR_SUCCESS) return status;
     RegistryHive content;
-    LSTATUS result = LoadHive(key->hive, content);
+    LSTATUS result = LoadHive(key.hive, content);
     if (result != ERROR_SUCCESS) return result;
-    if (!KeyExists(content, *key)) return ERROR_KEY_DELETED;
-    const RegistryKeyRecord* record = content.findKey(key->path);
+    if (!KeyExists(content, key)) return ERROR_KEY_DELETED;
+    const RegistryKeyRecord* record = content.findKey(key.path);
     if (record == nullptr || dwIndex >= record->values.size()) return ERROR_NO_MORE_ITEMS;
     const RegistryValue& value = record->values[dwIndex];
     result = CopyName(value.name, lpValueName, lpcchValueName);
