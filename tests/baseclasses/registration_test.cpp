@@ -9,6 +9,9 @@
 #include "platform/guid_text.h"
 #include "probe_module_fixture.h"
 #include "probe_resources.h"
+#include "support/class_keys.h"
+#include "support/listed_filters.h"
+#include "support/registered_classes.h"
 #include "support/registration_turn.h"
 #include "support/temp_registry.h"
 
@@ -19,50 +22,9 @@
 
 namespace {
 
-std::string ClassKey(REFCLSID clsid) {
-  return "CLSID\\" + PlatformGuidToString(clsid);
-}
+using namespace znsshot::test;
 
-std::string CategoryEntryKey(REFCLSID clsid) {
-  return ClassKey(CLSID_LegacyAmFilterCategory) + "\\Instance\\" + PlatformGuidToString(clsid);
-}
-
-bool KeyExists(const std::string& subkey) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-// The value as it is stored, REG_SZ text or REG_DWORD number; nullopt when missing or of another type.
-template <typename T>
-std::optional<T> ReadValue(const std::string& subkey, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return std::nullopt;
-  BYTE data[512] = {};
-  DWORD size = sizeof(data) - 1;
-  DWORD type = REG_NONE;
-  LSTATUS status = RegQueryValueExA(key, name, nullptr, &type, data, &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return std::nullopt;
-  if constexpr (std::is_same_v<T, DWORD>) {
-    if (type != REG_DWORD || size != sizeof(DWORD)) return std::nullopt;
-    DWORD value;
-    memcpy(&value, data, sizeof(value));
-    return value;
-  } else {
-    if (type != REG_SZ) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(data));
-  }
-}
-
-const struct {
-  const char* what;
-  const CLSID& clsid;
-  const char* name;
-  const IID& iid;
-} kClasses[] = {
+const RegisteredClass kClasses[] = {
     {"object", CLSID_ProbeObject, "Probe Object", IID_IProbe},
     {"page", CLSID_ProbePage, "Probe Page", IID_IPropertyPage},
 };
@@ -90,7 +52,7 @@ class RegistrationTest : public ::testing::Test {
   HRESULT Unregister() const { return module.Entry<RegisterFunction>("DllUnregisterServer")(); }
 
   // Held from before the first key is written to after the last is removed.
-  znsshot::test::RegistrationTurn turn{kProbeRegistrationTurn};
+  RegistrationTurn turn{kProbeRegistrationTurn};
   TempRegistry registry;  // before the module, so that the module's registry is the temporary one
   LoadedProbeModule module;
 };
@@ -109,64 +71,19 @@ TEST_F(RegistrationTest, RegisterWritesEveryClassAsAnInProcessServerOfTheModule)
 
 TEST_F(RegistrationTest, RegisteredClassesAreCreatedByCoCreateInstance) {
   ASSERT_EQ(Register(), S_OK);
-  for (const auto& c : kClasses) {
-    ComPtr<IUnknown> object;
-    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()), S_OK)
-        << c.what;
-  }
+  ExpectCreatedByClass(kClasses);
 }
 
 TEST_F(RegistrationTest, UnregisterRemovesEverythingAndRepeatsHarmlessly) {
   ASSERT_EQ(Register(), S_OK);
   ASSERT_EQ(Unregister(), S_OK);
-  for (const auto& c : kClasses) {
-    EXPECT_FALSE(KeyExists(ClassKey(c.clsid))) << c.what;
-    ComPtr<IUnknown> object;
-    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()),
-              REGDB_E_CLASSNOTREG)
-        << c.what;
-  }
+  ExpectRemoved(kClasses);
   EXPECT_FALSE(KeyExists(CategoryEntryKey(CLSID_ProbeObject)));
   // Nothing registered any more: removing it again still succeeds.
   EXPECT_EQ(Unregister(), S_OK);
 }
 
 #ifdef _WIN32
-
-// The filter as a host finds it: through the system device enumerator's legacy filter category.
-struct ListedFilter {
-  std::wstring name;
-  ComPtr<IMoniker> moniker;
-};
-
-std::optional<ListedFilter> FindInLegacyCategory(REFCLSID clsid) {
-  ComPtr<ICreateDevEnum> devices;
-  ComPtr<IEnumMoniker> monikers;
-  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                              devices.OutVoid())) ||
-      devices->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, monikers.Out(), 0) != S_OK) {
-    return std::nullopt;
-  }
-  ComPtr<IMoniker> moniker;
-  while (monikers->Next(1, moniker.Out(), nullptr) == S_OK) {
-    ComPtr<IPropertyBag> bag;
-    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.OutVoid()))) continue;
-    VARIANT value;
-    VariantInit(&value);
-    CLSID listed = GUID_NULL;
-    if (SUCCEEDED(bag->Read(L"CLSID", &value, nullptr)) && value.vt == VT_BSTR)
-      CLSIDFromString(value.bstrVal, &listed);
-    VariantClear(&value);
-    if (!IsEqualCLSID(listed, clsid)) continue;
-    ListedFilter filter;
-    if (SUCCEEDED(bag->Read(L"FriendlyName", &value, nullptr)) && value.vt == VT_BSTR)
-      filter.name = value.bstrVal;
-    VariantClear(&value);
-    filter.moniker = std::move(moniker);
-    return filter;
-  }
-  return std::nullopt;
-}
 
 TEST_F(RegistrationTest, FilterIsListedInTheLegacyFilterCategoryUntilUnregistered) {
   ASSERT_EQ(Register(), S_OK);

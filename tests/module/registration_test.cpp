@@ -6,73 +6,29 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include "platform/com_ptr.h"
 #include "platform/dshow.h"
 #include "platform/guid_text.h"
 #include "registrar.h"
+#include "support/class_keys.h"
+#include "support/listed_filters.h"
+#include "support/registered_classes.h"
 #include "support/temp_registry.h"
 #include "znsshot/znsshot_interfaces.h"
 
 namespace {
 
-using znsshot::test::ModuleFile;
-using znsshot::test::RegistrationTurn;
-using znsshot::test::RunRegistrar;
-
-std::string ClassKey(REFCLSID clsid) {
-  return "CLSID\\" + PlatformGuidToString(clsid);
-}
-
-std::string CategoryEntryKey(REFCLSID clsid) {
-  return ClassKey(CLSID_LegacyAmFilterCategory) + "\\Instance\\" + PlatformGuidToString(clsid);
-}
-
-bool KeyExists(const std::string& subkey) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-// The value as it is stored, REG_SZ text or REG_DWORD number; nullopt when missing or of another type.
-template <typename T>
-std::optional<T> ReadValue(const std::string& subkey, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return std::nullopt;
-  BYTE data[1024] = {};
-  DWORD size = sizeof(data) - 1;
-  DWORD type = REG_NONE;
-  LSTATUS status = RegQueryValueExA(key, name, nullptr, &type, data, &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return std::nullopt;
-  if constexpr (std::is_same_v<T, DWORD>) {
-    if (type != REG_DWORD || size != sizeof(DWORD)) return std::nullopt;
-    DWORD value;
-    std::memcpy(&value, data, sizeof(value));
-    return value;
-  } else {
-    if (type != REG_SZ) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(data));
-  }
-}
+using namespace znsshot::test;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
-const struct {
-  const char* what;
-  const CLSID& clsid;
-  const char* name;
-  const IID& iid;
-} kClasses[] = {
+const RegisteredClass kClasses[] = {
     {"filter", CLSID_ZNSShot, "Zenfor DuzaVoziRAV Filter", IID_IZNSShot2},
     {"page", CLSID_SShotPropertyPage, "SnapShot Property Page", IID_IPropertyPage},
 };
@@ -90,7 +46,7 @@ class RegistrationTest : public ::testing::Test {
   }
 
   // Held from before the first key is written to after the last is removed.
-  RegistrationTurn turn{znsshot::test::kModuleRegistrationTurn};
+  RegistrationTurn turn{kModuleRegistrationTurn};
   TempRegistry registry;
 };
 
@@ -108,11 +64,7 @@ TEST_F(RegistrationTest, RegistersBothClassesAsInProcessServersOfTheModule) {
 
 TEST_F(RegistrationTest, RegisteredClassesAreCreatedByCoCreateInstanceAndRemovedClassesAreNot) {
   ASSERT_EQ(RunRegistrar(false), 0);
-  for (const auto& c : kClasses) {
-    ComPtr<IUnknown> object;
-    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()), S_OK)
-        << c.what;
-  }
+  ExpectCreatedByClass(kClasses);
   // The filter COM loaded answers every control interface.
   ComPtr<IUnknown> filter;
   ASSERT_EQ(CoCreateInstance(CLSID_ZNSShot, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, filter.OutVoid()),
@@ -124,13 +76,7 @@ TEST_F(RegistrationTest, RegisteredClassesAreCreatedByCoCreateInstanceAndRemoved
   }
   filter.Reset();
   ASSERT_EQ(RunRegistrar(true), 0);
-  for (const auto& c : kClasses) {
-    EXPECT_FALSE(KeyExists(ClassKey(c.clsid))) << c.what;
-    ComPtr<IUnknown> object;
-    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.OutVoid()),
-              REGDB_E_CLASSNOTREG)
-        << c.what;
-  }
+  ExpectRemoved(kClasses);
   EXPECT_FALSE(KeyExists(CategoryEntryKey(CLSID_ZNSShot)));
   EXPECT_EQ(RunRegistrar(true), 0) << "removing what is not there succeeds";
 }
@@ -171,32 +117,11 @@ TEST_F(RegistrationTest, TheFilterIsListedWithItsMeritPinsAndAnyMediaType) {
 
 #else
 
-// A host finds the filter through the system device enumerator's legacy filter category.
+// The name under which a host finds the filter in the legacy filter category.
 std::optional<std::wstring> ListedName(REFCLSID clsid) {
-  ComPtr<ICreateDevEnum> devices;
-  ComPtr<IEnumMoniker> monikers;
-  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                              devices.OutVoid())) ||
-      devices->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, monikers.Out(), 0) != S_OK) {
-    return std::nullopt;
-  }
-  ComPtr<IMoniker> moniker;
-  while (monikers->Next(1, moniker.Out(), nullptr) == S_OK) {
-    ComPtr<IPropertyBag> bag;
-    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.OutVoid()))) continue;
-    VARIANT value;
-    VariantInit(&value);
-    CLSID listed = GUID_NULL;
-    if (SUCCEEDED(bag->Read(L"CLSID", &value, nullptr)) && value.vt == VT_BSTR)
-      CLSIDFromString(value.bstrVal, &listed);
-    VariantClear(&value);
-    if (!IsEqualCLSID(listed, clsid)) continue;
-    std::wstring name;
-    if (SUCCEEDED(bag->Read(L"FriendlyName", &value, nullptr)) && value.vt == VT_BSTR) name = value.bstrVal;
-    VariantClear(&value);
-    return name;
-  }
-  return std::nullopt;
+  std::optional<ListedFilter> filter = FindInLegacyCategory(clsid);
+  if (!filter) return std::nullopt;
+  return filter->name;
 }
 
 // Whether the system filter mapper lists the filter among those of at least this merit.
@@ -209,19 +134,7 @@ bool ListedAtMerit(REFCLSID clsid, DWORD merit) {
                                          FALSE, FALSE, 0, nullptr, nullptr, nullptr))) {
     return false;
   }
-  ComPtr<IMoniker> moniker;
-  while (monikers->Next(1, moniker.Out(), nullptr) == S_OK) {
-    ComPtr<IPropertyBag> bag;
-    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.OutVoid()))) continue;
-    VARIANT value;
-    VariantInit(&value);
-    CLSID listed = GUID_NULL;
-    if (SUCCEEDED(bag->Read(L"CLSID", &value, nullptr)) && value.vt == VT_BSTR)
-      CLSIDFromString(value.bstrVal, &listed);
-    VariantClear(&value);
-    if (IsEqualCLSID(listed, clsid)) return true;
-  }
-  return false;
+  return FindListedFilter(monikers.Get(), clsid).has_value();
 }
 
 TEST_F(RegistrationTest, TheFilterIsFoundByItsNameAndMeritUntilRemoved) {
