@@ -4,11 +4,8 @@
 
 #include <thread>
 
-#include "counting_frame_generator.h"
-#include "host/graph/graph_runner.h"
-#include "host/graph/null_renderer.h"
-#include "host/graph/push_source.h"
-#include "pass_through_filter.h"
+#include "filter_pins.h"
+#include "runner_graph_fixture.h"
 
 namespace znsshot::test {
 namespace {
@@ -25,24 +22,6 @@ constexpr REFERENCE_TIME kFrame = CountingFrameGenerator::kFrameDuration;
 constexpr DWORD kWaitMs = 60000;
 constexpr CountingFrameGenerator::Size kLarge = {320, 240};
 constexpr CountingFrameGenerator::Size kSmall = {160, 120};
-
-IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
-  IEnumPins* pins = nullptr;
-  if (FAILED(filter->EnumPins(&pins))) return nullptr;
-  IPin* found = nullptr;
-  IPin* pin = nullptr;
-  while (found == nullptr && pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION direction;
-    pin->QueryDirection(&direction);
-    if (direction == wanted) {
-      found = pin;
-    } else {
-      pin->Release();
-    }
-  }
-  pins->Release();
-  return found;  // one reference for the caller
-}
 
 std::vector<StreamRecord> SamplesOf(const std::vector<StreamRecord>& records) {
   std::vector<StreamRecord> samples;
@@ -78,46 +57,14 @@ void ExpectFrames(const std::vector<StreamRecord>& samples, LONG first, LONG las
   }
 }
 
-class GraphFlowTest : public testing::Test {
+class GraphFlowTest : public RunnerGraphTest {
  protected:
-  void SetUp() override { Build({kLarge, kSmall}, RendererOptions()); }
+  void SetUp() override { Build({kLarge, kSmall}, kFrames, RendererOptions()); }
   virtual NullRenderer::Options RendererOptions() { return {}; }
-
-  void Build(std::vector<CountingFrameGenerator::Size> sizes, NullRenderer::Options options) {
-    objectsBefore_ = CBaseObject::ObjectsActive();
-    auto generator = std::make_unique<CountingFrameGenerator>(std::move(sizes), kFrames);
-    generator_ = generator.get();
-    ASSERT_EQ(GraphRunner::Create(&runner_), S_OK);
-    ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
-    ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
-    ASSERT_EQ(NullRenderer::Create(std::move(options), &renderer_), S_OK);
-    ASSERT_EQ(runner_->AddFilter(source_, L"Source"), S_OK);
-    ASSERT_EQ(runner_->AddFilter(filter_, L"PassThrough"), S_OK);
-    ASSERT_EQ(runner_->AddFilter(renderer_, L"Renderer"), S_OK);
-    sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
-    filterIn_ = PinOf(filter_, PINDIR_INPUT);
-    filterOut_ = PinOf(filter_, PINDIR_OUTPUT);
-    rendererIn_ = PinOf(renderer_, PINDIR_INPUT);
-    ASSERT_TRUE(sourceOut_ && filterIn_ && filterOut_ && rendererIn_);
-  }
 
   void TearDown() override {
     generator_->ReleaseHold();
-    for (IPin* pin : {sourceOut_, filterIn_, filterOut_, rendererIn_}) {
-      if (pin != nullptr) pin->Release();
-    }
-    // The graph lets go of its filters; then ours are the last references.
-    EXPECT_EQ(runner_->Release(), 0u);
-    EXPECT_EQ(source_->Release(), 0u);
-    EXPECT_EQ(filter_->Release(), 0u);
-    EXPECT_EQ(renderer_->Release(), 0u);
-    // Pins, allocators, samples, enumerators and the clock went with them.
-    EXPECT_EQ(CBaseObject::ObjectsActive(), objectsBefore_);
-  }
-
-  void ConnectAll(const AM_MEDIA_TYPE* type = nullptr) {
-    ASSERT_EQ(runner_->Connect(sourceOut_, filterIn_, type), S_OK);
-    ASSERT_EQ(runner_->Connect(filterOut_, rendererIn_), S_OK);
+    RunnerGraphTest::TearDown();
   }
 
   IMediaSeeking* SeekingOf(IPin* pin) {
@@ -147,17 +94,6 @@ class GraphFlowTest : public testing::Test {
     memInput->Release();
     return properties;
   }
-
-  LONG objectsBefore_ = 0;
-  CountingFrameGenerator* generator_ = nullptr;
-  GraphRunner* runner_ = nullptr;
-  PushSource* source_ = nullptr;
-  PassThroughFilter* filter_ = nullptr;
-  NullRenderer* renderer_ = nullptr;
-  IPin* sourceOut_ = nullptr;
-  IPin* filterIn_ = nullptr;
-  IPin* filterOut_ = nullptr;
-  IPin* rendererIn_ = nullptr;
 };
 
 TEST_F(GraphFlowTest, ConnectsBothLinksWithOneTypeAndNegotiatedAllocators) {

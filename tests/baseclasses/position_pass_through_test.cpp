@@ -4,18 +4,11 @@
 
 #include <algorithm>
 
-#include "counting_frame_generator.h"
-#include "host/graph/graph_runner.h"
-#include "host/graph/null_renderer.h"
-#include "host/graph/push_source.h"
-#include "pass_through_filter.h"
+#include "runner_graph_fixture.h"
 
 namespace znsshot::test {
 namespace {
 
-using graph::GraphRunner;
-using graph::NullRenderer;
-using graph::PushSource;
 using graph::StreamRecord;
 using Kind = StreamRecord::Kind;
 
@@ -28,72 +21,18 @@ REFTIME SecondsOf(LONG frames) {
   return static_cast<REFTIME>(frames * kFrame) / 10000000.0;
 }
 
-IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
-  IEnumPins* pins = nullptr;
-  if (FAILED(filter->EnumPins(&pins))) return nullptr;
-  IPin* found = nullptr;
-  IPin* pin = nullptr;
-  while (found == nullptr && pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION direction;
-    pin->QueryDirection(&direction);
-    if (direction == wanted) {
-      found = pin;
-    } else {
-      pin->Release();
-    }
-  }
-  pins->Release();
-  return found;
-}
-
-class PositionPassThroughTest : public testing::Test {
+class PositionPassThroughTest : public RunnerGraphTest {
  protected:
   void SetUp() override {
-    objectsBefore_ = CBaseObject::ObjectsActive();
-    ASSERT_EQ(GraphRunner::Create(&runner_), S_OK);
-    ASSERT_EQ(PushSource::Create(std::make_unique<CountingFrameGenerator>(
-                                     std::vector<CountingFrameGenerator::Size>{{64, 32}}, kFrames),
-                                 &source_),
-              S_OK);
-    ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
-    ASSERT_EQ(NullRenderer::Create(&renderer_), S_OK);
-    ASSERT_EQ(runner_->AddFilter(source_, L"Source"), S_OK);
-    ASSERT_EQ(runner_->AddFilter(filter_, L"PassThrough"), S_OK);
-    ASSERT_EQ(runner_->AddFilter(renderer_, L"Renderer"), S_OK);
-    sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
-    filterIn_ = PinOf(filter_, PINDIR_INPUT);
-    filterOut_ = PinOf(filter_, PINDIR_OUTPUT);
-    rendererIn_ = PinOf(renderer_, PINDIR_INPUT);
-    ASSERT_TRUE(sourceOut_ && filterIn_ && filterOut_ && rendererIn_);
+    ASSERT_NO_FATAL_FAILURE(Build({{64, 32}}, kFrames));
     ASSERT_EQ(filterOut_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position_)), S_OK);
   }
 
   void TearDown() override {
     if (position_ != nullptr) position_->Release();
-    for (IPin* pin : {sourceOut_, filterIn_, filterOut_, rendererIn_}) {
-      if (pin != nullptr) pin->Release();
-    }
-    EXPECT_EQ(runner_->Release(), 0u);
-    EXPECT_EQ(source_->Release(), 0u);
-    EXPECT_EQ(filter_->Release(), 0u);
-    EXPECT_EQ(renderer_->Release(), 0u);
-    EXPECT_EQ(CBaseObject::ObjectsActive(), objectsBefore_);
+    RunnerGraphTest::TearDown();
   }
 
-  void ConnectAll() {
-    ASSERT_EQ(runner_->Connect(sourceOut_, filterIn_), S_OK);
-    ASSERT_EQ(runner_->Connect(filterOut_, rendererIn_), S_OK);
-  }
-
-  LONG objectsBefore_ = 0;
-  GraphRunner* runner_ = nullptr;
-  PushSource* source_ = nullptr;
-  PassThroughFilter* filter_ = nullptr;
-  NullRenderer* renderer_ = nullptr;
-  IPin* sourceOut_ = nullptr;
-  IPin* filterIn_ = nullptr;
-  IPin* filterOut_ = nullptr;
-  IPin* rendererIn_ = nullptr;
   IMediaPosition* position_ = nullptr;
 };
 

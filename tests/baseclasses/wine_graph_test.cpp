@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "counting_frame_generator.h"
+#include "filter_pins.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
 #include "pass_through_filter.h"
@@ -32,24 +33,6 @@ template <typename T>
 void Release(T*& object) {
   if (object != nullptr) object->Release();
   object = nullptr;
-}
-
-IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
-  IEnumPins* pins = nullptr;
-  if (FAILED(filter->EnumPins(&pins))) return nullptr;
-  IPin* found = nullptr;
-  IPin* pin = nullptr;
-  while (found == nullptr && pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION direction;
-    pin->QueryDirection(&direction);
-    if (direction == wanted) {
-      found = pin;
-    } else {
-      pin->Release();
-    }
-  }
-  pins->Release();
-  return found;
 }
 
 std::vector<LONGLONG> Range(LONGLONG first, LONGLONG end) {

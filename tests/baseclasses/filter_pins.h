@@ -1,0 +1,11 @@
+// filter_pins.h: finds a filter's first pin of a direction, for tests that wire graphs by hand.
+#pragma once
+
+#include "platform/dshow.h"
+
+namespace znsshot::test {
+
+// One reference for the caller, or null when the filter has no such pin.
+IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted);
+
+}  // namespace znsshot::test
