@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "host/cli/time_text.h"
+#include "host/sources/ffmpeg_handles.h"
 
 namespace znsshot::sources {
 namespace {
@@ -24,18 +25,6 @@ int64_t ToUnits(int64_t value, AVRational timeBase) {
 
 struct FormatCloser {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerFreer {
-  void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
 std::string AvErrorText(int code) {
