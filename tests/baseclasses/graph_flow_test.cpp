@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "filter_pins.h"
 #include "runner_graph_fixture.h"
+#include "support/filter_pins.h"
 
 namespace znsshot::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "filter_pins.h"
+#include "support/filter_pins.h"
 
 namespace znsshot::test {
 

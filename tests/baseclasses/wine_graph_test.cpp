@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "counting_frame_generator.h"
-#include "filter_pins.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
 #include "pass_through_filter.h"
 #include "support/avi_writer.h"
+#include "support/filter_pins.h"
 
 namespace znsshot::test {
 namespace {

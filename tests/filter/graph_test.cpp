@@ -13,6 +13,7 @@
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
+#include "support/filter_pins.h"
 
 namespace znsshot::test {
 namespace {
@@ -24,24 +25,6 @@ constexpr LONG kPictureWidth = 32;
 constexpr LONG kPictureHeight = 16;
 constexpr REFERENCE_TIME kFrame = GatedFrames::kFrameDuration;
 constexpr DWORD kWaitMs = 10000;
-
-IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
-  IEnumPins* pins = nullptr;
-  if (FAILED(filter->EnumPins(&pins))) return nullptr;
-  IPin* found = nullptr;
-  IPin* pin = nullptr;
-  while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION direction;
-    pin->QueryDirection(&direction);
-    if (direction == wanted) {
-      found = pin;
-    } else {
-      pin->Release();
-    }
-  }
-  pins->Release();
-  return found;
-}
 
 std::vector<BYTE> PictureOf(LONG frame) {
   return ExpectedPicture(Yuy2Frame(kWidth, kHeight, frame), kWidth, kHeight, kPictureWidth, kPictureHeight,

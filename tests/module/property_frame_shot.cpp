@@ -18,6 +18,7 @@
 #include "module/page_resources.h"
 #include "platform/com_ptr.h"
 #include "steady_frame_generator.h"
+#include "support/filter_pins.h"
 #include "znsshot/znsshot_interfaces.h"
 
 // After windows.h, which they need.
@@ -29,6 +30,7 @@ namespace {
 
 using znsshot::graph::PushSource;
 using znsshot::test::FindChild;
+using znsshot::test::OwnedPinOf;
 
 // Not in mingw-w64's uuids.h.
 constexpr CLSID kClsidNullRenderer = {
@@ -83,19 +85,6 @@ void CALLBACK VisitFrame(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageA(frame, PSM_PRESSBUTTON, PSBTN_OK, 0);
 }
 
-ComPtr<IPin> PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
-  ComPtr<IEnumPins> pins;
-  ComPtr<IPin> pin;
-  if (FAILED(filter->EnumPins(pins.Out()))) return pin;
-  while (pins->Next(1, pin.Out(), nullptr) == S_OK) {
-    PIN_DIRECTION direction;
-    pin->QueryDirection(&direction);
-    if (direction == wanted) return pin;
-  }
-  pin.Reset();
-  return pin;
-}
-
 // Builds source -> filter -> Wine's Null Renderer, runs it, and shows the filter's pages.
 std::string ShowPages() {
   ComPtr<IGraphBuilder> graph;
@@ -121,10 +110,10 @@ std::string ShowPages() {
   if (FAILED(graph->AddFilter(source.Get(), L"Source")) ||
       FAILED(graph->AddFilter(filter.Get(), L"ZNSShot")) ||
       FAILED(graph->AddFilter(renderer.Get(), L"Null Renderer")) ||
-      FAILED(graph->ConnectDirect(PinOf(source.Get(), PINDIR_OUTPUT).Get(),
-                                  PinOf(filter.Get(), PINDIR_INPUT).Get(), nullptr)) ||
-      FAILED(graph->ConnectDirect(PinOf(filter.Get(), PINDIR_OUTPUT).Get(),
-                                  PinOf(renderer.Get(), PINDIR_INPUT).Get(), nullptr)) ||
+      FAILED(graph->ConnectDirect(OwnedPinOf(source.Get(), PINDIR_OUTPUT).Get(),
+                                  OwnedPinOf(filter.Get(), PINDIR_INPUT).Get(), nullptr)) ||
+      FAILED(graph->ConnectDirect(OwnedPinOf(filter.Get(), PINDIR_OUTPUT).Get(),
+                                  OwnedPinOf(renderer.Get(), PINDIR_INPUT).Get(), nullptr)) ||
       FAILED(control->Run()))
     return "the graph did not run";
 

@@ -16,6 +16,7 @@
 #include "platform/guid_text.h"
 #include "registrar.h"
 #include "steady_frame_generator.h"
+#include "support/filter_pins.h"
 #include "support/temp_registry.h"
 #include "znsshot/znsshot_interfaces.h"
 
@@ -38,19 +39,6 @@ constexpr CLSID kClsidNullRenderer = {
 constexpr LONG kWidth = 64;
 constexpr LONG kHeight = 32;
 constexpr LONG kFrames = 30 * 20;  // twenty seconds at the graph's clock: it runs through every case
-
-ComPtr<IPin> PinOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
-  ComPtr<IEnumPins> pins;
-  ComPtr<IPin> pin;
-  if (FAILED(filter->EnumPins(pins.Out()))) return pin;
-  while (pins->Next(1, pin.Out(), nullptr) == S_OK) {
-    PIN_DIRECTION direction;
-    pin->QueryDirection(&direction);
-    if (direction == wanted) return pin;
-  }
-  pin.Reset();
-  return pin;
-}
 
 uint32_t Read32(const std::vector<BYTE>& bytes, size_t offset) {
   return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
@@ -91,11 +79,11 @@ class WineGraphTest : public ::testing::Test {
     ASSERT_EQ(graph->AddFilter(source.Get(), L"Source"), S_OK);
     ASSERT_EQ(graph->AddFilter(filter.Get(), L"ZNSShot"), S_OK);
     ASSERT_EQ(graph->AddFilter(renderer.Get(), L"Null Renderer"), S_OK);
-    ASSERT_EQ(graph->ConnectDirect(PinOf(source.Get(), PINDIR_OUTPUT).Get(),
-                                   PinOf(filter.Get(), PINDIR_INPUT).Get(), nullptr),
+    ASSERT_EQ(graph->ConnectDirect(OwnedPinOf(source.Get(), PINDIR_OUTPUT).Get(),
+                                   OwnedPinOf(filter.Get(), PINDIR_INPUT).Get(), nullptr),
               S_OK);
-    ASSERT_EQ(graph->ConnectDirect(PinOf(filter.Get(), PINDIR_OUTPUT).Get(),
-                                   PinOf(renderer.Get(), PINDIR_INPUT).Get(), nullptr),
+    ASSERT_EQ(graph->ConnectDirect(OwnedPinOf(filter.Get(), PINDIR_OUTPUT).Get(),
+                                   OwnedPinOf(renderer.Get(), PINDIR_INPUT).Get(), nullptr),
               S_OK);
     ASSERT_TRUE(SUCCEEDED(control->Run()));
   }

@@ -1,5 +1,5 @@
 // filter_pins.cpp: finds a filter's first pin of a direction, for tests that wire graphs by hand.
-#include "filter_pins.h"
+#include "support/filter_pins.h"
 
 namespace znsshot::test {
 
