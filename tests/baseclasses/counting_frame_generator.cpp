@@ -1,7 +1,6 @@
 // counting_frame_generator.cpp: the numbered YUY2 frames and the gate of the test source.
 #include "counting_frame_generator.h"
 
-#include <chrono>
 #include <cstring>
 
 namespace znsshot::test {
@@ -45,31 +44,6 @@ std::vector<BYTE> CountingFrameGenerator::FrameContent(LONG number, Size size) {
   return bytes;
 }
 
-void CountingFrameGenerator::HoldBefore(LONG frame) {
-  std::lock_guard lock(m_gateLock);
-  m_holdAt = frame;
-  m_held = false;
-}
-
-bool CountingFrameGenerator::WaitUntilHeld(DWORD timeoutMs) {
-  std::unique_lock lock(m_gateLock);
-  return m_gateChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_held; });
-}
-
-void CountingFrameGenerator::ReleaseHold() {
-  std::lock_guard lock(m_gateLock);
-  m_holdAt = -1;
-  m_gateChanged.notify_all();
-}
-
-void CountingFrameGenerator::WaitAtGate(LONG frame) {
-  std::unique_lock lock(m_gateLock);
-  if (frame != m_holdAt) return;
-  m_held = true;
-  m_gateChanged.notify_all();
-  m_gateChanged.wait(lock, [this] { return m_holdAt == -1; });
-}
-
 HRESULT CountingFrameGenerator::GetMediaType(int position, CMediaType* type) const {
   if (position < 0 || size_t(position) >= m_sizes.size()) return VFW_S_NO_MORE_ITEMS;
   *type = Yuy2Type(m_sizes[size_t(position)]);
@@ -110,7 +84,7 @@ HRESULT CountingFrameGenerator::Seek(REFERENCE_TIME position) {
 }
 
 HRESULT CountingFrameGenerator::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) {
-  WaitAtGate(m_next);
+  m_gate.PassBefore(m_next);
   if (m_next >= m_frameCount) return S_FALSE;
   if (m_next == m_failAt) return m_failure;
   if (capacity < FrameBytes()) return E_INVALIDARG;

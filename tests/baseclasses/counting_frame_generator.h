@@ -2,12 +2,11 @@
 // frame.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 #include "baseclasses/media_type.h"
 #include "host/graph/frame_generator.h"
+#include "support/frame_gate.h"
 
 namespace znsshot::test {
 
@@ -39,9 +38,9 @@ class CountingFrameGenerator : public graph::FrameGenerator {
     m_failure = error;
   }
   // The streaming thread waits before making frame `frame` until ReleaseHold().
-  void HoldBefore(LONG frame);
-  bool WaitUntilHeld(DWORD timeoutMs);
-  void ReleaseHold();
+  void HoldBefore(LONG frame) { m_gate.HoldBefore(frame); }
+  bool WaitUntilHeld(DWORD timeoutMs) { return m_gate.WaitUntilHeld(timeoutMs); }
+  void ReleaseHold() { m_gate.Open(); }
 
   HRESULT GetMediaType(int position, CMediaType* type) const override;
   HRESULT CheckMediaType(const CMediaType* type) const override;
@@ -52,8 +51,6 @@ class CountingFrameGenerator : public graph::FrameGenerator {
   HRESULT FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) override;
 
  private:
-  void WaitAtGate(LONG frame);
-
   const std::vector<Size> m_sizes;
   const LONG m_frameCount;
   Size m_size;
@@ -64,10 +61,7 @@ class CountingFrameGenerator : public graph::FrameGenerator {
   LONG m_failAt = -1;
   HRESULT m_failure = S_OK;
 
-  std::mutex m_gateLock;
-  std::condition_variable m_gateChanged;
-  LONG m_holdAt = -1;
-  bool m_held = false;
+  FrameGate m_gate;
 };
 
 }  // namespace znsshot::test

@@ -1,7 +1,6 @@
 // gated_frames.cpp: the test frames of the end-to-end graphs and their gate.
 #include "gated_frames.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "filter_graph.h"
@@ -10,23 +9,6 @@ namespace znsshot::test {
 
 GatedFrames::GatedFrames(LONG width, LONG height, LONG count)
     : m_width(width), m_height(height), m_count(count), m_type(Yuy2Type(width, height, kFrameDuration)) {}
-
-void GatedFrames::HoldBefore(LONG frame) {
-  std::lock_guard lock(m_gateLock);
-  m_holdAt = frame;
-  m_held = false;
-}
-
-bool GatedFrames::WaitUntilHeld(DWORD timeoutMs) {
-  std::unique_lock lock(m_gateLock);
-  return m_gateChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_held; });
-}
-
-void GatedFrames::Open() {
-  std::lock_guard lock(m_gateLock);
-  m_holdAt = -1;
-  m_gateChanged.notify_all();
-}
 
 HRESULT GatedFrames::GetMediaType(int position, CMediaType* type) const {
   if (position != 0) return VFW_S_NO_MORE_ITEMS;
@@ -57,14 +39,7 @@ HRESULT GatedFrames::Seek(REFERENCE_TIME position) {
 }
 
 HRESULT GatedFrames::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) {
-  {
-    std::unique_lock lock(m_gateLock);
-    if (m_next == m_holdAt) {
-      m_held = true;
-      m_gateChanged.notify_all();
-      m_gateChanged.wait(lock, [this] { return m_holdAt == -1; });
-    }
-  }
+  m_gate.PassBefore(m_next);
   if (m_next >= m_count) return S_FALSE;
   if (capacity < FrameBytes()) return E_INVALIDARG;
   const std::vector<BYTE> bytes = Yuy2Frame(m_width, m_height, m_next);

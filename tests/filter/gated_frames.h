@@ -2,11 +2,9 @@
 // so that a test knows which frame was the last to pass while it makes its requests.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-
 #include "baseclasses/media_type.h"
 #include "host/graph/frame_generator.h"
+#include "support/frame_gate.h"
 
 namespace znsshot::test {
 
@@ -18,9 +16,9 @@ class GatedFrames : public graph::FrameGenerator {
   GatedFrames(LONG width, LONG height, LONG count);
 
   // The streaming thread waits before making frame `frame` until Open().
-  void HoldBefore(LONG frame);
-  bool WaitUntilHeld(DWORD timeoutMs);
-  void Open();
+  void HoldBefore(LONG frame) { m_gate.HoldBefore(frame); }
+  bool WaitUntilHeld(DWORD timeoutMs) { return m_gate.WaitUntilHeld(timeoutMs); }
+  void Open() { m_gate.Open(); }
 
   HRESULT GetMediaType(int position, CMediaType* type) const override;
   HRESULT CheckMediaType(const CMediaType* type) const override;
@@ -37,10 +35,7 @@ class GatedFrames : public graph::FrameGenerator {
   const CMediaType m_type;
   LONG m_next = 0;
 
-  std::mutex m_gateLock;
-  std::condition_variable m_gateChanged;
-  LONG m_holdAt = -1;
-  bool m_held = false;
+  FrameGate m_gate;
 };
 
 }  // namespace znsshot::test
