@@ -1,8 +1,6 @@
 // filter_bench.cpp: ZNSShot's per-sample path at 1920 x 1080 YUY2 against memcpy of the same frame,
 // the allocations of a steady stream, and the latency of a kept-frame snapshot. Run by hand.
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/paired_rounds.h"
 #include "tests/filter/filter_graph.h"
 
 namespace {
@@ -51,7 +50,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace {
 
 using namespace znsshot::test;
-using Clock = std::chrono::steady_clock;
+using znsshot::bench::Paired;
 
 constexpr LONG kWidth = 1920;
 constexpr LONG kHeight = 1080;
@@ -59,33 +58,8 @@ constexpr LONG kFrameBytes = kWidth * kHeight * 2;
 constexpr int kRounds = 15;
 constexpr int kSamplesPerRound = 20;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double RoundMicros(int calls, const std::function<void()>& body) {
-  const auto begin = Clock::now();
-  for (int i = 0; i < calls; ++i) body();
-  return std::chrono::duration<double, std::micro>(Clock::now() - begin).count() / calls;
-}
-
-// Median microseconds per call over kRounds rounds of `calls` calls, for the anchor and the body in
-// alternating rounds: both see the same state of the machine (other work, clock speed), so their
-// ratio does not drift with it.
-struct Paired {
-  double anchorMicros;
-  double micros;
-  double ratio() const { return micros / anchorMicros; }
-};
-
 Paired PairedMedians(int calls, const std::function<void()>& anchor, const std::function<void()>& body) {
-  std::vector<double> anchorRounds, rounds;
-  for (int r = 0; r < kRounds; ++r) {
-    anchorRounds.push_back(RoundMicros(calls, anchor));
-    rounds.push_back(RoundMicros(calls, body));
-  }
-  return {Median(anchorRounds), Median(rounds)};
+  return znsshot::bench::PairedMedians(kRounds, calls, anchor, body);
 }
 
 struct Mode {
@@ -149,13 +123,13 @@ int main() {
   const Paired probe =
       PairedMedians(kSamplesPerRound, memcpyOfTheFrame, [&] { IsBadReadPtr(src.data(), src.size()); });
   std::printf("  %-32s %7.1f us %7.1f us %6.2f x\n", "readability test of the frame", probe.anchorMicros,
-              probe.micros, probe.ratio());
+              probe.micros, probe.TimeMultiple());
   for (const Mode& mode : modes) {
     const Result r = MeasureStream(mode, memcpyOfTheFrame);
     std::printf(
         "  %-32s %7.1f us %7.1f us %6.2f x   goal <= %.1f %s   allocations in %d steady samples: %ld\n",
-        mode.name, r.time.anchorMicros, r.time.micros, r.time.ratio(), mode.goal,
-        r.time.ratio() <= mode.goal ? "met" : "MISSED", kSamplesPerRound, r.allocations);
+        mode.name, r.time.anchorMicros, r.time.micros, r.time.TimeMultiple(), mode.goal,
+        r.time.TimeMultiple() <= mode.goal ? "met" : "MISSED", kSamplesPerRound, r.allocations);
   }
 
   FilterGraph graph;
@@ -170,6 +144,6 @@ int main() {
   const Paired snap = PairedMedians(3, memcpyOfTheFrame, [&] { shot->SnapShot(&bitmap, 320, 240); });
   std::printf(
       "IZNSShot2::SnapShot %d x %d -> 320 x 240, keep-buffer on: %.1f us (%.2f x memcpy of the frame)\n",
-      kWidth, kHeight, snap.micros, snap.ratio());
+      kWidth, kHeight, snap.micros, snap.TimeMultiple());
   return 0;
 }

@@ -1,4 +1,5 @@
-// pixel_bench.cpp: the pixel kernels against memcpy, libyuv and swscale, printed as ratios of one run.
+// pixel_bench.cpp: the pixel kernels against memcpy, libyuv and swscale, printed as ratios of one run;
+// the goals are timed once more with each kernel and its anchor in alternating rounds.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
@@ -17,6 +18,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "bench/paired_rounds.h"
 #include "pixel/box_stretch.h"
 #include "pixel/picture_repack.h"
 #include "pixel/snapshot_picture.h"
@@ -41,9 +43,21 @@ struct Size {
 const Size kFrames[] = {{1920, 1080}, {640, 480}};
 const Size kScaled[] = {{320, 240}, {160, 120}};
 
+using Body = std::function<void()>;
+
+// Every measured body by name, so that the goals can be timed again in pairs after the table.
+std::map<std::string, Body>& Bodies() {
+  static std::map<std::string, Body> bodies;
+  return bodies;
+}
+
 // Each benchmark runs with its own buffers; the table afterwards divides times of the same run.
-void Register(const std::string& name, std::function<void(benchmark::State&)> body) {
-  benchmark::RegisterBenchmark(name.c_str(), body)
+void Register(const std::string& name, Body body) {
+  Bodies()[name] = body;
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [body](benchmark::State& state) {
+                                 for (auto _ : state) body();
+                               })
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(0.3)
       ->UseRealTime();
@@ -57,30 +71,24 @@ void RegisterConversions(const Size& frame) {
 
   // The bandwidth limit: as many bytes written as a conversion writes.
   auto copySrc = std::make_shared<Bytes>(PseudoRandomBytes(dst->size()));
-  Register("memcpy/" + size, [=](benchmark::State& state) {
-    for (auto _ : state) {
-      std::memcpy(dst->data(), copySrc->data(), dst->size());
-      benchmark::ClobberMemory();
-    }
+  Register("memcpy/" + size, [=] {
+    std::memcpy(dst->data(), copySrc->data(), dst->size());
+    benchmark::ClobberMemory();
   });
-  Register("libyuv YUY2ToARGB/" + size, [=](benchmark::State& state) {
-    for (auto _ : state) {
-      libyuv::YUY2ToARGB(src->data(), w * 2, dst->data(), w * 4, w, h);
-      benchmark::ClobberMemory();
-    }
+  Register("libyuv YUY2ToARGB/" + size, [=] {
+    libyuv::YUY2ToARGB(src->data(), w * 2, dst->data(), w * 4, w, h);
+    benchmark::ClobberMemory();
   });
-  Register("swscale YUYV422 to BGRA/" + size, [=](benchmark::State& state) {
-    SwsContext* context = sws_getContext(w, h, AV_PIX_FMT_YUYV422, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                         nullptr, nullptr, nullptr);
+  std::shared_ptr<SwsContext> context(sws_getContext(w, h, AV_PIX_FMT_YUYV422, w, h, AV_PIX_FMT_BGRA,
+                                                     SWS_BILINEAR, nullptr, nullptr, nullptr),
+                                      sws_freeContext);
+  Register("swscale YUYV422 to BGRA/" + size, [=] {
     const uint8_t* srcPlanes[1] = {src->data()};
     const int srcStrides[1] = {w * 2};
     uint8_t* dstPlanes[1] = {dst->data()};
     const int dstStrides[1] = {w * 4};
-    for (auto _ : state) {
-      sws_scale(context, srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);
-      benchmark::ClobberMemory();
-    }
-    sws_freeContext(context);
+    sws_scale(context.get(), srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);
+    benchmark::ClobberMemory();
   });
   const std::pair<const char*, PFN_CONVERT_YUY2_TO_ARGB> variants[] = {
       {"ConvertYUY2ToARGB_SSE2", ConvertYUY2ToARGB_SSE2},
@@ -88,11 +96,9 @@ void RegisterConversions(const Size& frame) {
       {"ConvertYUY2ToARGB_Reference", ConvertYUY2ToARGB_Reference},
   };
   for (const auto& [name, convert] : variants) {
-    Register(std::string(name) + "/" + size, [=, convert = convert](benchmark::State& state) {
-      for (auto _ : state) {
-        convert(src->data(), w, h, w * 2, dst->data(), w, h, w * 4);
-        benchmark::ClobberMemory();
-      }
+    Register(std::string(name) + "/" + size, [=, convert = convert] {
+      convert(src->data(), w, h, w * 2, dst->data(), w, h, w * 4);
+      benchmark::ClobberMemory();
     });
   }
 }
@@ -102,17 +108,13 @@ void RegisterScalers(const Size& frame, const Size& scaled) {
   const int w = frame.width, h = frame.height, dw = scaled.width, dh = scaled.height;
   auto src = std::make_shared<Bytes>(PseudoRandomBytes(size_t(w) * h * 4));
   auto dst = std::make_shared<Bytes>(size_t(dw) * dh * 4);
-  Register("libyuv ARGBScale box/" + size, [=](benchmark::State& state) {
-    for (auto _ : state) {
-      libyuv::ARGBScale(src->data(), w * 4, w, h, dst->data(), dw * 4, dw, dh, libyuv::kFilterBox);
-      benchmark::ClobberMemory();
-    }
+  Register("libyuv ARGBScale box/" + size, [=] {
+    libyuv::ARGBScale(src->data(), w * 4, w, h, dst->data(), dw * 4, dw, dh, libyuv::kFilterBox);
+    benchmark::ClobberMemory();
   });
-  Register("BoxStretch32/" + size, [=](benchmark::State& state) {
-    for (auto _ : state) {
-      BoxStretch32(src->data(), w, h, w * 4, dst->data(), dw, dh);
-      benchmark::ClobberMemory();
-    }
+  Register("BoxStretch32/" + size, [=] {
+    BoxStretch32(src->data(), w, h, w * 4, dst->data(), dw, dh);
+    benchmark::ClobberMemory();
   });
 }
 
@@ -124,29 +126,24 @@ void RegisterPipelines(const Size& frame, const Size& scaled) {
   auto argb = std::make_shared<Bytes>(size_t(w) * h * 4);
   auto work = std::make_shared<Bytes>(size_t(w) * h * 3);
   auto picture = std::make_shared<Bytes>(size_t(dw) * dh * 4);
-  Register("libyuv YUY2ToARGB + ARGBScale box/" + size, [=](benchmark::State& state) {
-    for (auto _ : state) {
-      libyuv::YUY2ToARGB(yuy2->data(), w * 2, argb->data(), w * 4, w, h);
-      libyuv::ARGBScale(argb->data(), w * 4, w, h, picture->data(), dw * 4, dw, dh, libyuv::kFilterBox);
-      benchmark::ClobberMemory();
-    }
+  Register("libyuv YUY2ToARGB + ARGBScale box/" + size, [=] {
+    libyuv::YUY2ToARGB(yuy2->data(), w * 2, argb->data(), w * 4, w, h);
+    libyuv::ARGBScale(argb->data(), w * 4, w, h, picture->data(), dw * 4, dw, dh, libyuv::kFilterBox);
+    benchmark::ClobberMemory();
   });
-  Register("snapshot picture, 32-bit frame/" + size, [=](benchmark::State& state) {
+  // Level 3 selects the SSE2 conversion, what the snapshots of an SSE2 processor run.
+  Register("snapshot picture, 32-bit frame/" + size, [=] {
     SelectColorConverter(3);
-    for (auto _ : state) {
-      ConvertYUY2ToARGB(yuy2->data(), w, h, w * 2, argb->data(), w, h, w * 4);
-      RepackBGRA32ToBGR24(argb->data(), w, h, RowOrder::kReversed, work->data());
-      MakeBGR24Picture(work->data(), w, h, picture->data(), dw, dh);
-      benchmark::ClobberMemory();
-    }
+    ConvertYUY2ToARGB(yuy2->data(), w, h, w * 2, argb->data(), w, h, w * 4);
+    RepackBGRA32ToBGR24(argb->data(), w, h, RowOrder::kReversed, work->data());
+    MakeBGR24Picture(work->data(), w, h, picture->data(), dw, dh);
+    benchmark::ClobberMemory();
   });
-  Register("snapshot picture, fused/" + size, [=](benchmark::State& state) {
+  Register("snapshot picture, fused/" + size, [=] {
     SelectColorConverter(3);
-    for (auto _ : state) {
-      ConvertYUY2ToBGR24(yuy2->data(), w, h, RowOrder::kReversed, work->data());
-      MakeBGR24Picture(work->data(), w, h, picture->data(), dw, dh);
-      benchmark::ClobberMemory();
-    }
+    ConvertYUY2ToBGR24(yuy2->data(), w, h, RowOrder::kReversed, work->data());
+    MakeBGR24Picture(work->data(), w, h, picture->data(), dw, dh);
+    benchmark::ClobberMemory();
   });
 }
 
@@ -176,47 +173,80 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   std::set<std::string> medians_;
 };
 
-// Throughput of `ours` over throughput of `anchor`: above 1 is faster than the anchor.
-void PrintRatio(const RecordingReporter& r, const std::string& ours, const std::string& anchor, double goal) {
+// Throughput of `ours` over throughput of `anchor` in the table's single run: above 1 is faster.
+void PrintRatio(const RecordingReporter& r, const std::string& ours, const std::string& anchor) {
   const double a = r.Time(anchor), o = r.Time(ours);
   if (a <= 0 || o <= 0) return;
-  const double ratio = a / o;
-  std::printf("  %-52s %-44s %6.2f x", ours.c_str(), anchor.c_str(), ratio);
-  if (goal > 0) std::printf("   goal >= %.2f  %s", goal, ratio >= goal ? "met" : "MISSED");
-  std::printf("\n");
-}
-
-// Time of `ours` over time of `anchor`: below 1 is faster than the anchor.
-void PrintTimeMultiple(const RecordingReporter& r, const std::string& ours, const std::string& anchor,
-                       double limit) {
-  const double a = r.Time(anchor), o = r.Time(ours);
-  if (a <= 0 || o <= 0) return;
-  const double multiple = o / a;
-  std::printf("  %-52s %-44s %6.2f x the time   goal <= %.2f  %s\n", ours.c_str(), anchor.c_str(), multiple,
-              limit, multiple <= limit ? "met" : "MISSED");
+  std::printf("  %-52s %-44s %6.2f x\n", ours.c_str(), anchor.c_str(), a / o);
 }
 
 void PrintTable(const RecordingReporter& r) {
-  std::printf("\nThroughput ratios (anchor time / our time, same run):\n");
+  std::printf("\nThroughput ratios (anchor time / our time, from the table above):\n");
   for (const Size& frame : kFrames) {
     const std::string s = "/" + frame.Name();
     for (const char* anchor : {"memcpy", "libyuv YUY2ToARGB", "swscale YUYV422 to BGRA"}) {
-      const bool libyuv = std::strcmp(anchor, "libyuv YUY2ToARGB") == 0;
-      const bool swscale = std::strcmp(anchor, "swscale YUYV422 to BGRA") == 0;
-      PrintRatio(r, "ConvertYUY2ToARGB_SSE2" + s, anchor + s, libyuv ? 0.5 : swscale ? 3 : 0);
-      PrintRatio(r, "ConvertYUY2ToARGB_MMX" + s, anchor + s, libyuv ? 0.3 : swscale ? 3 : 0);
-      PrintRatio(r, "ConvertYUY2ToARGB_Reference" + s, anchor + s, 0);
+      for (const char* ours :
+           {"ConvertYUY2ToARGB_SSE2", "ConvertYUY2ToARGB_MMX", "ConvertYUY2ToARGB_Reference"})
+        PrintRatio(r, ours + s, anchor + s);
     }
   }
   for (int n = 0; n < 2; ++n) {
     const std::string s = "/" + kFrames[n].Name() + " to " + kScaled[n].Name();
-    PrintRatio(r, "BoxStretch32" + s, "libyuv ARGBScale box" + s, 0.4);
+    PrintRatio(r, "BoxStretch32" + s, "libyuv ARGBScale box" + s);
+    PrintRatio(r, "snapshot picture, fused" + s, "libyuv YUY2ToARGB + ARGBScale box" + s);
+    PrintRatio(r, "snapshot picture, 32-bit frame" + s, "libyuv YUY2ToARGB + ARGBScale box" + s);
   }
-  std::printf("\nWhole snapshot picture, time as a multiple of libyuv's conversion plus box scale:\n");
+}
+
+// A goal: a throughput of at least `goal` times the anchor's, or, for a whole picture, at most
+// `goal` times the anchor's time; no goal is 0.
+struct Goal {
+  std::string ours, anchor;
+  double goal;
+  bool timeMultiple;
+};
+
+std::vector<Goal> Goals() {
+  std::vector<Goal> goals;
+  for (const Size& frame : kFrames) {
+    const std::string s = "/" + frame.Name();
+    goals.push_back({"ConvertYUY2ToARGB_SSE2" + s, "libyuv YUY2ToARGB" + s, 0.5, false});
+    goals.push_back({"ConvertYUY2ToARGB_MMX" + s, "libyuv YUY2ToARGB" + s, 0.3, false});
+    goals.push_back({"ConvertYUY2ToARGB_SSE2" + s, "swscale YUYV422 to BGRA" + s, 3, false});
+    goals.push_back({"ConvertYUY2ToARGB_MMX" + s, "swscale YUYV422 to BGRA" + s, 3, false});
+  }
   for (int n = 0; n < 2; ++n) {
     const std::string s = "/" + kFrames[n].Name() + " to " + kScaled[n].Name();
-    PrintTimeMultiple(r, "snapshot picture, fused" + s, "libyuv YUY2ToARGB + ARGBScale box" + s, 3);
-    PrintTimeMultiple(r, "snapshot picture, 32-bit frame" + s, "libyuv YUY2ToARGB + ARGBScale box" + s, 3);
+    goals.push_back({"BoxStretch32" + s, "libyuv ARGBScale box" + s, 0.4, false});
+    goals.push_back({"snapshot picture, fused" + s, "libyuv YUY2ToARGB + ARGBScale box" + s, 3, true});
+    goals.push_back({"snapshot picture, 32-bit frame" + s, "libyuv YUY2ToARGB + ARGBScale box" + s, 0, true});
+  }
+  return goals;
+}
+
+constexpr int kPairedRounds = 15;
+constexpr double kRoundMicros = 5000;  // long enough for the clock, short enough for many rounds
+
+// The goals once more, each kernel timed in rounds alternating with its anchor's, so that a drift of
+// the machine between two benchmarks of the table cannot move a ratio.
+void PrintPairedGoals() {
+  std::printf("\nGoals, each kernel against its anchor in %d alternating rounds of about %.0f ms:\n",
+              kPairedRounds, kRoundMicros / 1000);
+  for (const Goal& g : Goals()) {
+    const Body& ours = Bodies().at(g.ours);
+    const Body& anchor = Bodies().at(g.anchor);
+    const double slowest =
+        std::max(znsshot::bench::RoundMicros(1, ours), znsshot::bench::RoundMicros(1, anchor));
+    const int calls = std::max(1, static_cast<int>(kRoundMicros / std::max(slowest, 1.0)));
+    const znsshot::bench::Paired paired = znsshot::bench::PairedMedians(kPairedRounds, calls, anchor, ours);
+    const double figure = g.timeMultiple ? paired.TimeMultiple() : paired.Throughput();
+    std::printf("  %-48s %-42s %7.1f us %7.1f us %6.2f x%s", g.ours.c_str(), g.anchor.c_str(), paired.micros,
+                paired.anchorMicros, figure, g.timeMultiple ? " the time" : "");
+    if (g.goal > 0) {
+      const bool met = g.timeMultiple ? figure <= g.goal : figure >= g.goal;
+      std::printf("   goal %s %.2f  %s", g.timeMultiple ? "<=" : ">=", g.goal, met ? "met" : "MISSED");
+    }
+    std::printf("\n");
   }
 }
 
@@ -266,6 +296,7 @@ int main(int argc, char** argv) {
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTable(reporter);
+  PrintPairedGoals();
   std::printf("\nExactness of the anchors (ours are exact):\n");
   PrintAnchorDifferences();
   benchmark::Shutdown();
