@@ -1,6 +1,7 @@
 // held_frames.cpp: the hold on the streaming thread and the host's wait for it.
 #include "host/znsshot/held_frames.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace znsshot::host {
@@ -13,7 +14,34 @@ void HeldFrames::HoldFrom(REFERENCE_TIME time) {
 void HeldFrames::Release() {
   std::lock_guard lock(m_lock);
   m_released = true;
+  m_repeating = false;
+  std::vector<BYTE>().swap(m_heldBytes);
+  m_heldFrame = {};
   m_changed.notify_all();
+}
+
+void HeldFrames::ReleaseRepeating(std::chrono::milliseconds interval) {
+  std::lock_guard lock(m_lock);
+  if (m_released) return;
+  m_repeatInterval = interval;
+  m_repeating = true;
+  m_changed.notify_all();
+}
+
+bool HeldFrames::RepeatHeldFrame(std::unique_lock<std::mutex>& lock, BYTE* buffer, LONG capacity,
+                                 graph::GeneratedFrame* frame) {
+  if (!m_repeating || m_heldFrame.length == 0) return false;
+  if (m_changed.wait_for(lock, m_repeatInterval, [this] { return !m_repeating; })) return false;
+  if (capacity < m_heldFrame.length) {
+    // A buffer that no longer takes the frame ends the repeats: the stream goes on.
+    m_repeating = false;
+    m_released = true;
+    return false;
+  }
+  std::copy(m_heldBytes.begin(), m_heldBytes.end(), buffer);
+  *frame = m_heldFrame;
+  frame->newType = nullptr;  // the type it brought is in place already
+  return true;
 }
 
 HeldFrames::Reached HeldFrames::WaitUntilHeld(DWORD timeoutMs) {
@@ -25,6 +53,10 @@ HeldFrames::Reached HeldFrames::WaitUntilHeld(DWORD timeoutMs) {
 }
 
 HRESULT HeldFrames::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) {
+  {
+    std::unique_lock lock(m_lock);
+    if (RepeatHeldFrame(lock, buffer, capacity, frame)) return S_OK;
+  }
   const HRESULT hr = m_inner->FillNextFrame(buffer, capacity, frame);
   std::unique_lock lock(m_lock);
   if (hr != S_OK) {
@@ -35,7 +67,11 @@ HRESULT HeldFrames::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedF
   if (m_holdFrom && !m_released && frame->stop > *m_holdFrom) {
     m_held = true;
     m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_released; });
+    m_changed.wait(lock, [this] { return m_released || m_repeating; });
+    if (m_repeating && frame->length > 0) {
+      m_heldBytes.assign(buffer, buffer + frame->length);
+      m_heldFrame = *frame;
+    }
   }
   return hr;
 }

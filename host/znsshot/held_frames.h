@@ -1,18 +1,21 @@
 // held_frames.h: a frame generator that holds the stream at a time until the host lets it go on.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "host/sources/source_frame_generator.h"
 
 namespace znsshot::host {
 
 // Passes everything to the source's generator. Once HoldFrom(time) is set, the first frame whose
-// interval ends after that time is made and then kept back on the streaming thread until Release:
-// the host can arm a request for "the next frame" before that frame reaches the filter.
+// interval ends after that time is made and then kept back on the streaming thread until Release, or
+// sent again and again after ReleaseRepeating: a request for "the next frame" started meanwhile gets
+// that frame.
 class HeldFrames : public graph::FrameGenerator {
  public:
   explicit HeldFrames(std::unique_ptr<sources::SourceFrameGenerator> inner) : m_inner(std::move(inner)) {}
@@ -20,6 +23,9 @@ class HeldFrames : public graph::FrameGenerator {
   void HoldFrom(REFERENCE_TIME time);
   // Lets the held frame and all after it go.
   void Release();
+  // Lets the held frame go and sends it again every `interval` until Release: a request for "the next
+  // frame" gets this frame however late it was armed.
+  void ReleaseRepeating(std::chrono::milliseconds interval);
   enum class Reached { Held, Ended, TimedOut };
   // Waits until a frame is held or the stream ended (or failed) before reaching the time.
   Reached WaitUntilHeld(DWORD timeoutMs);
@@ -37,6 +43,10 @@ class HeldFrames : public graph::FrameGenerator {
   HRESULT FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) override;
 
  private:
+  // Waits out the interval; true with the copy in buffer while the held frame is still repeated.
+  bool RepeatHeldFrame(std::unique_lock<std::mutex>& lock, BYTE* buffer, LONG capacity,
+                       graph::GeneratedFrame* frame);
+
   std::unique_ptr<sources::SourceFrameGenerator> m_inner;
   std::mutex m_lock;
   std::condition_variable m_changed;
@@ -44,6 +54,10 @@ class HeldFrames : public graph::FrameGenerator {
   bool m_held = false;
   bool m_ended = false;
   bool m_released = false;
+  bool m_repeating = false;
+  std::chrono::milliseconds m_repeatInterval{0};
+  std::vector<BYTE> m_heldBytes;      // the held frame, while it is repeated
+  graph::GeneratedFrame m_heldFrame;  // length 0: none kept
 };
 
 }  // namespace znsshot::host

@@ -18,8 +18,9 @@ using cli::SnapMode;
 
 // Long enough for a slow source to decode its way to the time from a key frame.
 constexpr DWORD kStreamWaitMs = 120000;
-// The "next frame" request is armed well within this, and waits ten times as long for its frame.
-constexpr auto kArmingDelay = std::chrono::milliseconds(200);
+// The held frame goes again this often until the "next frame" request has it; the request waits
+// up to a second for a frame once armed.
+constexpr auto kRepeatInterval = std::chrono::milliseconds(50);
 
 const char* ModeName(SnapMode mode) {
   switch (mode) {
@@ -43,8 +44,9 @@ std::string SnapFailure(SnapMode mode, HRESULT hr) {
   return DescribeResult(hr);
 }
 
-// The next frame: the stream stops in front of the frame at the time, the request is armed, and
-// the frame is let go to the filter while the request waits for it.
+// The next frame: the stream stops in front of the frame at the time, the request is started, and
+// the frame is let go to the filter again and again until the request has it, so that the request
+// gets this frame however late its thread arms it.
 HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli::PictureSize& size,
                  std::string* error) {
   ComPtr<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
@@ -64,9 +66,9 @@ HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli
   }
   HRESULT result = E_FAIL;
   std::thread request([&] { result = control->SnapShot(&picture->record, size.width, size.height); });
-  std::this_thread::sleep_for(kArmingDelay);
-  session.frames().Release();
+  session.frames().ReleaseRepeating(kRepeatInterval);
   request.join();
+  session.frames().Release();
   return result;
 }
 

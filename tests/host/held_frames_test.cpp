@@ -1,0 +1,132 @@
+// held_frames_test.cpp: the stream held in front of a frame, then let go once or with that frame
+// repeated until a late request has had it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/sources/test_pattern.h"
+#include "host/znsshot/held_frames.h"
+
+namespace znsshot::host {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int64_t kHeldIndex = 5;
+
+REFERENCE_TIME FrameStart(int64_t index) {
+  return index * 10'000'000 / 30;
+}
+
+struct Pushed {
+  graph::GeneratedFrame frame;
+  Bytes bytes;
+};
+
+// The push source's side: a thread asking for frames until it has `count` of them.
+class Streaming {
+ public:
+  Streaming(HeldFrames& frames, size_t count) : m_frames(frames), m_thread([this, count] { Run(count); }) {}
+  ~Streaming() {
+    m_frames.Release();
+    m_thread.join();
+  }
+
+  // Waits until `count` frames came out; false after ten seconds.
+  bool WaitFor(size_t count) {
+    std::unique_lock lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_pushed.size() >= count; });
+  }
+  std::vector<Pushed> Frames() {
+    std::lock_guard lock(m_lock);
+    return m_pushed;
+  }
+
+ private:
+  void Run(size_t count) {
+    Bytes buffer(static_cast<size_t>(m_frames.FrameBytes()));
+    for (size_t i = 0; i < count; ++i) {
+      graph::GeneratedFrame frame;
+      if (m_frames.FillNextFrame(buffer.data(), static_cast<LONG>(buffer.size()), &frame) != S_OK) return;
+      std::lock_guard lock(m_lock);
+      m_pushed.push_back({frame, buffer});
+      m_changed.notify_all();
+    }
+  }
+
+  HeldFrames& m_frames;
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::vector<Pushed> m_pushed;
+  std::thread m_thread;
+};
+
+Bytes PatternFrame(int64_t index) {
+  Bytes bytes(static_cast<size_t>(sources::kPatternWidth) * sources::kPatternHeight * 2);
+  sources::DrawPatternFrame(index, sources::kPatternWidth, sources::kPatternHeight, bytes.data());
+  return bytes;
+}
+
+class HeldFramesTest : public testing::Test {
+ protected:
+  HeldFramesTest()
+      : frames(
+            std::make_unique<sources::SourceFrameGenerator>(std::make_unique<sources::TestPatternSource>())) {
+    frames.HoldFrom(FrameStart(kHeldIndex) + 1);
+  }
+
+  // Checks that frames [from, to) of what came out are the pattern's frames first, first + 1, ...
+  static void ExpectFollowing(const std::vector<Pushed>& pushed, size_t from, size_t to, int64_t first) {
+    for (size_t i = from; i < to; ++i) {
+      const int64_t index = first + static_cast<int64_t>(i - from);
+      EXPECT_EQ(pushed[i].frame.start, FrameStart(index)) << "frame " << i;
+      EXPECT_TRUE(pushed[i].bytes == PatternFrame(index)) << "frame " << i;
+    }
+  }
+
+  HeldFrames frames;
+};
+
+TEST_F(HeldFramesTest, ReleaseLetsTheHeldFrameAndTheFollowingOnesGo) {
+  Streaming streaming(frames, kHeldIndex + 3);
+  ASSERT_EQ(frames.WaitUntilHeld(10000), HeldFrames::Reached::Held);
+  ASSERT_TRUE(streaming.WaitFor(kHeldIndex));
+  EXPECT_EQ(streaming.Frames().size(), static_cast<size_t>(kHeldIndex)) << "the held frame went early";
+
+  frames.Release();
+  ASSERT_TRUE(streaming.WaitFor(kHeldIndex + 3));
+  ExpectFollowing(streaming.Frames(), 0, kHeldIndex + 3, 0);
+}
+
+TEST_F(HeldFramesTest, RepeatingSendsTheHeldFrameUntilReleased) {
+  constexpr size_t kRepeats = 4;
+  Streaming streaming(frames, kHeldIndex + kRepeats + 2);
+  ASSERT_EQ(frames.WaitUntilHeld(10000), HeldFrames::Reached::Held);
+
+  frames.ReleaseRepeating(std::chrono::milliseconds(1));
+  ASSERT_TRUE(streaming.WaitFor(kHeldIndex + kRepeats));
+  frames.Release();
+  ASSERT_TRUE(streaming.WaitFor(kHeldIndex + kRepeats + 2));
+
+  const std::vector<Pushed> pushed = streaming.Frames();
+  ExpectFollowing(pushed, 0, kHeldIndex + 1, 0);
+  // The held frame again, with its own times and number, until the release.
+  size_t next = kHeldIndex + 1;
+  while (next < pushed.size() && pushed[next].frame.start == FrameStart(kHeldIndex)) {
+    EXPECT_EQ(pushed[next].frame.stop, pushed[kHeldIndex].frame.stop);
+    EXPECT_EQ(pushed[next].frame.mediaStart, kHeldIndex);
+    EXPECT_EQ(pushed[next].frame.length, pushed[kHeldIndex].frame.length);
+    EXPECT_TRUE(pushed[next].bytes == pushed[kHeldIndex].bytes) << "repeat " << next;
+    ++next;
+  }
+  EXPECT_GE(next, kHeldIndex + kRepeats);
+  ASSERT_LT(next, pushed.size());
+  ExpectFollowing(pushed, next, pushed.size(), kHeldIndex + 1);
+}
+
+}  // namespace
+}  // namespace znsshot::host
