@@ -19,3 +19,9 @@ if(ZNSSHOT_SANITIZE)
   add_compile_options(-fsanitize=${sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${sanitizers})
 endif()
+
+# The fuzzers (fuzz/) need clang; every library then carries libFuzzer's coverage counters.
+option(ZNSSHOT_BUILD_FUZZERS "Build the fuzzers (Linux, clang)" OFF)
+if(ZNSSHOT_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

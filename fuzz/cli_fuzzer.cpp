@@ -1,0 +1,64 @@
+// cli_fuzzer.cpp: any words on the command line, one per line of the input. Parsing never fails
+// hard, a time it accepts prints as text that reads back as the same time, and every series
+// pattern it accepts names its pictures.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/cli/arguments.h"
+#include "host/cli/series_names.h"
+#include "host/cli/time_text.h"
+#include "host/cli/value_text.h"
+
+namespace {
+
+using namespace znsshot::cli;
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  size_t begin = 0;
+  while (begin <= text.size() && words.size() < 64) {
+    const size_t end = std::min(text.find('\n', begin), text.size());
+    words.emplace_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return words;
+}
+
+void CheckTime(std::string_view word) {
+  const std::optional<int64_t> units = ParseTime(word);
+  if (!units) return;
+  if (*units < 0 || ParseTime(FormatTime(*units)) != units) std::abort();
+}
+
+void CheckSeries(const Arguments& arguments) {
+  if (arguments.command != Command::Series) return;
+  if (CheckSeriesPattern(arguments.output, arguments.count, arguments.every)) std::abort();
+  // The first picture's name, and the last one's where its time fits (the series refuses the rest).
+  if (SeriesFileName(arguments.output, 1, arguments.count, arguments.start).empty()) std::abort();
+  const int64_t steps = arguments.count - 1;
+  if (steps > 0 && arguments.every > (std::numeric_limits<int64_t>::max() - arguments.start) / steps) return;
+  const int64_t last = arguments.start + steps * arguments.every;
+  if (SeriesFileName(arguments.output, arguments.count, arguments.count, last).empty()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<std::string> words = Words(std::string_view(reinterpret_cast<const char*>(data), size));
+  for (const std::string& word : words) {
+    CheckTime(word);
+    ParseSize(word);
+    ParseFrameRate(word);
+    ParseCount(word);
+  }
+  const ParseResult result = ParseArguments(words);
+  if (result.arguments.has_value() == !result.error.empty()) std::abort();
+  if (result.arguments) CheckSeries(*result.arguments);
+  return 0;
+}

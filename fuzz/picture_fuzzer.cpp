@@ -1,0 +1,105 @@
+// picture_fuzzer.cpp: frames and pictures of any small sizes. Every conversion variant gives the
+// reference's bytes, the one-pass 24-bit conversion gives the repacked bytes, and the snapshot
+// picture is the 16-sample box average of the work buffer; all buffers are exactly as large as their
+// images, so a read or write past one stops the run.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pixel/cpu_level.h"
+#include "pixel/picture_repack.h"
+#include "pixel/snapshot_picture.h"
+#include "pixel/yuy2_to_argb.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+struct Sizes {
+  LONG width, height, pictureWidth, pictureHeight;
+  RowOrder order;
+};
+
+// The first five bytes choose the sizes (frames up to 256 x 8, pictures up to 512 x 16) and the row
+// order; the rest, repeated, is the frame.
+bool ReadSizes(const uint8_t* data, size_t size, Sizes* sizes) {
+  if (size < 6) return false;
+  *sizes = {data[0] + 1, (data[1] & 7) + 1, (data[2] | (data[4] & 2) << 7) + 1, ((data[3] & 15) + 1),
+            data[4] & 1 ? RowOrder::kReversed : RowOrder::kSame};
+  return true;
+}
+
+Bytes FrameFrom(const uint8_t* data, size_t size, const Sizes& s) {
+  Bytes frame(static_cast<size_t>(s.width) * s.height * 2);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = data[5 + i % (size - 5)];
+  return frame;
+}
+
+void ExpectSame(const Bytes& a, const Bytes& b) {
+  if (a != b) std::abort();
+}
+
+// The box average as its grid is described: 16.16 steps, four samples a step in each direction.
+Bytes NaiveBoxPicture(const Bytes& work, LONG width, LONG height, LONG pictureWidth, LONG pictureHeight) {
+  Bytes picture(static_cast<size_t>(pictureWidth) * pictureHeight * 3);
+  const int64_t stepX = (static_cast<int64_t>(width) << 16) / pictureWidth;
+  const int64_t stepY = (static_cast<int64_t>(height) << 16) / pictureHeight;
+  for (LONG j = 0; j < pictureHeight; ++j) {
+    for (LONG i = 0; i < pictureWidth; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        unsigned sum = 0;
+        for (int ky = 0; ky < 4; ++ky) {
+          const int64_t row = (j * stepY + ky * (stepY / 4)) >> 16;
+          for (int kx = 0; kx < 4; ++kx) {
+            const int64_t column = (i * stepX + kx * (stepX / 4)) >> 16;
+            sum += work[(static_cast<size_t>(row) * width + static_cast<size_t>(column)) * 3 + c];
+          }
+        }
+        picture[(static_cast<size_t>(j) * pictureWidth + i) * 3 + c] = static_cast<BYTE>(sum >> 4);
+      }
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Sizes s;
+  if (!ReadSizes(data, size, &s)) return 0;
+  const Bytes frame = FrameFrom(data, size, s);
+  const size_t argbBytes = static_cast<size_t>(s.width) * s.height * 4;
+
+  // Every variant the processor runs, each into a buffer of its own prefilled alike: an odd width's
+  // last pixel stays as it was.
+  Bytes reference(argbBytes, 0x5A);
+  ConvertYUY2ToARGB_Reference(frame.data(), s.width, s.height, s.width * 2, reference.data(), s.width,
+                              s.height, s.width * 4);
+  for (int level = 0; level <= DetectProcessorCpuLevel(); ++level) {
+    Bytes argb(argbBytes, 0x5A);
+    ColorConverterForLevel(level)(frame.data(), s.width, s.height, s.width * 2, argb.data(), s.width,
+                                  s.height, s.width * 4);
+    ExpectSame(argb, reference);
+  }
+
+  Bytes work(static_cast<size_t>(s.width) * s.height * 3);
+  if (FAILED(RepackBGRA32ToBGR24(reference.data(), s.width, s.height, s.order, work.data()))) std::abort();
+  if (s.width % 2 == 0) {
+    Bytes onePass(work.size());
+    if (FAILED(ConvertYUY2ToBGR24(frame.data(), s.width, s.height, s.order, onePass.data()))) std::abort();
+    ExpectSame(onePass, work);
+  }
+
+  Bytes picture(static_cast<size_t>(s.pictureWidth) * s.pictureHeight * 3);
+  if (FAILED(
+          MakeBGR24Picture(work.data(), s.width, s.height, picture.data(), s.pictureWidth, s.pictureHeight)))
+    std::abort();
+  if (s.pictureWidth == s.width && s.pictureHeight == s.height) {
+    ExpectSame(picture, work);
+  } else {
+    ExpectSame(picture, NaiveBoxPicture(work, s.width, s.height, s.pictureWidth, s.pictureHeight));
+  }
+  return 0;
+}
