@@ -1,8 +1,6 @@
 // filter_graph.cpp: the test source, the recording sink and the graph around ZNSShot.
 #include "filter_graph.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -173,11 +171,6 @@ HRESULT FilterGraph::Stop() {
   m_source->Stop();
   m_filter->Stop();
   return m_sink->Stop();
-}
-
-void FilterGraph::Start(const CMediaType& type) {
-  ASSERT_EQ(Connect(type), S_OK);
-  ASSERT_EQ(Pause(), S_OK);
 }
 
 }  // namespace znsshot::test
