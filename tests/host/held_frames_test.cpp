@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,22 +26,35 @@ REFERENCE_TIME FrameStart(int64_t index) {
 
 struct Pushed {
   graph::GeneratedFrame frame;
-  Bytes bytes;
+  size_t bytesHash;
 };
 
-// The push source's side: a thread asking for frames until it has `count` of them.
+size_t HashOf(const Bytes& bytes) {
+  return std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The push source's side: a thread asking for frames until the stream ends or the test is done.
 class Streaming {
  public:
-  Streaming(HeldFrames& frames, size_t count) : m_frames(frames), m_thread([this, count] { Run(count); }) {}
+  explicit Streaming(HeldFrames& frames) : m_frames(frames), m_thread([this] { Run(); }) {}
   ~Streaming() {
+    {
+      std::lock_guard lock(m_lock);
+      m_stop = true;
+    }
     m_frames.Release();
     m_thread.join();
   }
 
-  // Waits until `count` frames came out; false after ten seconds.
-  bool WaitFor(size_t count) {
+  // Waits until what came out satisfies done(frames); false after ten seconds.
+  template <typename Done>
+  bool WaitUntil(Done done) {
     std::unique_lock lock(m_lock);
-    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_pushed.size() >= count; });
+    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(m_pushed); });
+  }
+  bool WaitFor(size_t count) {
+    return WaitUntil([count](const std::vector<Pushed>& pushed) { return pushed.size() >= count; });
   }
   std::vector<Pushed> Frames() {
     std::lock_guard lock(m_lock);
@@ -47,13 +62,17 @@ class Streaming {
   }
 
  private:
-  void Run(size_t count) {
+  void Run() {
     Bytes buffer(static_cast<size_t>(m_frames.FrameBytes()));
-    for (size_t i = 0; i < count; ++i) {
+    for (;;) {
+      {
+        std::lock_guard lock(m_lock);
+        if (m_stop) return;
+      }
       graph::GeneratedFrame frame;
       if (m_frames.FillNextFrame(buffer.data(), static_cast<LONG>(buffer.size()), &frame) != S_OK) return;
       std::lock_guard lock(m_lock);
-      m_pushed.push_back({frame, buffer});
+      m_pushed.push_back({frame, HashOf(buffer)});
       m_changed.notify_all();
     }
   }
@@ -62,13 +81,14 @@ class Streaming {
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::vector<Pushed> m_pushed;
+  bool m_stop = false;
   std::thread m_thread;
 };
 
-Bytes PatternFrame(int64_t index) {
+size_t PatternFrameHash(int64_t index) {
   Bytes bytes(static_cast<size_t>(sources::kPatternWidth) * sources::kPatternHeight * 2);
   sources::DrawPatternFrame(index, sources::kPatternWidth, sources::kPatternHeight, bytes.data());
-  return bytes;
+  return HashOf(bytes);
 }
 
 class HeldFramesTest : public testing::Test {
@@ -84,7 +104,7 @@ class HeldFramesTest : public testing::Test {
     for (size_t i = from; i < to; ++i) {
       const int64_t index = first + static_cast<int64_t>(i - from);
       EXPECT_EQ(pushed[i].frame.start, FrameStart(index)) << "frame " << i;
-      EXPECT_TRUE(pushed[i].bytes == PatternFrame(index)) << "frame " << i;
+      EXPECT_EQ(pushed[i].bytesHash, PatternFrameHash(index)) << "frame " << i;
     }
   }
 
@@ -92,7 +112,7 @@ class HeldFramesTest : public testing::Test {
 };
 
 TEST_F(HeldFramesTest, ReleaseLetsTheHeldFrameAndTheFollowingOnesGo) {
-  Streaming streaming(frames, kHeldIndex + 3);
+  Streaming streaming(frames);
   ASSERT_EQ(frames.WaitUntilHeld(10000), HeldFrames::Reached::Held);
   ASSERT_TRUE(streaming.WaitFor(kHeldIndex));
   EXPECT_EQ(streaming.Frames().size(), static_cast<size_t>(kHeldIndex)) << "the held frame went early";
@@ -104,27 +124,28 @@ TEST_F(HeldFramesTest, ReleaseLetsTheHeldFrameAndTheFollowingOnesGo) {
 
 TEST_F(HeldFramesTest, RepeatingSendsTheHeldFrameUntilReleased) {
   constexpr size_t kRepeats = 4;
-  Streaming streaming(frames, kHeldIndex + kRepeats + 2);
+  Streaming streaming(frames);
   ASSERT_EQ(frames.WaitUntilHeld(10000), HeldFrames::Reached::Held);
 
   frames.ReleaseRepeating(std::chrono::milliseconds(1));
-  ASSERT_TRUE(streaming.WaitFor(kHeldIndex + kRepeats));
+  ASSERT_TRUE(streaming.WaitFor(kHeldIndex + 1 + kRepeats));
   frames.Release();
-  ASSERT_TRUE(streaming.WaitFor(kHeldIndex + kRepeats + 2));
+  const REFERENCE_TIME heldStart = FrameStart(kHeldIndex);
+  ASSERT_TRUE(streaming.WaitUntil(
+      [&](const std::vector<Pushed>& pushed) { return pushed.back().frame.start != heldStart; }));
 
   const std::vector<Pushed> pushed = streaming.Frames();
   ExpectFollowing(pushed, 0, kHeldIndex + 1, 0);
   // The held frame again, with its own times and number, until the release.
   size_t next = kHeldIndex + 1;
-  while (next < pushed.size() && pushed[next].frame.start == FrameStart(kHeldIndex)) {
+  while (pushed[next].frame.start == heldStart) {
     EXPECT_EQ(pushed[next].frame.stop, pushed[kHeldIndex].frame.stop);
     EXPECT_EQ(pushed[next].frame.mediaStart, kHeldIndex);
     EXPECT_EQ(pushed[next].frame.length, pushed[kHeldIndex].frame.length);
-    EXPECT_TRUE(pushed[next].bytes == pushed[kHeldIndex].bytes) << "repeat " << next;
+    EXPECT_EQ(pushed[next].bytesHash, pushed[kHeldIndex].bytesHash) << "repeat " << next;
     ++next;
   }
-  EXPECT_GE(next, kHeldIndex + kRepeats);
-  ASSERT_LT(next, pushed.size());
+  EXPECT_GE(next, kHeldIndex + 1 + kRepeats);
   ExpectFollowing(pushed, next, pushed.size(), kHeldIndex + 1);
 }
 
