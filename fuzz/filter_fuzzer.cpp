@@ -42,6 +42,17 @@ RECT FuzzedRect(Reader& r) {
   return {r.Small(80) - 8, r.Small(64) - 8, r.Small(80) - 8, r.Small(64) - 8};
 }
 
+// Either video-info layout as the bytes of its format block.
+template <typename VideoInfo>
+std::vector<BYTE> VideoInfoBlock(const BITMAPINFOHEADER& header, RECT source, RECT target,
+                                 REFERENCE_TIME frameTime) {
+  VideoInfo vih = {};
+  vih.rcSource = source, vih.rcTarget = target, vih.bmiHeader = header;
+  vih.AvgTimePerFrame = frameTime;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(&vih);
+  return std::vector<BYTE>(bytes, bytes + sizeof(vih));
+}
+
 // A video type of YUY2, UYVY or another subtype, in either video-info layout or none, with sizes of
 // either sign, source and target rectangles, and a format block that may stop short.
 CMediaType FuzzedType(Reader& r) {
@@ -59,20 +70,10 @@ CMediaType FuzzedType(Reader& r) {
   header.biSizeImage = shape & 8 ? r.Byte() : header.biWidth * 2 * std::abs(header.biHeight);
   const RECT source = FuzzedRect(r), target = FuzzedRect(r);
 
-  std::vector<BYTE> block;
-  if (shape & 16) {
-    VIDEOINFOHEADER2 vih = {};
-    vih.rcSource = source, vih.rcTarget = target, vih.bmiHeader = header;
-    vih.AvgTimePerFrame = r.Byte() * 10000;
-    type.SetFormatType(&FORMAT_VideoInfo2);
-    block.assign(reinterpret_cast<const BYTE*>(&vih), reinterpret_cast<const BYTE*>(&vih) + sizeof(vih));
-  } else {
-    VIDEOINFOHEADER vih = {};
-    vih.rcSource = source, vih.rcTarget = target, vih.bmiHeader = header;
-    vih.AvgTimePerFrame = r.Byte() * 10000;
-    type.SetFormatType(&FORMAT_VideoInfo);
-    block.assign(reinterpret_cast<const BYTE*>(&vih), reinterpret_cast<const BYTE*>(&vih) + sizeof(vih));
-  }
+  const REFERENCE_TIME frameTime = r.Byte() * 10000;
+  type.SetFormatType(shape & 16 ? &FORMAT_VideoInfo2 : &FORMAT_VideoInfo);
+  std::vector<BYTE> block = shape & 16 ? VideoInfoBlock<VIDEOINFOHEADER2>(header, source, target, frameTime)
+                                       : VideoInfoBlock<VIDEOINFOHEADER>(header, source, target, frameTime);
   if (shape & 32) block.resize(r.Small(static_cast<int32_t>(block.size())));
   if (!(shape & 64)) type.SetFormat(block.data(), static_cast<ULONG>(block.size()));
   type.SetSampleSize(std::min<ULONG>(header.biSizeImage, kBufferBytes));

@@ -7,7 +7,7 @@
 
 #include "baseclasses/factory_template.h"
 #include "baseclasses/registration.h"
-#include "platform/guid_text.h"
+#include "support/class_keys.h"
 #include "support/temp_registry.h"
 
 // This program links the module side of the base classes as a module does, with no classes.
@@ -20,20 +20,11 @@ namespace {
 const CLSID kServer = {0x3f1b7e52, 0x8d44, 0x4c0b, {0x9e, 0x51, 0x6a, 0x2c, 0x0d, 0x7f, 0x1e, 0x93}};
 
 std::string ClassKey() {
-  return "CLSID\\" + PlatformGuidToString(kServer);
+  return znsshot::test::ClassKey(kServer);
 }
 
 std::optional<std::string> ReadString(const std::string& subkey, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return std::nullopt;
-  char data[512] = {};
-  DWORD size = sizeof(data) - 1;
-  DWORD type = REG_NONE;
-  LSTATUS status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-  return std::string(data);
+  return znsshot::test::ReadValue<std::string>(subkey, name);
 }
 
 class ServerKeysTest : public ::testing::Test {
