@@ -111,7 +111,7 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
   DumpMessage("[ZNSShotBufferPool][_getBufferIndexByTime]\n");
   CAutoLock lock(&m_PoolLock);
   int result = -1;
-  REFERENCE_TIME best = INT64_MAX;
+  uint64_t best = 0;  // the distance to the start of frame `result`
   for (int index = 0; index < ringSize(); ++index) {
     ZNSShotBuffer& buffer = *m_Buffers[static_cast<size_t>(index)];
     if (!buffer.isReady()) continue;
@@ -127,10 +127,14 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
       return index;
     }
     // Only frames that start after the wanted time are candidates; the earliest of them wins,
-    // the lowest position among equal starts.
-    if (difference >= 0 && difference < best) {
-      best = difference;
-      result = index;
+    // the lowest position among equal starts. The times are compared as they are: their wrapped
+    // difference changes sign when they lie more than half the range apart.
+    if (start > rtWanted) {
+      const uint64_t distance = static_cast<uint64_t>(start) - static_cast<uint64_t>(rtWanted);
+      if (result < 0 || distance < best) {
+        best = distance;
+        result = index;
+      }
     }
   }
 
@@ -141,7 +145,7 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
     DumpMessage(
         "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer match for time:%I64d, using nearest:%d, diff = "
         "%I64d, start:%I64d, end:%I64d\n",
-        rtWanted, result, best, start, end);
+        rtWanted, result, WrappingSubtract(start, rtWanted), start, end);
     return result;
   }
 

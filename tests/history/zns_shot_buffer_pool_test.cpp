@@ -128,6 +128,7 @@ struct RingCase {
   REFERENCE_TIME t;
   int index;
   REFERENCE_TIME answeringStart;
+  HRESULT hr = S_OK;
 };
 
 TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
@@ -139,15 +140,22 @@ TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
       {"zero-length frame as the nearest", 2, {{50, 50}, {60, 70}}, 40, 0, 50},
       {"zero-length frame holds nothing after its start", 2, {{50, 50}, {60, 70}}, 55, 1, 60},
       {"a frame that ended before is never the nearest", 2, {{0, 40}, {200, 240}}, 100, 1, 200},
+      // Times more than half the range apart: a wrapped difference would have the wrong sign.
+      {"the earliest possible time finds the first frame", 1, {{100, 140}}, INT64_MIN, 0, 100},
+      {"a frame that ended long before the latest time is no answer", 1, {{-100, -60}}, INT64_MAX, -1, -1, E_FAIL},
+      {"nor is the older of two such frames", 2, {{-100, -60}, {0, 40}}, INT64_MAX - 50, -1, -1, E_FAIL},
+      {"the whole range apart", 2, {{INT64_MIN, INT64_MIN}, {INT64_MAX, INT64_MAX}}, INT64_MIN + 1, 1, INT64_MAX},
   };
   for (const RingCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(pool.setMaxSize(c.maxSize), S_OK);
     for (const Frame& frame : c.frames) ASSERT_EQ(add(frame.start, frame.stop), S_OK);
     const Request answer = request(c.t);
-    EXPECT_EQ(answer.hr, S_OK);
+    EXPECT_EQ(answer.hr, c.hr);
     EXPECT_EQ(answer.index, c.index);
-    EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
+    if (c.hr == S_OK) {
+      EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
+    }
   }
 }
 
@@ -263,7 +271,9 @@ TEST_F(PoolTest, SetMaxSizeRebuildsEvenAtTheSameSize) {
     const Request answer = RequestFrom(sized, capture, 0);
     EXPECT_EQ(answer.hr, c.hr);
     EXPECT_EQ(answer.index, c.index);
-    if (SUCCEEDED(c.hr)) EXPECT_EQ(answer.pixels, pixelsOf(40));
+    if (SUCCEEDED(c.hr)) {
+      EXPECT_EQ(answer.pixels, pixelsOf(40));
+    }
   }
 }
 
