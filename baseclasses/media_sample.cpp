@@ -2,6 +2,7 @@
 #include "baseclasses/media_sample.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "baseclasses/base_allocator.h"
@@ -95,7 +96,8 @@ STDMETHODIMP CMediaSample::GetTime(REFERENCE_TIME* pTimeStart, REFERENCE_TIME* p
     *pTimeEnd = m_End;
     return S_OK;
   }
-  *pTimeEnd = m_Start + 1;
+  // Stamps come from other filters and may be any value: the unit after the latest one wraps.
+  *pTimeEnd = static_cast<REFERENCE_TIME>(static_cast<uint64_t>(m_Start) + 1);
   return VFW_S_NO_STOP_TIME;
 }
 

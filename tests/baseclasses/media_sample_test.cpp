@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "baseclasses/media_type.h"
 #include "baseclasses/mem_allocator.h"
 #include "platform/com_ptr.h"
@@ -77,6 +79,10 @@ TEST_F(CMediaSampleTest, TimeStamps) {
   EXPECT_EQ(VFW_S_NO_STOP_TIME, m_sample.GetTime(&start, &stop));
   EXPECT_EQ(2000, start);
   EXPECT_EQ(2001, stop);
+  REFERENCE_TIME latest = INT64_MAX;
+  ASSERT_EQ(S_OK, m_sample.SetTime(&latest, nullptr));
+  EXPECT_EQ(VFW_S_NO_STOP_TIME, m_sample.GetTime(&start, &stop));
+  EXPECT_EQ(INT64_MIN, stop) << "wraps, without signed overflow";
 
   ASSERT_EQ(S_OK, m_sample.SetTime(nullptr, nullptr));
   EXPECT_EQ(VFW_E_SAMPLE_TIME_NOT_SET, m_sample.GetTime(&start, &stop));
