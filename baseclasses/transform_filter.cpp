@@ -46,9 +46,10 @@ CBasePin* CTransformFilter::GetPin(int n) {
 STDMETHODIMP CTransformFilter::Stop() {
   CAutoLock lock(&m_csFilter);
   if (m_State == State_Stopped) return S_OK;
+  // The end-of-stream flag outlives a stop: it tells that no sample came since the stream ended,
+  // and only the next sample lowers it.
   if (!m_pInput || !m_pInput->IsConnected() || !m_pOutput->IsConnected()) {
     m_State = State_Stopped;
-    m_bEOSDelivered = FALSE;
     return S_OK;
   }
   // Decommitting first makes a Receive that waits for a buffer give up, so the receive lock comes
@@ -57,10 +58,7 @@ STDMETHODIMP CTransformFilter::Stop() {
   m_pOutput->Inactive();
   CAutoLock receiveLock(&m_csReceive);
   HRESULT hr = StopStreaming();
-  if (SUCCEEDED(hr)) {
-    m_State = State_Stopped;
-    m_bEOSDelivered = FALSE;
-  }
+  if (SUCCEEDED(hr)) m_State = State_Stopped;
   return hr;
 }
 
@@ -70,8 +68,9 @@ STDMETHODIMP CTransformFilter::Pause() {
   if (m_State == State_Paused) {
     // Nothing changes.
   } else if (!m_pInput || !m_pInput->IsConnected()) {
-    // Nothing will ever arrive: tell downstream at once, so a renderer can finish its pause.
-    if (m_pOutput && m_pOutput->IsConnected() && !m_bEOSDelivered) {
+    // Nothing will ever arrive: tell downstream at once, so a renderer can finish its pause; a
+    // stop ended the run that the last notice belonged to.
+    if (m_pOutput && m_pOutput->IsConnected() && (m_State == State_Stopped || !m_bEOSDelivered)) {
       m_pOutput->DeliverEndOfStream();
       m_bEOSDelivered = TRUE;
     }

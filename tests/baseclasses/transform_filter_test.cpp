@@ -402,6 +402,11 @@ TEST_F(TransformFilterTest, PauseWithoutInputEndsTheStreamDownstreamOnce) {
   ASSERT_EQ(1u, m_sink->Pin()->Arrivals().size());
   EXPECT_EQ(Arrival::Kind::EndOfStream, m_sink->Pin()->Arrivals()[0].kind);
   EXPECT_EQ(0, m_filter->m_starts);
+  // Each run from a stop gets its own notice.
+  ASSERT_EQ(S_OK, m_filter->Stop());
+  ASSERT_EQ(S_OK, m_filter->Pause());
+  ASSERT_EQ(2u, m_sink->Pin()->Arrivals().size());
+  EXPECT_EQ(Arrival::Kind::EndOfStream, m_sink->Pin()->Arrivals()[1].kind);
 }
 
 // The sink keeps the one output buffer, so the next Receive waits in the output allocator. A stop

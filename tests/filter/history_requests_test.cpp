@@ -55,6 +55,15 @@ TEST_F(HistoryTest, EndOfStreamWithAnEmptyHistoryFailsAtOnce) {
   EXPECT_EQ(pixels, std::vector<BYTE>(pixels.size(), 0xCD));
 }
 
+TEST_F(HistoryTest, EndOfStreamStillCountsAfterTheGraphStopped) {
+  pool();
+  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  ASSERT_EQ(graph.Stop(), S_OK);
+  const DWORD begin = timeGetTime();
+  EXPECT_EQ(SnapShot4(0), E_OUTOFMEMORY);
+  EXPECT_LT(timeGetTime() - begin, 1000u);
+}
+
 TEST_F(HistoryTest, EndOfStreamFlagLastsUntilTheNextSample) {
   DebugCapture capture;
   g_bDumpMsg = TRUE;
