@@ -182,7 +182,12 @@ HRESULT ZNSShot::SetMediaType(PIN_DIRECTION direction, const CMediaType* pmt) {
   } else {
     return E_INVALIDARG;
   }
-  if (pin && pmt && pmt != &pin->CurrentMediaType()) pin->CurrentMediaType() = *pmt;
+  // The pin recorded the type already; recording it again goes through the pin's own copy, which
+  // holds the pin's connection lock against readers of the connection type.
+  if (pin && pmt && pmt != &pin->CurrentMediaType()) {
+    const HRESULT hr = pin->CBasePin::SetMediaType(pmt);
+    if (FAILED(hr)) return hr;
+  }
   SetCopyParameters();
   return S_OK;
 }
@@ -238,6 +243,5 @@ HRESULT ZNSShot::DynamicFormatChange(IMediaSample* pSample) {
     DumpMessage("[ZNSShot][Transform] New m_pData - m_bmpHeader.biWidth:(%d)* m_bmpHeader.biHeight:(%d) *3",
                 m_bmpHeader.biWidth, m_bmpHeader.biHeight);
   }
-  m_pInput->SetMediaType(static_cast<const CMediaType*>(static_cast<AM_MEDIA_TYPE*>(attached)));
-  return S_OK;
+  return m_pInput->SetMediaType(static_cast<const CMediaType*>(static_cast<AM_MEDIA_TYPE*>(attached)));
 }
