@@ -63,19 +63,19 @@ TEST_F(SnapShotTest, PicturesMatchTheSourceFrameAtItsSizeAndScaled) {
   }
 }
 
-TEST_F(SnapShotTest, ThirtyTwoBitPictureRowOrderFollowsTheHeightSign) {
+TEST_F(SnapShotTest, ThirtyTwoBitPictureIsScaledAndItsRowOrderFollowsTheHeightSign) {
   const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 6);
   KeepFrame(frame);
   struct Case {
-    LONG height;
+    LONG width, height;
     Rows rows;
   };
-  for (Case c : {Case{kHeight, Rows::kTopFirst}, Case{-kHeight, Rows::kBottomFirst}}) {
-    Picture picture(kWidth, c.height, 4);
-    picture.pixels.resize(kWidth * kHeight * 4);
-    picture.bitmap.bmBits = picture.pixels.data();
+  for (Case c : {Case{kWidth, kHeight, Rows::kTopFirst}, Case{kWidth, -kHeight, Rows::kBottomFirst},
+                 Case{6, 5, Rows::kTopFirst}, Case{40, -3, Rows::kBottomFirst}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    Picture picture(c.width, c.height, 4);
     ASSERT_EQ(shot3()->SnapShot3(&picture.bitmap, 0), S_OK);
-    EXPECT_EQ(picture.pixels, ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 4, c.rows));
+    EXPECT_EQ(picture.pixels, ExpectedPicture(frame, kWidth, kHeight, c.width, std::abs(c.height), 4, c.rows));
   }
 }
 
