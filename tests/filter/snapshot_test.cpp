@@ -121,6 +121,12 @@ TEST_F(SnapShotTest, WithoutSamplesTheRequestGivesUpAfterTenSleeps) {
   EXPECT_EQ(shot2()->SnapShot(&picture.bitmap, kWidth, kHeight), E_FAIL);
   EXPECT_GE(timeGetTime() - begin, 900u);
   EXPECT_EQ(picture.pixels, std::vector<BYTE>(picture.pixels.size(), 0xCD));
+  // The callback form reports the same failure with a null picture.
+  static int nullCalls = 0;
+  nullCalls = 0;
+  auto callback = [](BITMAP* bitmap, DWORD) { nullCalls += bitmap == nullptr ? 1 : 100; };
+  EXPECT_EQ(graph.As<IZNSShot>(IID_IZNSShot)->SnapShot(callback, 0), E_FAIL);
+  EXPECT_EQ(nullCalls, 1);
 }
 
 TEST_F(SnapShotTest, KeptFrameShorterThanTheFormatLeavesItsMissingRowsBlack) {
