@@ -54,6 +54,15 @@ TEST_F(PoolWaitTest, FrameStoredFromAnotherThreadEndsTheWait) {
             (std::vector<std::string>{kWaitIn, "[ZNSShotBufferPool][_waitBufferReady] OUT\n"}));
 }
 
+TEST_F(PoolWaitTest, RefusedSampleEndsTheWaitToo) {
+  auto waiting = waitingRequest(0);
+  std::vector<BYTE> bytes = UniformFrame(kFrameWidth, kFrameHeight, 16);
+  RefusingSample refused(bytes.data(), static_cast<LONG>(bytes.size()), E_POINTER, 4);
+  EXPECT_TRUE(FAILED(pool.addBuffer(&refused, 0)));
+  ASSERT_TRUE(finishesSoon(waiting));
+  EXPECT_EQ(waiting.get().hr, E_FAIL);
+}
+
 TEST_F(PoolWaitTest, SignalEndsTheWaitWithNothingToConvert) {
   auto waiting = waitingRequest(0);
   pool.signalBufferReady();

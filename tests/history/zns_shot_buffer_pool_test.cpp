@@ -54,6 +54,27 @@ TEST_F(PoolTest, WritesPositionsInTurnAndOverwritesTheOldestFrame) {
   EXPECT_EQ(answer.pixels, pixelsOf(40));
 }
 
+// A refused sample still takes its position and sets the event; the position keeps its old frame.
+TEST_F(PoolTest, RefusedStoreAdvancesAndLeavesThePositionsFrame) {
+  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);  // [40, 80) at 1
+  std::vector<BYTE> bytes = UniformFrame(kFrameWidth, kFrameHeight, 16);
+  RefusingSample refused(bytes.data(), static_cast<LONG>(bytes.size()), E_POINTER, 4);
+  capture.clear();
+  EXPECT_TRUE(FAILED(pool.addBuffer(&refused, 0)));
+  ASSERT_EQ(add(120, 160), S_OK);
+  EXPECT_EQ(AddLines(capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:1 (Max:2)\n",
+                                      "[ZNSShotBufferPool][addBuffer] to index:0 (Max:2)\n"}));
+  EXPECT_EQ(request(50).pixels, pixelsOf(40));
+  // The refused position is the last written one: the kept-frame fallback answers with its frame.
+  ASSERT_EQ(add(160, 200), S_OK);  // position 1 again, now [160, 200)
+  EXPECT_TRUE(FAILED(pool.addBuffer(&refused, 0)));  // position 0 keeps [120, 160)
+  pool.setKeepBuffer(TRUE);
+  const Request fallback = request(1000);
+  EXPECT_EQ(fallback.index, 0);
+  EXPECT_EQ(fallback.pixels, pixelsOf(120));
+}
+
 struct LookupCase {
   REFERENCE_TIME t;
   BOOL keepBuffer;
