@@ -175,8 +175,10 @@ TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
 // The 24-bit forms give BoxStretch32's bytes for the widened image (alpha 0), without the alpha for
 // the 24-bit destination.
 TEST(BoxStretchBGR24Test, EqualsBoxStretch32OfTheWidenedImage) {
-  const SizeCase kCases[] = {{1920, 6, 320, 2}, {55, 4, 11, 3},  {30, 3, 5, 2}, {7, 5, 3, 2},
-                             {3, 2, 7, 5},      {200, 3, 11, 1}, {41, 1, 41, 1}};
+  // The wide ones split each row into blocks of column sums.
+  const SizeCase kCases[] = {{1920, 6, 320, 2}, {55, 4, 11, 3},    {30, 3, 5, 2},     {7, 5, 3, 2},
+                             {3, 2, 7, 5},      {200, 3, 11, 1},   {41, 1, 41, 1},    {3840, 4, 1920, 2},
+                             {3000, 2, 2999, 3}, {9001, 3, 2000, 1}, {40000, 2, 33000, 1}};
   for (const SizeCase& c : kCases) {
     const Image bgr = RandomBytes(size_t(c.srcWidth) * c.srcHeight * 3, c.srcWidth + c.dstWidth);
     EndPlacedBuffer source(bgr.size());
