@@ -176,11 +176,12 @@ HRESULT ZNSShot::ConvertKeptRowsThroughARGB(LONG lRows, RowOrder order) {
   return RepackBGRA32ToBGR24(argb.get(), width, height, order, m_pData.get());
 }
 
+// The record first, then the pixels: a size the record cannot describe leaves the pixels untouched.
 HRESULT ZNSShot::BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {
-  HRESULT hr = MakeBGR24Picture(m_pData.get(), m_bmpHeader.biWidth, m_bmpHeader.biHeight,
-                                static_cast<BYTE*>(pBitmap->bmBits), lWidth, lHeight);
+  const HRESULT hr = DescribeBGR24Picture(pBitmap, lWidth, lHeight, m_bmpHeader.biPlanes);
   if (FAILED(hr)) return hr;
-  return DescribeBGR24Picture(pBitmap, lWidth, lHeight, m_bmpHeader.biPlanes);
+  return MakeBGR24Picture(m_pData.get(), m_bmpHeader.biWidth, m_bmpHeader.biHeight,
+                          static_cast<BYTE*>(pBitmap->bmBits), lWidth, lHeight);
 }
 
 STDMETHODIMP ZNSShot::SnapShot(SnapShotCallback pfnCallback, DWORD dwContext) {
