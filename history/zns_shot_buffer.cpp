@@ -1,6 +1,7 @@
 // zns_shot_buffer.cpp: storing one frame, its times, and converting it to 32-bit pixels.
 #include "history/zns_shot_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -26,7 +27,8 @@ HRESULT ZNSShotBuffer::setBuffer(IMediaSample* pSample, REFERENCE_TIME rtSegment
     DumpMessage("[ZNSShotBuffer][setBuffer] OUT, error GetPointer FAILED!!\n");
     return hrPointer;
   }
-  const LONG length = pSample->GetActualDataLength();
+  // The length comes from the upstream filter: the sample's own buffer bounds what is read.
+  const LONG length = std::min(pSample->GetActualDataLength(), pSample->GetSize());
   if (length <= 0) {
     DumpMessage("[ZNSShotBuffer][setBuffer] OUT, error GetActualDataLength <= 0!!\n");
     return hrPointer;

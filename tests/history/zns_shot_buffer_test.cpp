@@ -186,6 +186,17 @@ TEST_F(BufferTest, RefusedSamplesLeaveTheFrameAlone) {
   }
 }
 
+// A sample that reports more bytes than its buffer holds gives only its buffer; the rows it lacks
+// convert to black.
+TEST_F(BufferTest, ReadsNoMoreThanTheSampleBufferHolds) {
+  std::vector<BYTE> firstRow = UniformFrame(2, 1, 235);  // exactly the sample's 4 bytes
+  RefusingSample overstated(firstRow.data(), 4, S_OK, 8);
+  ASSERT_EQ(buffer.setBuffer(&overstated, 0), S_OK);
+  std::vector<BYTE> expected = ConvertedPixels(firstRow, 2, 1);
+  expected.resize(2 * 2 * 4, 0);
+  EXPECT_EQ(convert(2, 2), expected);
+}
+
 TEST_F(BufferTest, InvalidateKeepsBytesAndTimes) {
   const std::vector<BYTE> white = UniformFrame(2, 2, 235);
   ASSERT_EQ(store(white, 40, 80), S_OK);
