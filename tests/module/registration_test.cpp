@@ -137,12 +137,30 @@ bool ListedAtMerit(REFCLSID clsid, DWORD merit) {
   return FindListedFilter(monikers.Get(), clsid).has_value();
 }
 
+// Whether the mapper lists the filter as taking YUY2 video on an input pin and giving it on an output
+// pin; the registered pins carry the null type, which matches any. `render` asks for an input pin
+// that renders.
+bool ListedForYuy2Pins(REFCLSID clsid, BOOL render) {
+  const GUID yuy2[2] = {MEDIATYPE_Video, MEDIASUBTYPE_YUY2};
+  ComPtr<IFilterMapper2> mapper;
+  ComPtr<IEnumMoniker> monikers;
+  if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
+                              mapper.OutVoid())) ||
+      FAILED(mapper->EnumMatchingFilters(monikers.Out(), 0, FALSE, 0, TRUE, 1, yuy2, nullptr, nullptr, render,
+                                         TRUE, 1, yuy2, nullptr, nullptr))) {
+    return false;
+  }
+  return FindListedFilter(monikers.Get(), clsid).has_value();
+}
+
 TEST_F(RegistrationTest, TheFilterIsFoundByItsNameAndMeritUntilRemoved) {
   ASSERT_EQ(RunRegistrar(false), 0);
   EXPECT_EQ(ListedName(CLSID_ZNSShot), std::optional<std::wstring>(L"Zenfor DuzaVoziRAV Filter"));
   EXPECT_FALSE(ListedName(CLSID_SShotPropertyPage).has_value()) << "the page is no filter";
   EXPECT_TRUE(ListedAtMerit(CLSID_ZNSShot, 0x00200000));
   EXPECT_FALSE(ListedAtMerit(CLSID_ZNSShot, 0x00200001));
+  EXPECT_TRUE(ListedForYuy2Pins(CLSID_ZNSShot, FALSE)) << "an input and an output pin of any type";
+  EXPECT_FALSE(ListedForYuy2Pins(CLSID_ZNSShot, TRUE)) << "the input pin renders nothing";
 
   ASSERT_EQ(RunRegistrar(true), 0);
   EXPECT_FALSE(ListedName(CLSID_ZNSShot).has_value());
