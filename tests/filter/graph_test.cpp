@@ -181,7 +181,9 @@ class GraphTest : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     playback.reset();
     if (source) source->Release();
-    if (filter) EXPECT_EQ(filter->Release(), 0u);
+    if (filter) {
+      EXPECT_EQ(filter->Release(), 0u);
+    }
   }
   template <typename Interface>
   Interface* Query(REFIID iid) {

@@ -131,7 +131,9 @@ TEST_F(LoggedTransformTest, GapMeasurementKeepsTheFirstThirtyPositiveGaps) {
     BOOL on = TRUE;
     ASSERT_EQ(fresh.As<IZNSShotSetting>(IID_IZNSShotSetting)->SetConfig(1, &on), S_OK);
     for (const Step& step : c.steps) {
-      if (step.newSegment) ASSERT_EQ(fresh.source()->Pin()->DeliverNewSegment(step.start, 0, 1.0), S_OK);
+      if (step.newSegment) {
+        ASSERT_EQ(fresh.source()->Pin()->DeliverNewSegment(step.start, 0, 1.0), S_OK);
+      }
       const REFERENCE_TIME stamp = step.newSegment ? 0 : step.start;
       ASSERT_EQ(fresh.source()->Push(frame, stamp, stamp + 10), S_OK);
     }
