@@ -90,7 +90,10 @@ STDMETHODIMP CBaseInputPin::Receive(IMediaSample* pSample) {
 
   if ((m_SampleProps.dwSampleFlags & AM_SAMPLE_TYPECHANGED) && m_SampleProps.pMediaType) {
     const auto* type = static_cast<const CMediaType*>(m_SampleProps.pMediaType);
-    if (CheckMediaType(type) != S_OK) {
+    m_pSampleTypeInCheck = type;
+    const HRESULT accepted = CheckMediaType(type);
+    m_pSampleTypeInCheck = nullptr;
+    if (accepted != S_OK) {
       // A stream whose type changed to one we cannot take ends here, and the graph learns why.
       EndOfStream();
       m_bRunTimeError = TRUE;

@@ -48,6 +48,11 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
   BOOL IsFlushing() const { return m_bFlushing; }
   // The properties of the sample being received.
   AM_SAMPLE2_PROPERTIES* SampleProps() { return &m_SampleProps; }
+  // Whether pmt is the type attached to the sample being received, while Receive checks it: a
+  // filter that records the types it accepts can tell a change within the stream from a connection.
+  bool IsCheckingSampleType(const AM_MEDIA_TYPE* pmt) const {
+    return pmt != nullptr && pmt == m_pSampleTypeInCheck.load();
+  }
 
  protected:
   IMemAllocator* m_pAllocator = nullptr;  // counted; written under m_csConnection
@@ -57,4 +62,5 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
 
  private:
   AM_MEDIA_TYPE m_attachedType = {};  // a sample's type, when it was read without IMediaSample2
+  std::atomic<const AM_MEDIA_TYPE*> m_pSampleTypeInCheck{nullptr};
 };

@@ -81,6 +81,9 @@ HRESULT ZNSShot::CheckInputType(const CMediaType* mtIn) {
   const LONG height = PositiveSize(vih.bmiHeader.biHeight);
   if (width <= 0 || height <= 0 || vih.bmiHeader.biSizeImage == 0) return VFW_E_TYPE_NOT_ACCEPTED;
   if (!IsEqualGUID(*mtIn->Subtype(), MEDIASUBTYPE_YUY2)) return VFW_E_TYPE_NOT_ACCEPTED;
+  // A type a sample brings is only checked here on its way in: DynamicFormatChange follows it,
+  // and what was recorded from the connection stays.
+  if (m_pInput && m_pInput->IsCheckingSampleType(mtIn)) return S_OK;
 
   {
     SnapShotLockLines lock(&m_SnapShotLock);

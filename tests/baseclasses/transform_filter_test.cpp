@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <vector>
 
 #include "pin_fixtures.h"
 #include "platform/com_ptr.h"
@@ -31,6 +32,7 @@ class CopyFilter final : public CTransformFilter {
   }
 
   HRESULT CheckInputType(const CMediaType* mtIn) override {
+    m_sampleTypeChecks.push_back(m_pInput->IsCheckingSampleType(mtIn));
     return IsEqualGUID(*mtIn->Subtype(), MEDIASUBTYPE_YUY2) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
   }
   HRESULT CheckTransform(const CMediaType* mtIn, const CMediaType* mtOut) override { return S_OK; }
@@ -72,6 +74,7 @@ class CopyFilter final : public CTransformFilter {
   LONG m_outputBuffers = 2;
   int m_starts = 0;
   int m_stops = 0;
+  std::vector<bool> m_sampleTypeChecks;  // per CheckInputType: was it a sample's type in Receive?
 
  private:
   CopyFilter() : CTransformFilter(TEXT("CopyFilter"), nullptr, kCopyFilterClassId) {}
@@ -364,6 +367,18 @@ TEST_F(TransformFilterTest, StreamEventsGoDownstreamInOrder) {
   // Stopped, the input takes no more events or samples.
   m_filter->Stop();
   EXPECT_EQ(VFW_E_WRONG_STATE, in->EndOfStream());
+}
+
+TEST_F(TransformFilterTest, TheFilterCanTellASampleTypeCheckFromOtherChecks) {
+  ConnectAll();
+  Run();
+  m_filter->m_sampleTypeChecks.clear();
+  IMediaSample* sample = SourceSample(1);
+  CMediaType changed = VideoType(2, MEDIASUBTYPE_YUY2);
+  sample->SetMediaType(&changed);
+  ASSERT_EQ(S_OK, Deliver(sample));
+  EXPECT_EQ(S_OK, m_filter->Input()->QueryAccept(&changed));
+  EXPECT_EQ(m_filter->m_sampleTypeChecks, (std::vector<bool>{true, false}));
 }
 
 TEST_F(TransformFilterTest, RefusedTypeChangeEndsTheStream) {

@@ -168,12 +168,31 @@ TEST(NegotiationTest, DynamicFormatChangeFollowsTheTargetRectangle) {
   EXPECT_TRUE(CMediaType(input) == changed);
   FreeMediaType(input);
 
-  // IZNSShot::SnapShot takes the target rectangle's size.
+  // IZNSShot::SnapShot takes the target rectangle's size; the frame duration stays the connection's.
   graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE);
   ASSERT_EQ(graph.source()->Push(Yuy2Frame(768, 480, 3), 333667, 667334), S_OK);
   const PictureSize size = TakePictureSize(graph);
   EXPECT_EQ(size.width, 720);
   EXPECT_EQ(size.height, 480);
+  EXPECT_EQ(FrameDuration(graph), 333667);
+}
+
+TEST(NegotiationTest, DynamicFormatChangeWithoutTargetKeepsThePictureSize) {
+  FilterGraph graph;
+  graph.source()->Pin()->m_buffers = {2, 768 * 480 * 2, 1, 0};
+  graph.Start(Yuy2Type(640, 480, 333667));
+  CMediaType changed = Yuy2Type(768, 480, 166833);
+  ASSERT_TRUE(IsRectEmpty(&VideoInfo(changed)->rcTarget));
+  graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE);
+  ASSERT_EQ(graph.source()->Push(Yuy2Frame(768, 480, 2), SampleOptions{true, 0, 333667, &changed}), S_OK);
+
+  LONG width = 0, height = 0;
+  graph.As<IZNSShot2>(IID_IZNSShot2)->GetVideoSize(&width, &height);
+  EXPECT_EQ(width, 768) << "the frame format follows";
+  const PictureSize size = TakePictureSize(graph);
+  EXPECT_EQ(size.width, 640) << "the picture size does not";
+  EXPECT_EQ(size.height, 480);
+  EXPECT_EQ(FrameDuration(graph), 333667);
 }
 
 }  // namespace
