@@ -180,14 +180,9 @@ HRESULT ZNSShot::CheckOutputTypeChange(IMediaSample* pOut) {
   if (!m_bPoolMode) DumpMessage("[VIduz] format change detected \n");
   // CMediaType adds no fields to AM_MEDIA_TYPE: the pins take the sample's type as it is.
   const auto* type = static_cast<const CMediaType*>(attached);
-  HRESULT hr = S_OK;
-  if (m_pOutput->CheckMediaType(type) != S_OK) {
-    hr = E_FAIL;
-  } else {
-    m_pOutput->SetMediaType(type);
-  }
+  const HRESULT hr = m_pOutput->CheckMediaType(type) != S_OK ? E_FAIL : m_pOutput->SetMediaType(type);
   DeleteMediaType(attached);
-  return hr;
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT ZNSShot::CopySample(IMediaSample* pIn, IMediaSample* pOut) {

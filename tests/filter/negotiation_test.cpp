@@ -163,10 +163,13 @@ TEST(NegotiationTest, DynamicFormatChangeFollowsTheTargetRectangle) {
   graph.As<IZNSShot2>(IID_IZNSShot2)->GetVideoSize(&width, &height);
   EXPECT_EQ(width, 768);
   EXPECT_EQ(height, 480);
-  AM_MEDIA_TYPE input = {};
-  ASSERT_EQ(graph.FilterInput()->ConnectionMediaType(&input), S_OK);
-  EXPECT_TRUE(CMediaType(input) == changed);
-  FreeMediaType(input);
+  // Both pins take the new type: the output sample carries it on to the sink.
+  for (IPin* pin : {graph.FilterInput(), graph.FilterOutput()}) {
+    AM_MEDIA_TYPE connection = {};
+    ASSERT_EQ(pin->ConnectionMediaType(&connection), S_OK);
+    EXPECT_TRUE(CMediaType(connection) == changed);
+    FreeMediaType(connection);
+  }
 
   // IZNSShot::SnapShot takes the target rectangle's size; the frame duration stays the connection's.
   graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE);
