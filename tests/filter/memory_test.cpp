@@ -69,5 +69,27 @@ TEST_F(MemoryTest, FailedRequestedCopyEndsTheSampleWithOutOfMemory) {
   g_bDumpMsg = FALSE;
 }
 
+// A catch whose picture memory cannot be had ends its sample as out of memory and leaves the series
+// as it was: the next sample takes the picture.
+TEST_F(MemoryTest, FailedSeriesPictureEndsTheSampleAndKeepsTheSeries) {
+  constexpr LONG kPictureWidth = 7, kPictureHeight = 5;  // 105 bytes, allocated by nothing else
+  static int pictures = 0;
+  pictures = 0;
+  auto callback = [](BITMAP* bitmap, REFERENCE_TIME, DWORD) { pictures += bitmap != nullptr; };
+  IZNSShot4* shot = graph.As<IZNSShot4>(IID_IZNSShot3);
+  ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(shot->SnapShotContinue(callback, 0, 5, 1000, 0, kPictureWidth, kPictureHeight), S_OK);
+  {
+    ScopedAllocationFailure failure(size_t{kPictureWidth} * kPictureHeight * 3);
+    EXPECT_EQ(Push(kFull), E_OUTOFMEMORY);
+    EXPECT_TRUE(failure.triggered());
+  }
+  EXPECT_EQ(pictures, 0);
+  EXPECT_EQ(graph.sink()->Pin()->Count(), 0);
+  ASSERT_EQ(Push(kFull), S_OK);
+  EXPECT_EQ(pictures, 1);
+  EXPECT_EQ(shot->AbortSnapShotContinue(), S_OK);
+}
+
 }  // namespace
 }  // namespace znsshot::test
