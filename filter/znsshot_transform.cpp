@@ -16,11 +16,17 @@ HRESULT OutOfMemory() {
   return E_OUTOFMEMORY;
 }
 
+// The bytes a sample holds: the length it reports, within its own buffer. The length comes from the
+// upstream filter, and nothing past the buffer is ever read.
+LONG HeldLength(IMediaSample* pSample) {
+  return std::max<LONG>(std::min(pSample->GetActualDataLength(), pSample->GetSize()), 0);
+}
+
 // The sample's data and length when there is something to capture.
 bool SampleBytes(IMediaSample* pSample, BYTE** ppData, LONG* plLength) {
   *ppData = nullptr;
   if (FAILED(pSample->GetPointer(ppData)) || !*ppData) return false;
-  *plLength = pSample->GetActualDataLength();
+  *plLength = HeldLength(pSample);
   return *plLength > 0;
 }
 
@@ -193,7 +199,7 @@ HRESULT ZNSShot::CopySample(IMediaSample* pIn, IMediaSample* pOut) {
   pOut->GetPointer(&dst);
   if (!src || !dst) return E_POINTER;
 
-  const LONG inLength = std::max<LONG>(pIn->GetActualDataLength(), 0);
+  const LONG inLength = HeldLength(pIn);
   const LONG outSize = std::max<LONG>(pOut->GetSize(), 0);
   if (!m_pfnCopyRows || m_lInRowBytes <= 0 || m_lOutRowBytes <= 0) {
     // No row layout known for both pins: the bytes both samples hold, as one block.

@@ -1,9 +1,15 @@
 // copy_bounds_test.cpp: the pass-through copy stays inside both samples when a format change makes
-// the input rows longer than the output's, and copies plain bytes when no row layout is known.
+// the input rows longer than the output's or a sample overstates its length, and copies plain bytes
+// when no row layout is known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "baseclasses/media_sample.h"
 #include "filter_graph.h"
 #include "log/dump_message.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::test {
 namespace {
@@ -57,6 +63,41 @@ TEST(CopyBoundsTest, SourceRectangleLimitsTheRowsCopied) {
   EXPECT_TRUE(std::equal(received[0].bytes.begin() + copied, received[0].bytes.end(),
                          received[1].bytes.begin() + copied));
   EXPECT_FALSE(std::equal(second.begin() + copied, second.end(), received[1].bytes.begin() + copied));
+}
+
+// A sample from a faulty upstream filter that reports twice the bytes its buffer holds.
+class OverstatingSample : public CMediaSample {
+ public:
+  explicit OverstatingSample(std::vector<BYTE>& bytes)
+      : CMediaSample(TEXT("overstating sample"), nullptr, &m_hr, bytes.data(), static_cast<LONG>(bytes.size())) {
+    REFERENCE_TIME start = 0, stop = 1000;
+    SetTime(&start, &stop);
+    AddRef();  // held by the test: the filter's own references never return it
+  }
+  STDMETHODIMP_(LONG) GetActualDataLength() override { return 2 * GetSize(); }
+
+ private:
+  HRESULT m_hr = S_OK;
+};
+
+TEST(CopyBoundsTest, AnOverstatedInputLengthIsReadOnlyWithinTheSampleBuffer) {
+  FilterGraph graph;
+  graph.Start(Yuy2Type(16, 8));
+  ASSERT_EQ(graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE), S_OK);
+  std::vector<BYTE> half = Yuy2Frame(16, 4, 5);  // 4 of the 8 rows: an over-read leaves the vector
+  OverstatingSample sample(half);
+  ComPtr<IMemInputPin> input;
+  ASSERT_EQ(graph.FilterInput()->QueryInterface(IID_IMemInputPin, input.OutVoid()), S_OK);
+  ASSERT_EQ(input->Receive(&sample), S_OK);
+
+  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_TRUE(std::equal(half.begin(), half.end(), received[0].bytes.begin())) << "the rows it holds pass on";
+  // The kept frame is the bytes the sample holds.
+  std::vector<BYTE> pixels(16 * 8 * 3);
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels.data();
+  EXPECT_EQ(graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, 16, 8), S_OK);
 }
 
 TEST(LifetimeLogTest, ConstructionAndDestructionLines) {
