@@ -99,6 +99,30 @@ struct FfmpegSource::Decoder {
     return times;
   }
 
+  // Positions the demuxer at `time` (its key frame at or before, as far as the demuxer can tell), or
+  // at the start of the file; the decoder starts afresh. A negative code when the demuxer refuses.
+  int Reposition(int64_t time, bool byteZero) {
+    const int64_t timestamp = firstPts + av_rescale_q_rnd(time, kUnits, timeBase, AV_ROUND_DOWN);
+    // Byte 0 is where a stream without headers begins; files with headers go there by time.
+    const int result = byteZero ? av_seek_frame(format.get(), -1, 0, AVSEEK_FLAG_BYTE)
+                                : av_seek_frame(format.get(), streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
+    if (result < 0) return result;
+    avcodec_flush_buffers(codec.get());
+    flushing = ended = pending = false;
+    lastStop = 0;
+    return 0;
+  }
+
+  // Decodes the frame the next read returns and keeps it pending: 1, 0 at the end, or a failure.
+  int PeekNext() {
+    const int result = DecodeNext();
+    if (result > 0) {
+      pendingTimes = TimesOfFrame();
+      pending = true;
+    }
+    return result;
+  }
+
   bool Convert(uint8_t* buffer) {
     const int height = codec->height;
     scaler.reset(sws_getCachedContext(
@@ -189,24 +213,38 @@ bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
              cli::FormatTime(d.duration) + ")";
     return false;
   }
-  const int64_t timestamp = d.firstPts + av_rescale_q_rnd(time, kUnits, d.timeBase, AV_ROUND_DOWN);
-  int result = av_seek_frame(d.format.get(), d.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
-  if (result < 0) {
-    *error = d.path + ": cannot seek to " + cli::FormatTime(time) + ": " + AvErrorText(result);
-    return false;
-  }
-  avcodec_flush_buffers(d.codec.get());
-  d.flushing = d.ended = d.pending = false;
-  d.lastStop = 0;
-  if (target == SeekTarget::KeyFrameBefore) return true;
-  while ((result = d.DecodeNext()) > 0) {
-    d.pendingTimes = d.TimesOfFrame();
-    if (d.pendingTimes.stop > time) {
-      d.pending = true;
-      return true;
+  // Demuxers that find a time by searching the stamps in the file (MPEG transport and program
+  // streams) may land after it or past the end, and raw streams cannot seek by time at all: step
+  // back further each time down to the stream's start, then go to byte 0, where a stream without
+  // headers begins, and take what comes from there.
+  int result = 0;
+  for (int64_t back = 0;; back = back == 0 ? kUnitsPerSecond : back > time / 2 ? time : back * 2) {
+    const int64_t from = time - back > 0 ? time - back : 0;
+    result = d.Reposition(from, false);
+    if (result >= 0) result = d.PeekNext();
+    if (result > 0 && d.pendingTimes.start <= time) break;
+    if (from == 0) {
+      const bool hadFrame = result > 0;
+      const int64_t landedAt = hadFrame ? d.pendingTimes.start : 0;
+      if (d.Reposition(0, true) >= 0 && d.PeekNext() > 0 && (!hadFrame || d.pendingTimes.start < landedAt)) {
+        result = 1;
+        break;
+      }
+      // Byte 0 is no better in a file with headers: its start by time, and what comes from there.
+      result = d.Reposition(0, false);
+      if (result >= 0) result = d.PeekNext();
+      if (result >= 0) break;
+      *error = d.path + ": cannot seek to " + cli::FormatTime(time) + ": " + AvErrorText(result);
+      return false;
     }
   }
   if (result == 0) return true;  // time is in the last frame's shadow at the very end: nothing left
+  if (result > 0 && target == SeekTarget::KeyFrameBefore) return true;
+  while (result > 0 && d.pendingTimes.stop <= time) {
+    d.pending = false;
+    result = d.PeekNext();
+  }
+  if (result >= 0) return true;
   *error = d.path + ": decoding failed: " + AvErrorText(result);
   return false;
 }

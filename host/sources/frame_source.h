@@ -18,7 +18,8 @@ struct SourceFrame {
 };
 
 enum class SeekTarget {
-  KeyFrameBefore,   // the next frame read is the last key frame at or before the time
+  KeyFrameBefore,   // the next frame read is the last key frame at or before the time (an earlier
+                    // one where the file's stamps cannot say)
   FrameContaining,  // ... is the frame whose interval [start, stop) holds the time
 };
 

@@ -159,6 +159,32 @@ TEST_P(FfmpegKeyFrameTest, SeeksToTheKeyFrameBeforeATimeOrDecodesOnToIt) {
 
 INSTANTIATE_TEST_SUITE_P(BFrames, FfmpegKeyFrameTest, ::testing::Values(0, 2));
 
+// An MPEG transport stream finds a time by searching the stamps in the file, which may land after it:
+// every seek must still give the frame that holds the time.
+TEST(FfmpegSource, SeeksInAnMpegTransportStreamGiveTheFrameHoldingTheTime) {
+  testing::TempFolder folder;
+  const std::string path = folder.file("gop.ts");
+  std::string error;
+  ASSERT_TRUE(testing::WritePatternVideo(
+      path, {"mpeg2video", "mpegts", AV_PIX_FMT_YUV420P, kWidth, kHeight, 90, {30, 1}, 10, 2}, &error))
+      << error;
+  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+  ASSERT_TRUE(source) << error;
+  Bytes buffer(source->FrameBytes());
+  SourceFrame frame;
+  for (int64_t index : {0, 45, 3, 88, 0, 61}) {
+    SCOPED_TRACE("frame " + std::to_string(index));
+    const int64_t time = kTiming.StartOf(index) + kTiming.FrameDuration() / 2;
+    ASSERT_TRUE(source->Seek(time, SeekTarget::FrameContaining, &error)) << error;
+    ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+    EXPECT_EQ(frame.index, index);
+    ASSERT_TRUE(source->Seek(time, SeekTarget::KeyFrameBefore, &error)) << error;
+    ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+    EXPECT_LE(frame.index, index);
+    EXPECT_TRUE(frame.keyFrame);
+  }
+}
+
 TEST(FfmpegSource, AnOddWidthIsNarrowedToAnEvenOne) {
   testing::TempFolder folder;
   const std::string path = folder.file("odd.mkv");
