@@ -148,6 +148,11 @@ int RunSeries(const cli::Arguments& arguments) {
   writer.EndProgress();
 
   const std::vector<WrittenPicture> written = writer.Written();
+  // Every picture on disk is named, also when the series stops short.
+  for (const WrittenPicture& picture : written) {
+    std::printf("wrote %s: %dx%d, caught at %s\n", picture.file.c_str(), size.width, size.height,
+                cli::FormatTime(picture.catchTime).c_str());
+  }
   if (FAILED(hr)) {
     const std::string reason = session.SourceError().empty() ? DescribeResult(hr) : session.SourceError();
     return Fail("the stream failed: " + reason + "; " + WrittenCount(written.size(), arguments.count));
@@ -157,10 +162,6 @@ int RunSeries(const cli::Arguments& arguments) {
   }
   if (written.size() < static_cast<size_t>(arguments.count)) {
     return Fail("the stream ended early: " + WrittenCount(written.size(), arguments.count));
-  }
-  for (const WrittenPicture& picture : written) {
-    std::printf("wrote %s: %dx%d, caught at %s\n", picture.file.c_str(), size.width, size.height,
-                cli::FormatTime(picture.catchTime).c_str());
   }
   std::printf("series: %d pictures from %s every %s\n", arguments.count,
               cli::FormatTime(arguments.start).c_str(), cli::FormatTime(arguments.every).c_str());

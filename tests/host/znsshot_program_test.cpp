@@ -148,6 +148,16 @@ TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
   EXPECT_EQ(result.err, "") << "no progress line when the standard error is no terminal";
 }
 
+// A series that cannot write one of its pictures still names the ones it wrote.
+TEST_F(ProgramTest, ASeriesThatStopsShortNamesThePicturesItWrote) {
+  std::filesystem::create_directory(folder.file("s2.bmp"));  // in the way of the second picture
+  const ProgramResult result = Run({"series", "--start", "1", "--every", "0.5", "--count", "3", "--size",
+                                    "16x12", "-o", folder.file("s{index}.bmp")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find("wrote " + folder.file("s1.bmp")), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("wrote 1 of 3 pictures"), std::string::npos) << result.err;
+}
+
 // The same frames stored as YUY2 and as UYVY give the same pictures, in snapshots and a series.
 TEST_F(ProgramTest, RawYuy2AndUyvyFramesGiveThePicturesOfTheirFrames) {
   constexpr int32_t kWidth = 64, kHeight = 48, kFrames = 12;  // 25 frames per second: 0.04 s each
