@@ -2,6 +2,7 @@
 #include "host/graph/push_source_pin.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace znsshot::graph {
@@ -17,15 +18,22 @@ bool IsMediaTime(const GUID* format) {
 
 // The new value of a position under IMediaSeeking::SetPositions flags: relative to its old value,
 // or, incrementally (meant for the stop), to the new current position.
+// An open end lies at the largest time; a move from there stays in range.
+REFERENCE_TIME SaturatingAdd(REFERENCE_TIME a, REFERENCE_TIME b) {
+  REFERENCE_TIME sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<REFERENCE_TIME>::max() : std::numeric_limits<REFERENCE_TIME>::min();
+}
+
 REFERENCE_TIME Reposition(REFERENCE_TIME old, REFERENCE_TIME current, const LONGLONG* requested,
                           DWORD flags) {
   switch (flags & AM_SEEKING_PositioningBitsMask) {
     case AM_SEEKING_AbsolutePositioning:
       return *requested;
     case AM_SEEKING_RelativePositioning:
-      return old + *requested;
+      return SaturatingAdd(old, *requested);
     case AM_SEEKING_IncrementalPositioning:
-      return current + *requested;
+      return SaturatingAdd(current, *requested);
     default:
       return old;
   }
@@ -41,7 +49,7 @@ using SamplePtr = std::unique_ptr<IMediaSample, SampleRelease>;
 PushSourcePin::PushSourcePin(CBaseFilter* filter, CCritSec* filterLock, FrameGenerator* generator,
                              HRESULT* result)
     : CBaseOutputPin(TEXT("PushSourcePin"), filter, filterLock, result, L"Output"), m_generator(generator) {
-  m_segment.stop = generator->Duration();
+  m_segment.stop = End();
 }
 
 PushSourcePin::~PushSourcePin() {
@@ -235,6 +243,11 @@ REFERENCE_TIME PushSourcePin::Duration() const {
   return m_generator->Duration();
 }
 
+REFERENCE_TIME PushSourcePin::End() const {
+  const REFERENCE_TIME duration = Duration();
+  return duration > 0 ? duration : std::numeric_limits<REFERENCE_TIME>::max();
+}
+
 STDMETHODIMP PushSourcePin::GetCapabilities(DWORD* capabilities) {
   if (capabilities == nullptr) return E_POINTER;
   *capabilities = kSeekingCapabilities;
@@ -310,11 +323,10 @@ STDMETHODIMP PushSourcePin::SetPositions(LONGLONG* current, DWORD currentFlags, 
   std::lock_guard control(m_controlLock);
   Segment segment = CurrentSegment();
   const bool currentChanged = movesCurrent;
-  const REFERENCE_TIME duration = Duration();
-  segment.start = std::clamp<REFERENCE_TIME>(Reposition(segment.start, segment.start, current, currentFlags),
-                                             0, duration);
-  segment.stop =
-      std::clamp<REFERENCE_TIME>(Reposition(segment.stop, segment.start, stop, stopFlags), 0, duration);
+  const REFERENCE_TIME end = End();
+  segment.start =
+      std::clamp<REFERENCE_TIME>(Reposition(segment.start, segment.start, current, currentFlags), 0, end);
+  segment.stop = std::clamp<REFERENCE_TIME>(Reposition(segment.stop, segment.start, stop, stopFlags), 0, end);
 
   auto apply = [&] {
     std::lock_guard position(m_positionLock);

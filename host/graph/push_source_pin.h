@@ -85,6 +85,8 @@ class PushSourcePin : public CBaseOutputPin, public IMediaSeeking {
   bool StopRequested();
   Segment CurrentSegment();
   REFERENCE_TIME Duration() const;
+  // Where the stream ends: its duration, or nowhere in particular when the length is unknown (0).
+  REFERENCE_TIME End() const;
 
   FrameGenerator* const m_generator;
   std::mutex m_controlLock;

@@ -14,7 +14,8 @@ std::optional<std::string> CheckTimeInStream(const SourceFacts& facts, int64_t t
 }
 
 REFERENCE_TIME StopAfter(const SourceFacts& facts, int64_t last) {
-  if (facts.duration <= 0) return facts.duration;
+  // A stream of unknown length (0) stops after the last time too, wherever it may end before.
+  if (facts.duration <= 0) return last + 1;
   return std::min<REFERENCE_TIME>(facts.duration, last + 1);
 }
 

@@ -370,6 +370,31 @@ TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeki
   }
 }
 
+// A raw MPEG-4 stream has no length on record: it still plays up to the time asked for, and every
+// mode takes the same frame there.
+TEST_F(ProgramTest, AStreamOfUnknownLengthPlaysUpToTheTime) {
+  const std::string video = folder.file("clip.m4v");
+  std::string error;
+  ASSERT_TRUE(
+      WritePatternVideo(video, {"mpeg4", "m4v", AV_PIX_FMT_YUV420P, 160, 120, 45, {30, 1}, 10}, &error))
+      << error;
+  std::vector<std::vector<unsigned char>> atStart, later;
+  for (const char* mode : {"pool", "keep", "next"}) {
+    for (const char* at : {"0", "1.12"}) {
+      SCOPED_TRACE(std::string(mode) + " at " + at);
+      const std::string file = folder.file("picture.bmp");
+      const ProgramResult result = Run({"snap", video, "--mode", mode, "--at", at, "-o", file});
+      ASSERT_EQ(result.exitCode, 0) << result.err;
+      (std::string(at) == "0" ? atStart : later).push_back(ReadFileBytes(file));
+    }
+  }
+  for (size_t i = 1; i < later.size(); ++i) {
+    EXPECT_EQ(atStart[i], atStart[0]);
+    EXPECT_EQ(later[i], later[0]);
+  }
+  EXPECT_NE(atStart[0], later[0]) << "the pattern moves";
+}
+
 #endif
 
 }  // namespace
