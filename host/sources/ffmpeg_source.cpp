@@ -100,10 +100,10 @@ struct FfmpegSource::Decoder {
   }
 
   // Positions the demuxer at `time` (its key frame at or before, as far as the demuxer can tell), or
-  // at the start of the file; the decoder starts afresh. A negative code when the demuxer refuses.
+  // at byte 0 of the file, where a stream without headers begins; the decoder starts afresh. A
+  // negative code when the demuxer refuses.
   int Reposition(int64_t time, bool byteZero) {
     const int64_t timestamp = firstPts + av_rescale_q_rnd(time, kUnits, timeBase, AV_ROUND_DOWN);
-    // Byte 0 is where a stream without headers begins; files with headers go there by time.
     const int result = byteZero ? av_seek_frame(format.get(), -1, 0, AVSEEK_FLAG_BYTE)
                                 : av_seek_frame(format.get(), streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
     if (result < 0) return result;
