@@ -16,8 +16,6 @@ bool IsMediaTime(const GUID* format) {
   return format == nullptr || *format == TIME_FORMAT_MEDIA_TIME;
 }
 
-// The new value of a position under IMediaSeeking::SetPositions flags: relative to its old value,
-// or, incrementally (meant for the stop), to the new current position.
 // An open end lies at the largest time; a move from there stays in range.
 REFERENCE_TIME SaturatingAdd(REFERENCE_TIME a, REFERENCE_TIME b) {
   REFERENCE_TIME sum = 0;
@@ -25,6 +23,8 @@ REFERENCE_TIME SaturatingAdd(REFERENCE_TIME a, REFERENCE_TIME b) {
   return b > 0 ? std::numeric_limits<REFERENCE_TIME>::max() : std::numeric_limits<REFERENCE_TIME>::min();
 }
 
+// The new value of a position under IMediaSeeking::SetPositions flags: relative to its old value,
+// or, incrementally (meant for the stop), to the new current position.
 REFERENCE_TIME Reposition(REFERENCE_TIME old, REFERENCE_TIME current, const LONGLONG* requested,
                           DWORD flags) {
   switch (flags & AM_SEEKING_PositioningBitsMask) {

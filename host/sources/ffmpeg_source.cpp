@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <optional>
+
 #include "host/cli/time_text.h"
 #include "host/sources/ffmpeg_handles.h"
 
@@ -123,6 +125,29 @@ struct FfmpegSource::Decoder {
     return result;
   }
 
+  // Leaves the first frame at or before `time` pending: 1, 0 when nothing is left, or a failure.
+  // Demuxers that find a time by searching the stamps in the file (MPEG transport and program
+  // streams) may land after it or past the end, and raw streams cannot seek by time at all: step
+  // back further each time down to the stream's start.
+  int LandAtOrBefore(int64_t time) {
+    for (int64_t back = 0;; back = back == 0 ? kUnitsPerSecond : back > time / 2 ? time : back * 2) {
+      const int64_t from = time - back > 0 ? time - back : 0;
+      int result = Reposition(from, false);
+      if (result >= 0) result = PeekNext();
+      if (result > 0 && pendingTimes.start <= time) return result;
+      if (from == 0) return LandAtStart(result > 0 ? std::optional<int64_t>(pendingTimes.start) : std::nullopt);
+    }
+  }
+
+  // The stream's start, when the start by time gave no frame or only the one starting at `landedAt`:
+  // byte 0, where a stream without headers begins, if it gives an earlier frame; otherwise the start
+  // by time and whatever comes from there.
+  int LandAtStart(std::optional<int64_t> landedAt) {
+    if (Reposition(0, true) >= 0 && PeekNext() > 0 && (!landedAt || pendingTimes.start < *landedAt)) return 1;
+    const int result = Reposition(0, false);
+    return result < 0 ? result : PeekNext();
+  }
+
   bool Convert(uint8_t* buffer) {
     const int height = codec->height;
     scaler.reset(sws_getCachedContext(
@@ -213,33 +238,13 @@ bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
              cli::FormatTime(d.duration) + ")";
     return false;
   }
-  // Demuxers that find a time by searching the stamps in the file (MPEG transport and program
-  // streams) may land after it or past the end, and raw streams cannot seek by time at all: step
-  // back further each time down to the stream's start, then go to byte 0, where a stream without
-  // headers begins, and take what comes from there.
-  int result = 0;
-  for (int64_t back = 0;; back = back == 0 ? kUnitsPerSecond : back > time / 2 ? time : back * 2) {
-    const int64_t from = time - back > 0 ? time - back : 0;
-    result = d.Reposition(from, false);
-    if (result >= 0) result = d.PeekNext();
-    if (result > 0 && d.pendingTimes.start <= time) break;
-    if (from == 0) {
-      const bool hadFrame = result > 0;
-      const int64_t landedAt = hadFrame ? d.pendingTimes.start : 0;
-      if (d.Reposition(0, true) >= 0 && d.PeekNext() > 0 && (!hadFrame || d.pendingTimes.start < landedAt)) {
-        result = 1;
-        break;
-      }
-      // Byte 0 is no better in a file with headers: its start by time, and what comes from there.
-      result = d.Reposition(0, false);
-      if (result >= 0) result = d.PeekNext();
-      if (result >= 0) break;
-      *error = d.path + ": cannot seek to " + cli::FormatTime(time) + ": " + AvErrorText(result);
-      return false;
-    }
+  int result = d.LandAtOrBefore(time);
+  if (result < 0) {
+    *error = d.path + ": cannot seek to " + cli::FormatTime(time) + ": " + AvErrorText(result);
+    return false;
   }
   if (result == 0) return true;  // time is in the last frame's shadow at the very end: nothing left
-  if (result > 0 && target == SeekTarget::KeyFrameBefore) return true;
+  if (target == SeekTarget::KeyFrameBefore) return true;
   while (result > 0 && d.pendingTimes.stop <= time) {
     d.pending = false;
     result = d.PeekNext();
