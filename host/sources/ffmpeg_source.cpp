@@ -44,6 +44,9 @@ struct FfmpegSource::Decoder {
   std::unique_ptr<SwsContext, ScalerFreer> scaler;
   std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
   std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
+  // libswscale writes whole vectors, past the end of a row that is not a multiple of them: it
+  // converts into this frame of FFmpeg's own aligned and padded rows, which are copied from there.
+  std::unique_ptr<AVFrame, FrameFreer> converted{av_frame_alloc()};
   int streamIndex = -1;
   AVRational timeBase{1, 1};
   int64_t firstPts = 0;  // the stream's origin, in its time base
@@ -51,6 +54,7 @@ struct FfmpegSource::Decoder {
   int64_t frameDuration = 0;
   int64_t duration = 0;
   int32_t width = 0;
+  int32_t height = 0;  // fixed at opening, whatever size later frames have
   bool flushing = false;  // the demuxer is done; the decoder gives what it holds
   bool ended = false;     // no more frames
   bool pending = false;   // `frame` holds a decoded frame that has not been read, with these times
@@ -149,21 +153,31 @@ struct FfmpegSource::Decoder {
   }
 
   bool Convert(uint8_t* buffer) {
-    const int height = codec->height;
     scaler.reset(sws_getCachedContext(
         scaler.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
         height, AV_PIX_FMT_YUYV422, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr));
     if (!scaler) return false;
-    uint8_t* planes[4] = {buffer, nullptr, nullptr, nullptr};
-    int strides[4] = {width * 2, 0, 0, 0};
-    return sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) == height;
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, converted->data,
+                  converted->linesize) != height) {
+      return false;
+    }
+    av_image_copy_plane(buffer, width * 2, converted->data[0], converted->linesize[0], width * 2, height);
+    return true;
+  }
+
+  // The frame that conversions go through, at the source's size.
+  bool AllocateConverted() {
+    converted->format = AV_PIX_FMT_YUYV422;
+    converted->width = width;
+    converted->height = height;
+    return av_frame_get_buffer(converted.get(), 0) >= 0;
   }
 };
 
 std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::string* error) {
   auto decoder = std::make_unique<Decoder>();
   decoder->path = path;
-  if (!decoder->packet || !decoder->frame) {
+  if (!decoder->packet || !decoder->frame || !decoder->converted) {
     *error = "out of memory";
     return nullptr;
   }
@@ -199,6 +213,11 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::s
     return nullptr;
   }
   decoder->width = decoder->codec->width & ~1;
+  decoder->height = decoder->codec->height;
+  if (!decoder->AllocateConverted()) {
+    *error = "out of memory";
+    return nullptr;
+  }
   decoder->timeBase = stream->time_base;
   decoder->firstPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
   decoder->rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -218,7 +237,7 @@ int32_t FfmpegSource::Width() const {
   return decoder_->width;
 }
 int32_t FfmpegSource::Height() const {
-  return decoder_->codec->height;
+  return decoder_->height;
 }
 int64_t FfmpegSource::FrameDuration() const {
   return decoder_->frameDuration;

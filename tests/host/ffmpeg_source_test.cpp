@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "host/guarded_buffer.h"
 #include "host/sources/frame_timing.h"
 #include "host/sources/test_pattern.h"
 #include "host/temp_folder.h"
@@ -205,6 +212,53 @@ TEST(FfmpegSource, AnOddWidthIsNarrowedToAnEvenOne) {
       << error;
   EXPECT_EQ(source->ReadNextFrame(buffer.get(), source->FrameBytes(), &frame, &error), ReadResult::End)
       << error;
+}
+
+// Decodes the file into memory that ends where a frame does, at a protected page, and exits: 0 when
+// every frame came (at an even width with the pattern's luma), 1 with the reason on the standard error.
+[[noreturn]] void DecodeEndingAtAGuardPage(const std::string& path, int32_t width, int32_t height, int frames) {
+  std::string error;
+  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+  if (!source || source->Width() != (width & ~1) || source->Height() != height) {
+    std::fprintf(stderr, "opened wrongly: %s\n", error.c_str());
+    std::exit(1);
+  }
+  testing::GuardedBuffer buffer(source->FrameBytes());
+  Bytes expected(source->FrameBytes());
+  SourceFrame frame;
+  for (int i = 0; i < frames; ++i) {
+    if (source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) != ReadResult::Frame) {
+      std::fprintf(stderr, "frame %d: %s\n", i, error.c_str());
+      std::exit(1);
+    }
+    DrawPatternFrame(i, width, height, expected.data());
+    for (size_t b = 0; width % 2 == 0 && b < expected.size(); b += 2) {
+      if (buffer.data()[b] != expected[b]) {
+        std::fprintf(stderr, "frame %d: luma byte %zu differs\n", i, b);
+        std::exit(1);
+      }
+    }
+  }
+  std::exit(0);
+}
+
+// libswscale is not instrumented, so a conversion that runs past a row is caught by a guard page.
+TEST(FfmpegSourceDeathTest, WritesNoByteBeyondTheFrameAtAnyWidth) {
+  std::vector<int32_t> widths;
+  for (int32_t w = 2; w <= 40; ++w) widths.push_back(w);
+  widths.insert(widths.end(), {322, 328, 1922});
+  testing::TempFolder folder;
+  for (AVPixelFormat pixels : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P}) {
+    for (int32_t width : widths) {
+      SCOPED_TRACE(std::string(av_get_pix_fmt_name(pixels)) + " at width " + std::to_string(width));
+      const std::string path = folder.file("w" + std::to_string(width) + ".mkv");
+      std::string error;
+      ASSERT_TRUE(
+          testing::WritePatternVideo(path, {"ffv1", "matroska", pixels, width, 4, 2, {30, 1}, 1}, &error))
+          << error;
+      EXPECT_EXIT(DecodeEndingAtAGuardPage(path, width, 4, 2), ::testing::ExitedWithCode(0), "");
+    }
+  }
 }
 
 TEST(FfmpegSource, FilesItCannotUseAreRefusedWithTheirName) {
