@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <optional>
 
 #include "host/cli/time_text.h"
@@ -152,6 +153,22 @@ struct FfmpegSource::Decoder {
     return result < 0 ? result : PeekNext();
   }
 
+  // Where the last frame ends, from the stamps of the packets after the last key frame: a container's
+  // length may count from its own origin rather than the video's first frame, or include other
+  // streams. 0 when the packets do not tell; the demuxer is left anywhere.
+  int64_t EndOfLastFrame() {
+    const int64_t guess = firstPts + av_rescale_q_rnd(duration, kUnits, timeBase, AV_ROUND_UP);
+    if (av_seek_frame(format.get(), streamIndex, guess, AVSEEK_FLAG_BACKWARD) < 0) return 0;
+    int64_t end = AV_NOPTS_VALUE;
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+      if (packet->stream_index == streamIndex && packet->pts != AV_NOPTS_VALUE) {
+        end = std::max(end, packet->pts + std::max<int64_t>(packet->duration, 0));
+      }
+      av_packet_unref(packet.get());
+    }
+    return end == AV_NOPTS_VALUE || end <= firstPts ? 0 : ToUnits(end - firstPts, timeBase);
+  }
+
   bool Convert(uint8_t* buffer) {
     scaler.reset(sws_getCachedContext(
         scaler.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
@@ -226,6 +243,14 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::s
     decoder->duration = ToUnits(stream->duration, stream->time_base);
   } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
     decoder->duration = ToUnits(format->duration, AV_TIME_BASE_Q);
+  }
+  if (decoder->duration > 0) {
+    const int64_t end = decoder->EndOfLastFrame();
+    if (end > 0) decoder->duration = end;
+    if ((result = decoder->LandAtOrBefore(0)) < 0) {
+      *error = path + ": " + AvErrorText(result);
+      return nullptr;
+    }
   }
   return std::unique_ptr<FfmpegSource>(new FfmpegSource(std::move(decoder)));
 }

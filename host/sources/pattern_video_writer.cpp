@@ -32,7 +32,7 @@ class PatternVideoWriter {
       const uint8_t* planes[4] = {yuy2.data()};
       const int strides[4] = {settings.width * 2};
       sws_scale(scaler_.get(), planes, strides, 0, settings.height, frame_->data, frame_->linesize);
-      frame_->pts = i;
+      frame_->pts = settings.stampOf ? settings.stampOf(i) : i;
       if (!Encode(frame_.get(), error)) return false;
     }
     if (!Encode(nullptr, error)) return false;

@@ -21,6 +21,8 @@ struct PatternVideoSettings {
   AVRational rate{0, 1};  // frames per second
   int keyFrameInterval = 0;
   int scalerFlags = SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT;
+  // Frame i's time stamp in frame intervals (1 / rate): i when not given. Later frames, later stamps.
+  std::function<int64_t(int)> stampOf;
   // The encoder's own options, set on its context before it opens.
   std::function<void(AVCodecContext&)> tuneEncoder;
 };

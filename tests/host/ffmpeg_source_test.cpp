@@ -214,6 +214,36 @@ TEST(FfmpegSource, AnOddWidthIsNarrowedToAnEvenOne) {
       << error;
 }
 
+// Stamps that start 10 s into the container: the video's length is its own 3 s, counted from its
+// first frame, whatever the container counts from.
+TEST(FfmpegSource, AVideoStartingLateInItsContainerIsAsLongAsItsFrames) {
+  const struct {
+    const char* file;
+    const char* codec;
+    const char* container;
+  } cases[] = {{"late.mkv", "ffv1", "matroska"}, {"late.mp4", "mpeg4", "mp4"}, {"late.nut", "ffv1", "nut"}};
+  testing::TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = folder.file(c.file);
+    std::string error;
+    testing::VideoFormat format{c.codec, c.container, AV_PIX_FMT_YUV420P, 64, 48, 75, {25, 1}, 1};
+    format.stampOf = [](int i) { return int64_t{250} + i; };
+    ASSERT_TRUE(testing::WritePatternVideo(path, format, &error)) << error;
+    std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_NEAR(source->Duration(), 3 * kUnitsPerSecond, 10'000);
+    Bytes buffer(source->FrameBytes());
+    SourceFrame frame;
+    ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+    EXPECT_EQ(frame.start, 0);
+    ASSERT_TRUE(source->Seek(29'900'000, SeekTarget::FrameContaining, &error)) << error;
+    ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+    EXPECT_EQ(frame.index, 74);
+    EXPECT_FALSE(source->Seek(5 * kUnitsPerSecond, SeekTarget::FrameContaining, &error));
+  }
+}
+
 // Decodes the file into memory that ends where a frame does, at a protected page, and exits: 0 when
 // every frame came (at an even width with the pattern's luma), 1 with the reason on the standard error.
 [[noreturn]] void DecodeEndingAtAGuardPage(const std::string& path, int32_t width, int32_t height, int frames) {

@@ -20,6 +20,7 @@ bool WritePatternVideo(const std::string& path, const VideoFormat& format, std::
   settings.frames = format.frames;
   settings.rate = format.rate;
   settings.keyFrameInterval = format.keyFrameInterval;
+  settings.stampOf = format.stampOf;
   settings.tuneEncoder = [&](AVCodecContext& codec) { codec.max_b_frames = format.bFrames; };
   return sources::WritePatternVideoFile(path, settings, error);
 }

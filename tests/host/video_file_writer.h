@@ -1,6 +1,8 @@
 // video_file_writer.h: writes the test pattern as a small video file with libavformat (Linux).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 extern "C" {
@@ -20,6 +22,7 @@ struct VideoFormat {
   AVRational rate;  // frames per second
   int keyFrameInterval;
   int bFrames = 0;  // frames stored after the later frame they are predicted from
+  std::function<int64_t(int)> stampOf = nullptr;  // frame i's stamp in intervals of 1 / rate; i if null
 };
 
 // Frame i of the file is pattern frame i, converted from YUY2 to the encoder's pixel format.

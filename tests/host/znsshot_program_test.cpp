@@ -370,6 +370,21 @@ TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeki
   }
 }
 
+// A Matroska file whose video starts 10 s into it: the user sees and is held to the video's own 3 s.
+TEST_F(ProgramTest, AVideoStartingLateInItsFileShowsAndKeepsItsOwnLength) {
+  const std::string video = folder.file("late.mkv");
+  std::string error;
+  VideoFormat format{"ffv1", "matroska", AV_PIX_FMT_YUV420P, 64, 48, 75, {25, 1}, 1};
+  format.stampOf = [](int i) { return int64_t{250} + i; };
+  ASSERT_TRUE(WritePatternVideo(video, format, &error)) << error;
+  const ProgramResult info = Run({"info", video});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("duration:       0:03\n"), std::string::npos) << info.out;
+  const ProgramResult past = Run({"snap", video, "--at", "5", "-o", folder.file("past.bmp")});
+  EXPECT_EQ(past.exitCode, 2) << past.err;
+  EXPECT_NE(past.err.find("past the end of the stream (0:03)"), std::string::npos) << past.err;
+}
+
 // A raw MPEG-4 stream has no length on record: it still plays up to the time asked for, and every
 // mode takes the same frame there.
 TEST_F(ProgramTest, AStreamOfUnknownLengthPlaysUpToTheTime) {
