@@ -60,16 +60,17 @@ struct FfmpegSource::Decoder {
   bool ended = false;     // no more frames
   bool pending = false;   // `frame` holds a decoded frame that has not been read, with these times
   SourceFrame pendingTimes;
+  // The frame after `frame`, decoded to learn where `frame` ends, or what decoding it gave (0 at the
+  // end, a failure) for the next frame to report; kNothingAhead before it is decoded.
+  static constexpr int kNothingAhead = 2;
+  std::unique_ptr<AVFrame, FrameFreer> ahead{av_frame_alloc()};
+  int aheadResult = kNothingAhead;
   int64_t lastStop = 0;  // for frames without a time stamp
 
-  // Decodes the next frame into `frame`: 1 for a frame, 0 at the end, a negative code on failure.
-  int DecodeNext() {
-    if (pending) {
-      pending = false;
-      return 1;
-    }
+  // Decodes the stream's next frame into `into`: 1 for a frame, 0 at the end, a negative code on failure.
+  int Decode(AVFrame* into) {
     while (!ended) {
-      int result = avcodec_receive_frame(codec.get(), frame.get());
+      int result = avcodec_receive_frame(codec.get(), into);
       if (result == 0) return 1;
       if (result == AVERROR_EOF) {
         ended = true;
@@ -93,17 +94,42 @@ struct FfmpegSource::Decoder {
     return 0;
   }
 
-  SourceFrame TimesOfFrame() {
-    SourceFrame times;
-    int64_t pts = frame->best_effort_timestamp;
-    times.start = pts == AV_NOPTS_VALUE ? lastStop : ToUnits(pts - firstPts, timeBase);
-    int64_t length = frame->pkt_duration > 0 ? ToUnits(frame->pkt_duration, timeBase) : 0;
-    times.stop = times.start + (length > 0 ? length : frameDuration);
-    lastStop = times.stop;
+  // Makes `frame` the next frame and its times pending: 1, 0 at the end, or a failure. A frame shows
+  // until the next one starts, so the one after it is decoded ahead; the last frame lasts to the end
+  // of the stream.
+  int Advance() {
+    int result = aheadResult;
+    if (result == kNothingAhead) {
+      result = Decode(frame.get());
+    } else if (result > 0) {
+      av_frame_unref(frame.get());
+      av_frame_move_ref(frame.get(), ahead.get());
+    }
+    aheadResult = kNothingAhead;
+    pending = result > 0;
+    if (!pending) return result;
+    pendingTimes.start = StartOf(*frame);
+    aheadResult = Decode(ahead.get());
+    const int64_t next = aheadResult > 0 ? StartOf(*ahead) : duration;
+    pendingTimes.stop = next > pendingTimes.start ? next : pendingTimes.start + NominalLength(*frame);
+    lastStop = pendingTimes.stop;
     // The frame number at the nominal rate, rounded to the nearest.
-    times.index = rate.num > 0 ? av_rescale_q_rnd(times.start, kUnits, av_inv_q(rate), AV_ROUND_NEAR_INF) : 0;
-    times.keyFrame = frame->key_frame != 0;
-    return times;
+    pendingTimes.index =
+        rate.num > 0 ? av_rescale_q_rnd(pendingTimes.start, kUnits, av_inv_q(rate), AV_ROUND_NEAR_INF) : 0;
+    pendingTimes.keyFrame = frame->key_frame != 0;
+    return 1;
+  }
+
+  // A frame without a time stamp starts where the one before it stops.
+  int64_t StartOf(const AVFrame& decoded) const {
+    const int64_t pts = decoded.best_effort_timestamp;
+    return pts == AV_NOPTS_VALUE ? lastStop : ToUnits(pts - firstPts, timeBase);
+  }
+
+  // For a frame that nothing after it bounds: its packet's duration, or the stream's frame interval.
+  int64_t NominalLength(const AVFrame& decoded) const {
+    const int64_t length = decoded.pkt_duration > 0 ? ToUnits(decoded.pkt_duration, timeBase) : 0;
+    return length > 0 ? length : frameDuration;
   }
 
   // Positions the demuxer at `time` (its key frame at or before, as far as the demuxer can tell), or
@@ -116,19 +142,13 @@ struct FfmpegSource::Decoder {
     if (result < 0) return result;
     avcodec_flush_buffers(codec.get());
     flushing = ended = pending = false;
+    aheadResult = kNothingAhead;
     lastStop = 0;
     return 0;
   }
 
   // Decodes the frame the next read returns and keeps it pending: 1, 0 at the end, or a failure.
-  int PeekNext() {
-    const int result = DecodeNext();
-    if (result > 0) {
-      pendingTimes = TimesOfFrame();
-      pending = true;
-    }
-    return result;
-  }
+  int PeekNext() { return pending ? 1 : Advance(); }
 
   // Leaves the first frame at or before `time` pending: 1, 0 when nothing is left, or a failure.
   // Demuxers that find a time by searching the stamps in the file (MPEG transport and program
@@ -194,7 +214,7 @@ struct FfmpegSource::Decoder {
 std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::string* error) {
   auto decoder = std::make_unique<Decoder>();
   decoder->path = path;
-  if (!decoder->packet || !decoder->frame || !decoder->converted) {
+  if (!decoder->packet || !decoder->frame || !decoder->ahead || !decoder->converted) {
     *error = "out of memory";
     return nullptr;
   }
@@ -306,14 +326,14 @@ ReadResult FfmpegSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceF
              std::to_string(FrameBytes());
     return ReadResult::Failed;
   }
-  const bool wasPending = d.pending;
-  int result = d.DecodeNext();
+  const int result = d.PeekNext();
   if (result == 0) return ReadResult::End;
   if (result < 0) {
     *error = d.path + ": decoding failed: " + AvErrorText(result);
     return ReadResult::Failed;
   }
-  *frame = wasPending ? d.pendingTimes : d.TimesOfFrame();
+  d.pending = false;
+  *frame = d.pendingTimes;
   if (!d.Convert(buffer)) {
     *error = d.path + ": the frame cannot be converted to YUY2";
     return ReadResult::Failed;

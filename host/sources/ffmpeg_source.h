@@ -9,8 +9,8 @@
 namespace znsshot::sources {
 
 // Times count from the video stream's first time stamp, so the first frame starts at 0 whatever
-// the container's own origin. Frames of an odd width are scaled to one pixel less: packed YUY2
-// needs an even width.
+// the container's own origin, and a frame lasts until the next one starts. Frames of an odd width
+// are scaled to one pixel less: packed YUY2 needs an even width.
 class FfmpegSource : public FrameSource {
  public:
   // The file's best video stream, ready to decode from the start. Null with a one-line reason.
@@ -20,7 +20,7 @@ class FfmpegSource : public FrameSource {
   int32_t Width() const override;
   int32_t Height() const override;
   int64_t FrameDuration() const override;
-  // 0 when the file does not say.
+  // From the first frame's start to the end of the last; 0 when the file does not say.
   int64_t Duration() const override;
   std::string Description() const override;
 

@@ -3,6 +3,7 @@
 
 #include "host/sources/open_source.h"
 #include "host/znsshot/result_text.h"
+#include "znsshot/znsshot_interfaces.h"
 
 namespace znsshot::host {
 
@@ -31,7 +32,17 @@ bool Session::Open(const cli::SourceArguments& arguments, std::string* error) {
 
 bool Session::Connect(std::string* error) {
   m_playback = CreatePlayback(error);
-  return m_playback && m_playback->Build(m_source.Get(), m_filter.filter.Get(), error);
+  if (!m_playback || !m_playback->Build(m_source.Get(), m_filter.filter.Get(), error)) return false;
+  // The connection set the filter's frame duration to the type's nominal interval, which would end
+  // every sample that long. Our samples end where the next frame starts, whatever the frame rate.
+  ComPtr<IZNSShotSetting> setting = Interface<IZNSShotSetting>(IID_IZNSShotSetting);
+  REFERENCE_TIME stampedStops = 0;
+  const HRESULT hr = setting ? setting->SetConfig(ZNSSHOT_CONFIG_FRAME_DURATION, &stampedStops) : E_NOINTERFACE;
+  if (FAILED(hr)) {
+    *error = "the filter does not take the samples' own stop times: " + DescribeResult(hr);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace znsshot::host

@@ -214,6 +214,34 @@ TEST(FfmpegSource, AnOddWidthIsNarrowedToAnEvenOne) {
       << error;
 }
 
+// Each frame shows until the next one starts, and the last until the stream's end, in a file of
+// uneven frame lengths; the frame that holds a time just before the next one starts is found.
+TEST(FfmpegSource, FramesFollowEachOtherWithoutGapsWhateverTheirLengths) {
+  testing::TempFolder folder;
+  for (const testing::UnevenVideo& video : testing::UnevenVideos(64, 48, 40)) {
+    SCOPED_TRACE(video.name);
+    const std::string path = folder.file(std::string(video.name) + ".mkv");
+    std::string error;
+    ASSERT_TRUE(testing::WritePatternVideo(path, video.format, &error)) << error;
+    std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+    ASSERT_TRUE(source) << error;
+    Bytes buffer(source->FrameBytes());
+    SourceFrame frame;
+    for (int64_t i = 0; i < 40; ++i) {
+      ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+      EXPECT_EQ(frame.start, video.startOf(i)) << "frame " << i;
+      EXPECT_EQ(frame.stop, i + 1 < 40 ? video.startOf(i + 1) : source->Duration()) << "frame " << i;
+    }
+    EXPECT_GT(frame.stop, frame.start);
+    for (int64_t i : {7, 0, 30, 38, 39}) {
+      const int64_t time = (i + 1 < 40 ? video.startOf(i + 1) : source->Duration()) - 1;
+      ASSERT_TRUE(source->Seek(time, SeekTarget::FrameContaining, &error)) << error;
+      ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+      EXPECT_EQ(frame.start, video.startOf(i)) << "at " << time;
+    }
+  }
+}
+
 // Stamps that start 10 s into the container: the video's length is its own 3 s, counted from its
 // first frame, whatever the container counts from.
 TEST(FfmpegSource, AVideoStartingLateInItsContainerIsAsLongAsItsFrames) {

@@ -3,6 +3,10 @@
 
 #include "host/sources/pattern_video_writer.h"
 
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
 namespace znsshot::testing {
 
 bool WritePatternVideo(const std::string& path, const VideoFormat& format, std::string* error) {
@@ -23,6 +27,14 @@ bool WritePatternVideo(const std::string& path, const VideoFormat& format, std::
   settings.stampOf = format.stampOf;
   settings.tuneEncoder = [&](AVCodecContext& codec) { codec.max_b_frames = format.bFrames; };
   return sources::WritePatternVideoFile(path, settings, error);
+}
+
+std::vector<UnevenVideo> UnevenVideos(int width, int height, int frames) {
+  VideoFormat alternating{"ffv1", "matroska", AV_PIX_FMT_YUV422P, width, height, frames, {25, 1}, 1};
+  alternating.stampOf = [](int i) { return int64_t{i} / 2 * 4 + i % 2; };  // in 40 ms steps
+  const VideoFormat ntsc{"ffv1", "matroska", AV_PIX_FMT_YUV422P, width, height, frames, {30000, 1001}, 1};
+  return {{"alternating", alternating, [](int64_t i) { return i / 2 * 1'600'000 + i % 2 * 400'000; }},
+          {"ntsc", ntsc, [](int64_t i) { return av_rescale_q(i, {1001, 30000}, {1, 1000}) * 10'000; }}};
 }
 
 }  // namespace znsshot::testing

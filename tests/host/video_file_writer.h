@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -27,5 +28,17 @@ struct VideoFormat {
 
 // Frame i of the file is pattern frame i, converted from YUY2 to the encoder's pixel format.
 bool WritePatternVideo(const std::string& path, const VideoFormat& format, std::string* error);
+
+// A lossless Matroska video whose frames are not all of its nominal length, with the start of
+// each frame in 100 ns units as the file stores it.
+struct UnevenVideo {
+  const char* name;
+  VideoFormat format;
+  std::function<int64_t(int64_t)> startOf;
+};
+
+// Frames 40 ms and 120 ms long in turn; and 30000/1001 frames per second, whose stamps the
+// container rounds to the millisecond.
+std::vector<UnevenVideo> UnevenVideos(int width, int height, int frames);
 
 }  // namespace znsshot::testing

@@ -370,6 +370,49 @@ TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeki
   }
 }
 
+// Files of uneven frame lengths: at a time just before a frame starts, the frame before it is
+// showing, in every mode and in a series.
+TEST_F(ProgramTest, AFrameShowsUntilTheNextOneStartsInFilesOfUnevenFrameLengths) {
+  constexpr int32_t kWidth = 64, kHeight = 48;
+  auto expected = [&](int64_t frame) {
+    return ExpectedPicture(PatternFrame(frame, kWidth, kHeight), kWidth, kHeight, kWidth, kHeight);
+  };
+  // 100 ns units as a time the program takes: milliseconds with four decimals.
+  auto timeText = [](int64_t units) {
+    const std::string decimals = std::to_string(10'000 + units % 10'000).substr(1);
+    return std::to_string(units / 10'000) + "." + decimals + "ms";
+  };
+  for (const UnevenVideo& uneven : UnevenVideos(kWidth, kHeight, 70)) {
+    SCOPED_TRACE(uneven.name);
+    const std::string video = folder.file(std::string(uneven.name) + ".mkv");
+    std::string error;
+    ASSERT_TRUE(WritePatternVideo(video, uneven.format, &error)) << error;
+    for (int64_t frame : {1, 6, 37}) {
+      const std::string at = timeText(uneven.startOf(frame + 1) - 1'000);
+      for (const char* mode : {"pool", "keep", "next"}) {
+        SCOPED_TRACE(std::string(mode) + " at " + at);
+        const std::string file = folder.file("uneven.bmp");
+        const ProgramResult result = Run({"snap", video, "--mode", mode, "--at", at, "-o", file});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ExpectPicture(file, kWidth, kHeight, expected(frame));
+      }
+    }
+    // Catch times one interval apart, each just before a frame starts: 160 ms holds two frames of
+    // the first file, and 1.001 s thirty of the second exactly.
+    const int64_t every = std::string(uneven.name) == "ntsc" ? 10'010'000 : 1'600'000;
+    const ProgramResult series = Run({"series", video, "--start", timeText(uneven.startOf(7) - 1'000),
+                                      "--every", timeText(every), "--count", "3", "-o",
+                                      folder.file(std::string(uneven.name) + "-{index}.bmp")});
+    ASSERT_EQ(series.exitCode, 0) << series.err;
+    const int64_t perInterval = std::string(uneven.name) == "ntsc" ? 30 : 2;
+    for (int64_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE("series picture " + std::to_string(k + 1));
+      ExpectPicture(folder.file(std::string(uneven.name) + "-" + std::to_string(k + 1) + ".bmp"), kWidth,
+                    kHeight, expected(6 + k * perInterval));
+    }
+  }
+}
+
 // A Matroska file whose video starts 10 s into it: the user sees and is held to the video's own 3 s.
 TEST_F(ProgramTest, AVideoStartingLateInItsFileShowsAndKeepsItsOwnLength) {
   const std::string video = folder.file("late.mkv");
