@@ -101,12 +101,6 @@ bool ZNSShotBufferPool::holdsFrameAt(int index) const {
   return buffer.isReady() || buffer.holdsFrame();
 }
 
-bool ZNSShotBufferPool::isConvertible(int index) const {
-  if (!isInRing(index)) return false;
-  if (m_Buffers[static_cast<size_t>(index)]->isReady()) return true;
-  return m_bKeepBuffer.load(std::memory_order_relaxed) && holdsFrameAt(index);
-}
-
 int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
   DumpMessage("[ZNSShotBufferPool][_getBufferIndexByTime]\n");
   CAutoLock lock(&m_PoolLock);
@@ -168,12 +162,14 @@ HRESULT ZNSShotBufferPool::copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDest
                                             const BITMAPINFOHEADER* pFormat) {
   DumpMessage("[ZNSShotBufferPool][copyBufferToARGB]\n");
   _waitBufferReady();
-  const int index = _getBufferIndexByTime(rtWanted);
+  int index = -1;
   HRESULT hr = E_FAIL;
-  if (index >= 0) {
-    // The streaming thread may have stored into the ring since the lookup: check again.
+  {
+    // The lookup and the conversion under one hold: the streaming thread cannot replace the frame
+    // found before it is converted.
     CAutoLock lock(&m_PoolLock);
-    if (isConvertible(index)) {
+    index = _getBufferIndexByTime(rtWanted);
+    if (index >= 0) {
       m_Buffers[static_cast<size_t>(index)]->copyToARGB(pDestination, pFormat);
       hr = S_OK;
     }

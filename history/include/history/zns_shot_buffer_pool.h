@@ -56,8 +56,6 @@ class ZNSShotBufferPool {
   bool isInRing(int index) const { return index >= 0 && index < ringSize(); }
   // Ready, or retained with the bytes of its last frame (index must be in the ring).
   bool holdsFrameAt(int index) const;
-  // Ready, or retained while the keep-buffer option is on.
-  bool isConvertible(int index) const;
   // Appends empty buffers until the ring holds target; false when one could not be created.
   bool growRing(int target);
 
