@@ -64,7 +64,6 @@ STDMETHODIMP ZNSShot::SetSnapShotKeepBuffer(BOOL bKeep) {
 
 STDMETHODIMP ZNSShot::SetSnapShotBufferMaxSize(LONG lMaxSize) {
   DumpMessage("[ZNSShot][SetSnapShotBufferMaxSize] %d\n", lMaxSize);
-  // A ring that could not be built whole still holds what could be made; the caller is told S_OK.
   m_BufferPool.setMaxSize(lMaxSize);
   return S_OK;
 }

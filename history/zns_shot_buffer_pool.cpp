@@ -29,28 +29,28 @@ void ZNSShotBufferPool::reset(int n) {
     clear();
   }
 
+  // Growing costs nothing here: a position gets its buffer when a frame is first stored in it.
   const int target = n > 0 ? n : m_nMaxSize;
-  m_bRingComplete = growRing(target);
-  if (target < ringSize()) {
+  if (target > m_nRingSize) m_nRingSize = target;
+  if (target < m_nRingSize) {
     m_nLastIndex = -1;
-    const size_t keep = target > 0 ? static_cast<size_t>(target) : 0;
-    while (m_Buffers.size() > keep) m_Buffers.pop_back();
+    m_nRingSize = target > 0 ? target : 0;
+    if (m_Buffers.size() > static_cast<size_t>(m_nRingSize))
+      m_Buffers.resize(static_cast<size_t>(m_nRingSize));
   }
   m_nWriteIndex = 0;
   if (m_hBufferEvent) ResetEvent(m_hBufferEvent.get());
 }
 
-bool ZNSShotBufferPool::growRing(int target) {
+ZNSShotBuffer* ZNSShotBufferPool::storageFor(int index) {
   try {
-    if (target > ringSize()) m_Buffers.reserve(static_cast<size_t>(target));
-    while (ringSize() < target) m_Buffers.push_back(std::make_unique<ZNSShotBuffer>());
+    while (m_Buffers.size() <= static_cast<size_t>(index))
+      m_Buffers.push_back(std::make_unique<ZNSShotBuffer>());
   } catch (const std::bad_alloc&) {
-    // The ring keeps the buffers that were made; positions are always taken from the ring
-    // itself, so none beyond them is ever handed out.
-    DumpMessage("[ZNSShotBufferPool][reset] E_OUTOFMEMORY, buffers:%d (Max:%d)\n", ringSize(), target);
-    return false;
+    DumpMessage("[ZNSShotBufferPool][addBuffer] E_OUTOFMEMORY, index:%d (Max:%d)\n", index, m_nMaxSize);
+    return nullptr;
   }
-  return true;
+  return m_Buffers[static_cast<size_t>(index)].get();
 }
 
 HRESULT ZNSShotBufferPool::clear() {
@@ -58,6 +58,7 @@ HRESULT ZNSShotBufferPool::clear() {
   DumpMessage("[ZNSShotBufferPool][clear]\n");
   for (auto& buffer : m_Buffers) buffer.reset();
   m_Buffers.clear();
+  m_nRingSize = 0;
   return S_OK;
 }
 
@@ -66,7 +67,7 @@ HRESULT ZNSShotBufferPool::setMaxSize(int n) {
   CAutoLock lock(&m_PoolLock);
   m_nMaxSize = n;
   reset(n);
-  return m_bRingComplete ? S_OK : E_OUTOFMEMORY;
+  return S_OK;
 }
 
 HRESULT ZNSShotBufferPool::setKeepBuffer(BOOL bKeep) {
@@ -83,20 +84,22 @@ HRESULT ZNSShotBufferPool::addBuffer(IMediaSample* pSample, REFERENCE_TIME rtSeg
   CAutoLock lock(&m_PoolLock);
   DumpMessage("[ZNSShotBufferPool][addBuffer] to index:%d (Max:%d)\n", m_nWriteIndex, m_nMaxSize);
   HRESULT hr = S_FALSE;
-  // Normally the ring holds m_nMaxSize buffers; wrapping at the ring's own size keeps every
-  // position inside it when it holds fewer (none after setMaxSize(0), or a short rebuild).
+  // Normally the ring holds m_nMaxSize positions; wrapping at the ring's own size keeps every
+  // position inside it when it holds fewer (none after setMaxSize(0)).
   if (isInRing(m_nWriteIndex)) {
     const int index = m_nWriteIndex;
     m_nLastIndex = index;
     m_nWriteIndex = index + 1;
-    hr = m_Buffers[static_cast<size_t>(index)]->setBuffer(pSample, rtSegmentStart);
-    if (m_nWriteIndex >= m_nMaxSize || m_nWriteIndex >= ringSize()) m_nWriteIndex = 0;
+    ZNSShotBuffer* buffer = storageFor(index);
+    hr = buffer != nullptr ? buffer->setBuffer(pSample, rtSegmentStart) : E_OUTOFMEMORY;
+    if (m_nWriteIndex >= m_nMaxSize || m_nWriteIndex >= m_nRingSize) m_nWriteIndex = 0;
   }
   SetEvent(m_hBufferEvent.get());
   return hr;
 }
 
 bool ZNSShotBufferPool::holdsFrameAt(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= m_Buffers.size()) return false;
   const ZNSShotBuffer& buffer = *m_Buffers[static_cast<size_t>(index)];
   return buffer.isReady() || buffer.holdsFrame();
 }
@@ -106,7 +109,8 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
   CAutoLock lock(&m_PoolLock);
   int result = -1;
   uint64_t best = 0;  // the distance to the start of frame `result`
-  for (int index = 0; index < ringSize(); ++index) {
+  // Positions without a buffer have never held a frame.
+  for (int index = 0; index < static_cast<int>(m_Buffers.size()); ++index) {
     ZNSShotBuffer& buffer = *m_Buffers[static_cast<size_t>(index)];
     if (!buffer.isReady()) continue;
     REFERENCE_TIME difference = 0;
@@ -144,7 +148,7 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
   }
 
   const BYTE keepBuffer = m_bKeepBuffer.load(std::memory_order_relaxed);
-  if (keepBuffer && isInRing(m_nLastIndex) && holdsFrameAt(m_nLastIndex)) {
+  if (keepBuffer && holdsFrameAt(m_nLastIndex)) {
     DumpMessage(
         "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available, but keep buffer applied. last "
         "index: "

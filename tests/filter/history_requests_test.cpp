@@ -46,6 +46,18 @@ TEST_F(HistoryTest, PicksTheFrameWhoseIntervalHoldsTheTimeOrTheNextOne) {
   EXPECT_EQ(pool()->WaitSnapShotBufferReady(), S_OK);  // at once: frames are held
 }
 
+// A history of a billion frames is set at once and keeps frames as any other.
+TEST_F(HistoryTest, HugeHistorySizeKeepsFramesAsUsual) {
+  ASSERT_EQ(pool()->SetSnapShotBufferMaxSize(1000000000), S_OK);
+  ASSERT_EQ(pool()->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  ASSERT_EQ(graph.source()->Push(second, 40, 80), S_OK);
+  ASSERT_EQ(SnapShot4(10), S_OK);
+  EXPECT_EQ(pixels, Expected(first));
+  ASSERT_EQ(SnapShot4(50), S_OK);
+  EXPECT_EQ(pixels, Expected(second));
+}
+
 TEST_F(HistoryTest, EndOfStreamWithAnEmptyHistoryFailsAtOnce) {
   pool();
   ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);

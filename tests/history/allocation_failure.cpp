@@ -10,6 +10,8 @@ namespace {
 std::atomic<std::size_t> g_failSize{0};
 std::atomic<int> g_failCountdown{0};
 std::atomic<bool> g_triggered{false};
+std::atomic<bool> g_tallying{false};
+std::atomic<std::size_t> g_tallied{0};
 
 bool shouldFail(std::size_t size) {
   if (g_failCountdown.load() <= 0 || size != g_failSize.load()) return false;
@@ -19,6 +21,7 @@ bool shouldFail(std::size_t size) {
 }
 
 void* allocate(std::size_t size) noexcept {
+  if (g_tallying.load()) g_tallied += size;
   if (shouldFail(size)) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
 }
@@ -43,6 +46,19 @@ ScopedAllocationFailure::~ScopedAllocationFailure() {
 
 bool ScopedAllocationFailure::triggered() const {
   return g_triggered;
+}
+
+ScopedAllocationTally::ScopedAllocationTally() {
+  g_tallied = 0;
+  g_tallying = true;
+}
+
+ScopedAllocationTally::~ScopedAllocationTally() {
+  g_tallying = false;
+}
+
+std::size_t ScopedAllocationTally::bytes() const {
+  return g_tallied;
 }
 
 void* operator new(std::size_t size) {

@@ -1,5 +1,5 @@
 // allocation_failure.h: makes one chosen allocation of the test program fail, to reach the
-// out-of-memory paths without exhausting memory.
+// out-of-memory paths without exhausting memory, and counts what the program allocates.
 #pragma once
 
 #include <cstddef>
@@ -14,4 +14,15 @@ class ScopedAllocationFailure {
   ScopedAllocationFailure& operator=(const ScopedAllocationFailure&) = delete;
 
   bool triggered() const;
+};
+
+// While alive, counts the bytes asked of operator new (any form). Single-threaded use.
+class ScopedAllocationTally {
+ public:
+  ScopedAllocationTally();
+  ~ScopedAllocationTally();
+  ScopedAllocationTally(const ScopedAllocationTally&) = delete;
+  ScopedAllocationTally& operator=(const ScopedAllocationTally&) = delete;
+
+  std::size_t bytes() const;
 };

@@ -67,7 +67,7 @@ TEST_F(PoolTest, RefusedStoreAdvancesAndLeavesThePositionsFrame) {
                                       "[ZNSShotBufferPool][addBuffer] to index:0 (Max:2)\n"}));
   EXPECT_EQ(request(50).pixels, pixelsOf(40));
   // The refused position is the last written one: the kept-frame fallback answers with its frame.
-  ASSERT_EQ(add(160, 200), S_OK);  // position 1 again, now [160, 200)
+  ASSERT_EQ(add(160, 200), S_OK);                    // position 1 again, now [160, 200)
   EXPECT_TRUE(FAILED(pool.addBuffer(&refused, 0)));  // position 0 keeps [120, 160)
   pool.setKeepBuffer(TRUE);
   const Request fallback = request(1000);
@@ -163,9 +163,20 @@ TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
       {"a frame that ended before is never the nearest", 2, {{0, 40}, {200, 240}}, 100, 1, 200},
       // Times more than half the range apart: a wrapped difference would have the wrong sign.
       {"the earliest possible time finds the first frame", 1, {{100, 140}}, INT64_MIN, 0, 100},
-      {"a frame that ended long before the latest time is no answer", 1, {{-100, -60}}, INT64_MAX, -1, -1, E_FAIL},
+      {"a frame that ended long before the latest time is no answer",
+       1,
+       {{-100, -60}},
+       INT64_MAX,
+       -1,
+       -1,
+       E_FAIL},
       {"nor is the older of two such frames", 2, {{-100, -60}, {0, 40}}, INT64_MAX - 50, -1, -1, E_FAIL},
-      {"the whole range apart", 2, {{INT64_MIN, INT64_MIN}, {INT64_MAX, INT64_MAX}}, INT64_MIN + 1, 1, INT64_MAX},
+      {"the whole range apart",
+       2,
+       {{INT64_MIN, INT64_MIN}, {INT64_MAX, INT64_MAX}},
+       INT64_MIN + 1,
+       1,
+       INT64_MAX},
   };
   for (const RingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,22 +330,55 @@ TEST_F(PoolTest, SizeZeroOrBelowLeavesNoBuffers) {
   EXPECT_EQ(request(0).index, 0);
 }
 
-// A ring that could not be built whole reports it and only ever uses the buffers it has.
-TEST_F(PoolTest, ShortRebuildNeverHandsOutMissingPositions) {
+// A position whose buffer cannot be made fails its own store only: the ring goes on at the next
+// position and makes the buffer when a frame comes round to it again.
+TEST_F(PoolTest, PositionWhoseBufferCannotBeMadeFailsOnlyItsStore) {
+  ASSERT_EQ(pool.setMaxSize(3), S_OK);
   {
     g_bDumpMsg = FALSE;  // no captured text may take the allocation meant to fail
-    ScopedAllocationFailure failure(sizeof(ZNSShotBuffer), 2);
-    EXPECT_EQ(pool.setMaxSize(3), E_OUTOFMEMORY);
+    ScopedAllocationFailure failure(sizeof(ZNSShotBuffer));
+    EXPECT_EQ(add(0, 40), E_OUTOFMEMORY);
     EXPECT_TRUE(failure.triggered());
     g_bDumpMsg = TRUE;
   }
-  for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
-  EXPECT_EQ(AddLines(capture), Lines(3, "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n"));
-  EXPECT_EQ(request(0).pixels, pixelsOf(80));
-  // A later rebuild that succeeds brings the ring to its size.
-  ASSERT_EQ(pool.setMaxSize(3), S_OK);
-  for (REFERENCE_TIME start : {0, 40}) ASSERT_EQ(add(start, start + 40), S_OK);
-  EXPECT_EQ(AddLines(capture).back(), "[ZNSShotBufferPool][addBuffer] to index:1 (Max:3)\n");
+  for (REFERENCE_TIME start : {40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
+  const Request nearest = request(0);
+  EXPECT_EQ(nearest.index, 1);
+  EXPECT_EQ(nearest.pixels, pixelsOf(40));
+  ASSERT_EQ(add(120, 160), S_OK);
+  EXPECT_EQ(AddLines(capture).back(), "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n");
+  EXPECT_EQ(request(130).pixels, pixelsOf(120));
+}
+
+// Any size is set at once: nothing is taken per position until frames arrive, and then only as
+// much as the frames kept need.
+TEST_F(PoolTest, HugeSizeTakesMemoryOnlyForTheFramesKept) {
+  g_bDumpMsg = FALSE;  // the captured log would be counted too
+  constexpr int kFrames = 20;
+  for (int size : {1000000, 1000000000}) {
+    SCOPED_TRACE(size);
+    ZNSShotBufferPool sized;
+    {
+      ScopedAllocationTally tally;
+      ASSERT_EQ(sized.setMaxSize(size), S_OK);
+      EXPECT_LT(tally.bytes(), 1024u);
+    }
+    {
+      ScopedAllocationTally tally;
+      for (int frame = 0; frame < kFrames; ++frame) {
+        FrameSample sample(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(frame * 40)), frame * 40,
+                           frame * 40 + 40);
+        ASSERT_EQ(sized.addBuffer(sample.get(), 0), S_OK);
+      }
+      EXPECT_LT(tally.bytes(), kFrames * (sizeof(ZNSShotBuffer) + 256));
+    }
+    for (int frame = 0; frame < kFrames; ++frame) {
+      std::vector<BYTE> pixels(kFrameWidth * kFrameHeight * 4, 0xCD);
+      const BITMAPINFOHEADER format = FrameFormat(kFrameWidth, kFrameHeight);
+      ASSERT_EQ(sized.copyBufferToARGB(frame * 40 + 20, pixels.data(), &format), S_OK);
+      EXPECT_EQ(pixels, pixelsOf(frame * 40)) << frame;
+    }
+  }
 }
 
 // A buffer whose storage could not be replaced holds no frame: the lookup passes over it and the

@@ -25,7 +25,8 @@ class ZNSShotBufferPool {
   ZNSShotBufferPool(const ZNSShotBufferPool&) = delete;
   ZNSShotBufferPool& operator=(const ZNSShotBufferPool&) = delete;
 
-  // The result of the buffer's setBuffer. S_FALSE when the ring has no buffer at all: nothing is
+  // The result of the buffer's setBuffer, or E_OUTOFMEMORY when the position's buffer could not be
+  // made (the positions still move on). S_FALSE when the ring has no buffer at all: nothing is
   // stored, the sample still passes on, and the event is set so that a waiting request wakes and
   // finds nothing instead of sitting out its wait.
   HRESULT addBuffer(IMediaSample* pSample, REFERENCE_TIME rtSegmentStart);
@@ -33,11 +34,11 @@ class ZNSShotBufferPool {
   HRESULT copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
   BOOL isEmpty();
   HRESULT waitBufferReady();
-  // Rebuilds the ring at n buffers (none for n <= 0). E_OUTOFMEMORY when it could not be built
-  // whole; the ring then holds what could be made.
+  // Rebuilds the ring at n positions (none for n <= 0). A position takes its memory when a frame
+  // is first stored in it, so any size is set at once.
   HRESULT setMaxSize(int n);
   HRESULT setKeepBuffer(BOOL bKeep);
-  // Rebuilds the ring at n buffers, or at the current maximum for n <= 0.
+  // Rebuilds the ring at n positions, or at the current maximum for n <= 0.
   void reset(int n);
   HRESULT clear();
   HRESULT signalBufferReady();
@@ -52,21 +53,22 @@ class ZNSShotBufferPool {
   bool _isValid();
   void _waitBufferReady();
 
-  int ringSize() const { return static_cast<int>(m_Buffers.size()); }
-  bool isInRing(int index) const { return index >= 0 && index < ringSize(); }
-  // Ready, or retained with the bytes of its last frame (index must be in the ring).
+  bool isInRing(int index) const { return index >= 0 && index < m_nRingSize; }
+  // Ready, or retained with the bytes of its last frame.
   bool holdsFrameAt(int index) const;
-  // Appends empty buffers until the ring holds target; false when one could not be created.
-  bool growRing(int target);
+  // The buffer of a position of the ring, made when first needed; NULL when out of memory.
+  ZNSShotBuffer* storageFor(int index);
 
+  // The buffers of positions 0 .. size - 1: those written since the ring was last emptied (frames
+  // are written in position order), never more than m_nRingSize.
   std::vector<std::unique_ptr<ZNSShotBuffer>> m_Buffers;
   EventHandle m_hBufferEvent;
   CCritSec m_PoolLock;
   int m_nMaxSize = 1;
   int m_nWriteIndex = 0;
   int m_nLastIndex = -1;
+  // Positions of the ring, whether or not they have a buffer yet.
+  int m_nRingSize = 0;
   // Written without the lock by setKeepBuffer, read under it.
   std::atomic<BYTE> m_bKeepBuffer{0};
-  // Whether the last rebuild reached its target.
-  bool m_bRingComplete = true;
 };
