@@ -112,6 +112,8 @@ class ZNSShot : public CTransformFilter,
   HRESULT GetSampleTimes(IMediaSample* pSample, REFERENCE_TIME* pStart, REFERENCE_TIME* pStop);
   HRESULT CheckOutputTypeChange(IMediaSample* pOut);
   HRESULT CopySample(IMediaSample* pIn, IMediaSample* pOut);
+  // The pass-through copy of the picture; the bytes of the output it covers.
+  LONG CopyPicture(const BYTE* src, LONG inLength, BYTE* dst, LONG outSize);
   HRESULT CopySampleProperties(IMediaSample* pSource, IMediaSample* pDest);
   HRESULT CaptureRequestedSample(IMediaSample* pIn);
   HRESULT MeasureGap(REFERENCE_TIME rtStart, bool bLog);

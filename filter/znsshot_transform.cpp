@@ -199,28 +199,35 @@ HRESULT ZNSShot::CopySample(IMediaSample* pIn, IMediaSample* pOut) {
   pOut->GetPointer(&dst);
   if (!src || !dst) return E_POINTER;
 
-  const LONG inLength = HeldLength(pIn);
-  const LONG outSize = std::max<LONG>(pOut->GetSize(), 0);
-  if (!m_pfnCopyRows || m_lInRowBytes <= 0 || m_lOutRowBytes <= 0) {
-    // No row layout known for both pins: the bytes both samples hold, as one block.
-    std::copy_n(src, std::min(inLength, outSize), dst);
-  } else {
-    // Never more rows than either sample holds, never a row longer than the shorter of the two.
-    const LONG rowBytes = std::min(m_lInRowBytes, m_lOutRowBytes);
-    const LONG rows =
-        std::min({std::max<LONG>(m_lCopyHeight, 0), inLength / m_lInRowBytes, outSize / m_lOutRowBytes});
-    const LONG width = std::min(m_lCopyWidth, rowBytes / 2) & ~1;
-    if (m_lOutRowBytes >= m_lInRowBytes) {
-      m_pfnCopyRows(dst, src, width, rows, m_lOutRowBytes, m_lInRowBytes);
-    } else {
-      for (LONG row = 0; row < rows; ++row)
-        m_pfnCopyRows(dst + static_cast<ptrdiff_t>(row) * m_lOutRowBytes,
-                      src + static_cast<ptrdiff_t>(row) * m_lInRowBytes, width, 1, rowBytes, rowBytes);
-    }
-  }
-  pOut->SetActualDataLength(static_cast<LONG>(m_pOutput->CurrentMediaType().GetSampleSize()));
+  const LONG copied = CopyPicture(src, HeldLength(pIn), dst, std::max<LONG>(pOut->GetSize(), 0));
+  // A type of fixed-size samples says how long each is; otherwise the length is what was copied.
+  const CMediaType& outputType = m_pOutput->CurrentMediaType();
+  pOut->SetActualDataLength(outputType.IsFixedSize() ? static_cast<LONG>(outputType.GetSampleSize())
+                                                     : copied);
   CopySampleProperties(pIn, pOut);
   return S_OK;
+}
+
+LONG ZNSShot::CopyPicture(const BYTE* src, LONG inLength, BYTE* dst, LONG outSize) {
+  if (!m_pfnCopyRows || m_lInRowBytes <= 0 || m_lOutRowBytes <= 0) {
+    // No row layout known for both pins: the bytes both samples hold, as one block.
+    const LONG bytes = std::min(inLength, outSize);
+    std::copy_n(src, bytes, dst);
+    return bytes;
+  }
+  // Never more rows than either sample holds, never a row longer than the shorter of the two.
+  const LONG rowBytes = std::min(m_lInRowBytes, m_lOutRowBytes);
+  const LONG rows =
+      std::min({std::max<LONG>(m_lCopyHeight, 0), inLength / m_lInRowBytes, outSize / m_lOutRowBytes});
+  const LONG width = std::min(m_lCopyWidth, rowBytes / 2) & ~1;
+  if (m_lOutRowBytes >= m_lInRowBytes) {
+    m_pfnCopyRows(dst, src, width, rows, m_lOutRowBytes, m_lInRowBytes);
+  } else {
+    for (LONG row = 0; row < rows; ++row)
+      m_pfnCopyRows(dst + static_cast<ptrdiff_t>(row) * m_lOutRowBytes,
+                    src + static_cast<ptrdiff_t>(row) * m_lInRowBytes, width, 1, rowBytes, rowBytes);
+  }
+  return rows * m_lOutRowBytes;
 }
 
 HRESULT ZNSShot::CopySampleProperties(IMediaSample* pSource, IMediaSample* pDest) {

@@ -15,6 +15,13 @@
 #include "host/graph/push_source.h"
 #include "support/filter_pins.h"
 
+#ifdef _WIN32
+#include <filesystem>
+
+#include "platform/com_ptr.h"
+#include "support/avi_writer.h"
+#endif
+
 namespace znsshot::test {
 namespace {
 
@@ -250,6 +257,88 @@ TEST_P(GraphTest, HistorySnapShotWhileRunning) {
   ASSERT_TRUE(playback->WaitForCompletion());
   EXPECT_EQ(playback->Stop(), S_OK);
 }
+
+#ifdef _WIN32
+// The system's AVI splitter offers YUY2 as samples of variable size, whose type declares no length:
+// each sample that leaves ZNSShot must still say how long it is, or the next filter sees none.
+TEST(AviSplitterGraphTest, SamplesOfAVariableSizeTypeLeaveWithTheirLength) {
+  InitCopyRoutines(TRUE, &CLSID_ZNSShot);
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+  {
+    constexpr LONG kAviFrames = 6;
+    Yuy2Clip clip;
+    clip.width = kWidth;
+    clip.height = kHeight;
+    for (LONG i = 0; i < kAviFrames; ++i) clip.frames.push_back(Yuy2Frame(kWidth, kHeight, i));
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "znsshot_variable_size.avi";
+    ASSERT_TRUE(WriteYuy2Avi(path.string(), clip));
+
+    ComPtr<IGraphBuilder> manager;
+    ComPtr<IMediaControl> control;
+    ComPtr<IBaseFilter> reader;
+    ComPtr<IBaseFilter> splitter;
+    ComPtr<IBaseFilter> filter;
+    ComPtr<graph::NullRenderer> renderer;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               manager.OutVoid()),
+              S_OK);
+    ASSERT_EQ(manager->QueryInterface(IID_IMediaControl, control.OutVoid()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reader.OutVoid()),
+        S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_AviSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               splitter.OutVoid()),
+              S_OK);
+    ComPtr<IFileSourceFilter> file;
+    ASSERT_EQ(reader->QueryInterface(IID_IFileSourceFilter, file.OutVoid()), S_OK);
+    ASSERT_EQ(file->Load(path.wstring().c_str(), nullptr), S_OK);
+    HRESULT hr = S_OK;
+    CUnknown* object = ZNSShot::CreateInstance(nullptr, &hr);
+    ASSERT_EQ(object->NonDelegatingQueryInterface(IID_IBaseFilter, filter.OutVoid()), S_OK);
+    ASSERT_EQ(graph::NullRenderer::Create(renderer.Out()), S_OK);
+    ASSERT_EQ(manager->AddFilter(reader.Get(), L"Reader"), S_OK);
+    ASSERT_EQ(manager->AddFilter(splitter.Get(), L"Splitter"), S_OK);
+    ASSERT_EQ(manager->AddFilter(filter.Get(), L"ZNSShot"), S_OK);
+    ASSERT_EQ(manager->AddFilter(renderer.Get(), L"Renderer"), S_OK);
+    auto connect = [](void* g, IPin* out, IPin* in) {
+      return static_cast<IGraphBuilder*>(g)->ConnectDirect(out, in, nullptr);
+    };
+    Connect(connect, manager.Get(), reader.Get(), splitter.Get());
+    Connect(connect, manager.Get(), splitter.Get(), filter.Get());  // the splitter's pin comes with the file
+    Connect(connect, manager.Get(), filter.Get(), renderer.Get());
+    AM_MEDIA_TYPE type = {};
+    IPin* filterIn = PinOf(filter.Get(), PINDIR_INPUT);
+    ASSERT_EQ(filterIn->ConnectionMediaType(&type), S_OK);
+    filterIn->Release();
+    EXPECT_FALSE(type.bFixedSizeSamples);  // the case this is about
+    FreeMediaType(type);
+
+    ComPtr<IMediaFilter> clockless;
+    ASSERT_EQ(manager->QueryInterface(IID_IMediaFilter, clockless.OutVoid()), S_OK);
+    clockless->SetSyncSource(nullptr);
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    ASSERT_TRUE(renderer->WaitForEndOfStream(kWaitMs));
+    EXPECT_EQ(control->Stop(), S_OK);
+
+    std::vector<graph::StreamRecord> samples;
+    for (const graph::StreamRecord& record : renderer->Records()) {
+      if (record.kind == graph::StreamRecord::Kind::Sample) samples.push_back(record);
+    }
+    ASSERT_EQ(samples.size(), size_t{kAviFrames});
+    for (LONG i = 0; i < kAviFrames; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(samples[i].length, kWidth * kHeight * 2);
+      const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, i);
+      EXPECT_EQ(samples[i].firstBytes,
+                std::vector<BYTE>(frame.begin(), frame.begin() + samples[i].firstBytes.size()));
+    }
+    for (IBaseFilter* added : {reader.Get(), splitter.Get(), filter.Get()}) manager->RemoveFilter(added);
+    manager->RemoveFilter(renderer.Get());
+    std::filesystem::remove(path);
+  }
+  CoUninitialize();
+}
+#endif
 
 #ifdef _WIN32
 const bool kGraphs[] = {false, true};

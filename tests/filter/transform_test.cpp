@@ -32,6 +32,32 @@ TEST(TransformTest, PassesTheFrameOnWithItsTimesAndTheTypeSampleSize) {
   EXPECT_EQ(received[1].start, 2000);
 }
 
+// An upstream type of variable-size samples declares no length: each output sample is as long as
+// the rows copied into it.
+TEST(TransformTest, VariableSizeSamplesLeaveWithTheLengthCopied) {
+  struct Case {
+    const char* name;
+    LONG pushedLength;
+    size_t receivedLength;
+  };
+  const LONG rowBytes = kWidth * 2;
+  for (const Case& c : {Case{"WholeFrame", -1, size_t{rowBytes} * kHeight},
+                        Case{"ThreeRowsAndABit", rowBytes * 3 + 4, size_t{rowBytes} * 3}}) {
+    SCOPED_TRACE(c.name);
+    FilterGraph graph;
+    CMediaType type = Yuy2Type(kWidth, kHeight);
+    type.SetVariableSize();
+    type.lSampleSize = 1;
+    graph.source()->Pin()->m_buffers.cbBuffer = rowBytes * kHeight;
+    graph.Start(type);
+    const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 4);
+    ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 0, 1000, nullptr, c.pushedLength}), S_OK);
+    const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].bytes, std::vector<BYTE>(frame.begin(), frame.begin() + c.receivedLength));
+  }
+}
+
 TEST(TransformTest, UyvyArrivingThroughAFormatChangeLeavesInYuy2ByteOrder) {
   FilterGraph graph;
   graph.Start(Yuy2Type(kWidth, kHeight));
