@@ -29,6 +29,9 @@ int64_t ToUnits(int64_t value, AVRational timeBase) {
 struct FormatCloser {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
+struct InputCloser {
+  void operator()(AVIOContext* input) const { avio_closep(&input); }
+};
 
 std::string AvErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = "";
@@ -40,6 +43,8 @@ std::string AvErrorText(int code) {
 
 struct FfmpegSource::Decoder {
   std::string path;
+  // The file, read by the demuxer and kept by us, so that a refusal can tell whether it ended.
+  std::unique_ptr<AVIOContext, InputCloser> input;
   std::unique_ptr<AVFormatContext, FormatCloser> format;
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
   std::unique_ptr<SwsContext, ScalerFreer> scaler;
@@ -202,6 +207,49 @@ struct FfmpegSource::Decoder {
     return true;
   }
 
+  // Opens the file and its demuxer and reads the streams' headers; false with a reason a user
+  // knows, beside FFmpeg's, otherwise.
+  bool OpenFile(std::string* error) {
+    AVIOContext* opened = nullptr;
+    int result = avio_open(&opened, path.c_str(), AVIO_FLAG_READ);
+    if (result < 0) {
+      *error = path + ": " + AvErrorText(result);
+      return false;
+    }
+    input.reset(opened);
+    if (avio_size(opened) == 0) {
+      *error = path + ": the file is empty";
+      return false;
+    }
+    const AVInputFormat* kind = nullptr;
+    if ((result = av_probe_input_buffer2(opened, &kind, path.c_str(), nullptr, 0, 0)) < 0) {
+      *error = path + ": not a video file of a kind FFmpeg knows (" + AvErrorText(result) + ")";
+      return false;
+    }
+    AVFormatContext* opening = avformat_alloc_context();
+    if (opening == nullptr) {
+      *error = "out of memory";
+      return false;
+    }
+    opening->pb = opened;
+    if ((result = avformat_open_input(&opening, path.c_str(), kind, nullptr)) < 0) return Refuse(result, error);
+    format.reset(opening);
+    if ((result = avformat_find_stream_info(opening, nullptr)) < 0) return Refuse(result, error);
+    return true;
+  }
+
+  // A file of a known kind whose reading failed: cut short when the reading went to its end (or a
+  // demuxer skipped past it); otherwise it may be either.
+  bool Refuse(int result, std::string* error) {
+    if (input->eof_reached || avio_tell(input.get()) >= avio_size(input.get())) {
+      *error = path + ": the file ends early (truncated?)";
+    } else {
+      *error = path + ": the file is damaged or ends early";
+      if (result < 0) *error += " (" + AvErrorText(result) + ")";
+    }
+    return false;
+  }
+
   // The frame that conversions go through, at the source's size.
   bool AllocateConverted() {
     converted->format = AV_PIX_FMT_YUYV422;
@@ -218,21 +266,15 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::s
     *error = "out of memory";
     return nullptr;
   }
-  AVFormatContext* format = nullptr;
-  int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-  if (result < 0) {
-    *error = path + ": " + AvErrorText(result);
-    return nullptr;
-  }
-  decoder->format.reset(format);
-  if ((result = avformat_find_stream_info(format, nullptr)) < 0) {
-    *error = path + ": " + AvErrorText(result);
-    return nullptr;
-  }
+  if (!decoder->OpenFile(error)) return nullptr;
+  AVFormatContext* format = decoder->format.get();
+  int result = 0;
   const AVCodec* codec = nullptr;
   result = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (result < 0) {
-    *error = path + (result == AVERROR_DECODER_NOT_FOUND ? ": no decoder for its video" : ": no video in it");
+    // No stream at all: the headers that name them are missing.
+    if (format->nb_streams == 0) decoder->Refuse(result, error);
+    else *error = path + (result == AVERROR_DECODER_NOT_FOUND ? ": no decoder for its video" : ": no video stream");
     return nullptr;
   }
   decoder->streamIndex = result;
@@ -267,10 +309,11 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::s
   if (decoder->duration > 0) {
     const int64_t end = decoder->EndOfLastFrame();
     if (end > 0) decoder->duration = end;
-    if ((result = decoder->LandAtOrBefore(0)) < 0) {
-      *error = path + ": " + AvErrorText(result);
-      return nullptr;
-    }
+  }
+  // A file without a frame to show is refused here rather than by the first read.
+  if ((result = decoder->LandAtOrBefore(0)) <= 0) {
+    decoder->Refuse(result, error);
+    return nullptr;
   }
   return std::unique_ptr<FfmpegSource>(new FfmpegSource(std::move(decoder)));
 }

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -319,15 +320,60 @@ TEST(FfmpegSourceDeathTest, WritesNoByteBeyondTheFrameAtAnyWidth) {
   }
 }
 
-TEST(FfmpegSource, FilesItCannotUseAreRefusedWithTheirName) {
+// A WAV file of 0.1 s of silence: a file FFmpeg reads, with no video in it.
+std::vector<unsigned char> SilentWave() {
+  std::vector<unsigned char> bytes;
+  auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+  auto number = [&](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  };
+  const uint32_t samples = 800;
+  text("RIFF"), number(36 + samples * 2, 4), text("WAVE");
+  text("fmt "), number(16, 4), number(1, 2), number(1, 2), number(8000, 4), number(16000, 4), number(2, 2),
+      number(16, 2);
+  text("data"), number(samples * 2, 4);
+  bytes.resize(bytes.size() + samples * 2, 0);
+  return bytes;
+}
+
+// Each file is refused with its name and what is wrong with it in a user's words.
+TEST(FfmpegSource, FilesItCannotUseAreRefusedWithWhatIsWrong) {
   testing::TempFolder folder;
-  const std::string text = folder.file("notes.txt");
-  testing::WriteFileBytes(text, {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
-  for (const std::string& path : {folder.file("missing.mkv"), text}) {
-    std::string error;
-    EXPECT_FALSE(FfmpegSource::Open(path, &error));
-    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
-    EXPECT_GT(error.size(), path.size() + 2);
+  std::string error;
+  const std::string mkv = folder.file("whole.mkv"), mp4 = folder.file("whole.mp4");
+  ASSERT_TRUE(testing::WritePatternVideo(
+      mkv, {"ffv1", "matroska", AV_PIX_FMT_YUV420P, 64, 48, 10, {25, 1}, 1}, &error)) << error;
+  ASSERT_TRUE(testing::WritePatternVideo(
+      mp4, {"mpeg4", "mp4", AV_PIX_FMT_YUV420P, 64, 48, 10, {25, 1}, 5}, &error)) << error;
+  const std::vector<unsigned char> whole = testing::ReadFileBytes(mkv);
+  // Matroska up to its first cluster: every header, no frame.
+  const unsigned char cluster[] = {0x1F, 0x43, 0xB6, 0x75};
+  const auto firstCluster = std::search(whole.begin(), whole.end(), std::begin(cluster), std::end(cluster));
+  ASSERT_NE(firstCluster, whole.end());
+  testing::WriteFileBytes(folder.file("headers.mkv"), {whole.begin(), firstCluster});
+  // MP4 writes its index after the frames: a download cut short has none.
+  const std::vector<unsigned char> movie = testing::ReadFileBytes(mp4);
+  const unsigned char index[] = {'m', 'o', 'o', 'v'};
+  const auto indexAt = std::search(movie.begin(), movie.end(), std::begin(index), std::end(index));
+  ASSERT_NE(indexAt, movie.end());
+  testing::WriteFileBytes(folder.file("unindexed.mp4"), {movie.begin(), indexAt - 4});
+  testing::WriteFileBytes(folder.file("empty.mkv"), {});
+  testing::WriteFileBytes(folder.file("notes.txt"), {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
+  testing::WriteFileBytes(folder.file("silence.wav"), SilentWave());
+
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {{"missing.mkv", "No such file or directory"},
+               {"empty.mkv", "the file is empty"},
+               {"headers.mkv", "the file ends early (truncated?)"},
+               {"unindexed.mp4", "the file ends early (truncated?)"},
+               {"notes.txt", "not a video file of a kind FFmpeg knows"},
+               {"silence.wav", "no video stream"}};
+  for (const auto& c : cases) {
+    const std::string path = folder.file(c.file);
+    EXPECT_FALSE(FfmpegSource::Open(path, &error)) << c.file;
+    EXPECT_EQ(error.rfind(path + ": " + c.message, 0), 0u) << error;
   }
 }
 

@@ -219,6 +219,7 @@ TEST_P(BadInputTest, IsRefusedWithItsMessageAndNoFile) {
   WriteFileBytes(folder.file("odd.yuv"), std::vector<unsigned char>(64 * 2 * 48 + 3, 0x80));
   WriteFileBytes(folder.file("two.yuv"), std::vector<unsigned char>(64 * 2 * 48 * 2, 0x80));
   WriteFileBytes(folder.file("junk.mkv"), std::vector<unsigned char>(4096, 0x5A));
+  WriteFileBytes(folder.file("empty.mkv"), {});
   const std::vector<std::string> before = folder.entries();
   std::vector<std::string> arguments;
   for (const std::string& word : c.arguments) {
@@ -261,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"VideoFileOnWindows", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "only raw frame files", 1}
 #else
         BadInput{"UndecodableFile", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "junk.mkv", 1},
-        BadInput{"MissingVideoFile", {"snap", "@none.mkv", "-o", "@a.bmp"}, "none.mkv", 1}
+        BadInput{"MissingVideoFile", {"snap", "@none.mkv", "-o", "@a.bmp"}, "none.mkv", 1},
+        BadInput{"EmptyVideoFile", {"info", "@empty.mkv"}, "empty.mkv: the file is empty", 1}
 #endif
         ),
     [](const auto& info) { return std::string(info.param.name); });
