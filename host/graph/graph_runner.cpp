@@ -68,9 +68,6 @@ HRESULT PauseFilter(IBaseFilter* filter, REFERENCE_TIME) {
 HRESULT RunFilter(IBaseFilter* filter, REFERENCE_TIME start) {
   return filter->Run(start);
 }
-HRESULT StopFilter(IBaseFilter* filter, REFERENCE_TIME) {
-  return filter->Stop();
-}
 
 }  // namespace
 
@@ -253,9 +250,24 @@ HRESULT GraphRunner::ForEachFilter(HRESULT (*change)(IBaseFilter*, REFERENCE_TIM
   HRESULT result = S_OK;
   for (IBaseFilter* filter : DownstreamFirst()) {
     HRESULT hr = change(filter, start);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+      // No filter stays paused or running past a refusal: a graph half started cannot stop,
+      // disconnect or let its filters go.
+      StopEveryFilter();
+      return hr;
+    }
     if (hr != S_OK) result = hr;
   }
+  return result;
+}
+
+HRESULT GraphRunner::StopEveryFilter() {
+  HRESULT result = S_OK;
+  for (IBaseFilter* filter : DownstreamFirst()) {
+    HRESULT hr = filter->Stop();
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+  }
+  m_state = State_Stopped;
   return result;
 }
 
@@ -297,11 +309,9 @@ HRESULT GraphRunner::Run() {
 }
 
 HRESULT GraphRunner::Stop() {
-  if (m_state == State_Stopped) return S_OK;
   if (m_state == State_Running) Pause();
-  HRESULT hr = ForEachFilter(StopFilter, 0);
-  m_state = State_Stopped;
-  return hr;
+  // Every filter hears it, also when the graph already counts as stopped and when one refuses.
+  return StopEveryFilter();
 }
 
 HRESULT GraphRunner::GetState(DWORD timeoutMs, FILTER_STATE* state) {

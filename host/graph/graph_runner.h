@@ -48,6 +48,7 @@ class GraphRunner : public CUnknown, public IFilterGraph, public IMediaEventSink
 
   // State changes go to every filter, downstream first. From stopped, Run pauses first; Stop
   // pauses a running graph first. S_FALSE from Pause: a filter is still getting ready (GetState).
+  // When a filter refuses Pause or Run, every filter is stopped and the graph is stopped.
   HRESULT Pause();
   HRESULT Run();
   HRESULT Stop();
@@ -75,7 +76,10 @@ class GraphRunner : public CUnknown, public IFilterGraph, public IMediaEventSink
   // Filters ordered so that every filter comes before those upstream of it.
   std::vector<IBaseFilter*> DownstreamFirst();
   std::vector<IBaseFilter*> Renderers();
+  // A change that a filter refuses stops every filter again and gives the refusal.
   HRESULT ForEachFilter(HRESULT (*change)(IBaseFilter*, REFERENCE_TIME), REFERENCE_TIME start);
+  // The first failure; every filter is told all the same.
+  HRESULT StopEveryFilter();
   void ResetCompletion();
   // The output pins connected to each renderer's input pins: where seeks go.
   std::vector<IMediaSeeking*> SeekingPins();

@@ -78,6 +78,7 @@ REFERENCE_TIME CountingFrameGenerator::Duration() const {
 
 HRESULT CountingFrameGenerator::Seek(REFERENCE_TIME position) {
   if (position < 0) return E_INVALIDARG;
+  if (FAILED(m_seekFailure)) return m_seekFailure;
   m_next = LONG(position / kFrameDuration);
   if (m_seekToSyncPoints) m_next -= m_next % kSyncEvery;
   return S_OK;

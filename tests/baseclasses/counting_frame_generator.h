@@ -37,6 +37,8 @@ class CountingFrameGenerator : public graph::FrameGenerator {
     m_failAt = frame;
     m_failure = error;
   }
+  // Every seek fails with `error` (S_OK: seeks work again), as a damaged file fails its start.
+  void FailSeeks(HRESULT error) { m_seekFailure = error; }
   // The streaming thread waits before making frame `frame` until ReleaseHold().
   void HoldBefore(LONG frame) { m_gate.HoldBefore(frame); }
   bool WaitUntilHeld(DWORD timeoutMs) { return m_gate.WaitUntilHeld(timeoutMs); }
@@ -60,6 +62,7 @@ class CountingFrameGenerator : public graph::FrameGenerator {
   bool m_seekToSyncPoints = false;
   LONG m_failAt = -1;
   HRESULT m_failure = S_OK;
+  HRESULT m_seekFailure = S_OK;
 
   FrameGate m_gate;
 };

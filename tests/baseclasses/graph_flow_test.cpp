@@ -278,6 +278,32 @@ TEST_F(GraphFlowTest, AFailingGeneratorAbortsTheRunWithItsError) {
   EXPECT_EQ(runner_->Stop(), S_OK);
 }
 
+// A source that cannot start (its seek fails, as a damaged file's does) fails the start and leaves
+// every filter stopped, so that the graph can start again and tear down whole (the fixture's
+// TearDown counts every reference and object back).
+TEST_F(GraphFlowTest, AStartThatFailsLeavesEveryFilterStopped) {
+  constexpr HRESULT kError = E_INVALIDARG;
+  ConnectAll();
+  for (const bool run : {false, true}) {
+    SCOPED_TRACE(run ? "Run" : "Pause");
+    generator_->FailSeeks(kError);
+    EXPECT_EQ(run ? runner_->Run() : runner_->Pause(), kError);
+    FILTER_STATE state = State_Running;
+    EXPECT_EQ(runner_->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Stopped);
+    for (IBaseFilter* filter : std::initializer_list<IBaseFilter*>{source_, filter_, renderer_}) {
+      state = State_Running;
+      EXPECT_EQ(filter->GetState(0, &state), S_OK);
+      EXPECT_EQ(state, State_Stopped);
+    }
+  }
+  generator_->FailSeeks(S_OK);
+  ASSERT_EQ(runner_->Run(), S_OK);
+  EXPECT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(renderer_->SampleCount(), kFrames);
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
 TEST_F(GraphFlowTest, ReconnectThroughTheGraphKeepsTheType) {
   const CMediaType small = CountingFrameGenerator::Yuy2Type(kSmall);
   ConnectAll(&small);

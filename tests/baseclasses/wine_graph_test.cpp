@@ -81,10 +81,10 @@ class WineGraphTest : public testing::Test {
   }
 
   void AddSource(LONG frames) {
-    ASSERT_EQ(PushSource::Create(std::make_unique<CountingFrameGenerator>(
-                                     std::vector<CountingFrameGenerator::Size>{kSize}, frames),
-                                 &source_),
-              S_OK);
+    auto generator =
+        std::make_unique<CountingFrameGenerator>(std::vector<CountingFrameGenerator::Size>{kSize}, frames);
+    generator_ = generator.get();
+    ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
     ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
     sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
   }
@@ -140,6 +140,7 @@ class WineGraphTest : public testing::Test {
   IMediaControl* control_ = nullptr;
   IMediaEvent* events_ = nullptr;
   IMediaSeeking* seeking_ = nullptr;
+  CountingFrameGenerator* generator_ = nullptr;  // the source's
   PushSource* source_ = nullptr;
   PassThroughFilter* filter_ = nullptr;
   IBaseFilter* wineRenderer_ = nullptr;
@@ -175,6 +176,30 @@ INSTANTIATE_TEST_SUITE_P(Connection, WineGraphConnectTest, testing::Values(false
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "Connect" : "ConnectDirect";
                          });
+
+// A source that cannot start (its seek fails, as a damaged file's does) in the system's graph: the
+// change may finish after Run returns, so the failure shows in Run or in GetState; Stop then leaves
+// every filter stopped, whatever it returns, and TearDown finds every reference and object back.
+TEST_F(WineGraphTest, AStartThatFailsIsReportedAndStopLeavesEveryFilterStopped) {
+  AddSource(kFrames);
+  AddWineRenderer();
+  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  generator_->FailSeeks(E_INVALIDARG);
+  HRESULT hr = control_->Run();
+  if (hr == S_FALSE) {
+    OAFilterState state = State_Stopped;
+    hr = control_->GetState(kWaitMs, &state);
+  }
+  EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+  // Stopping a graph that counts as running pauses it first, which the source refuses again.
+  control_->Stop();
+  for (IBaseFilter* filter : std::initializer_list<IBaseFilter*>{source_, filter_, wineRenderer_}) {
+    FILTER_STATE state = State_Running;
+    EXPECT_EQ(filter->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Stopped);
+  }
+}
 
 TEST_F(WineGraphTest, RunsAgainstTheGraphsClock) {
   constexpr LONG kShort = 6;  // a fifth of a second in real time
