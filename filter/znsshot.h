@@ -126,14 +126,27 @@ class ZNSShot : public CTransformFilter,
   HRESULT RecordInputFormat(const VIDEOINFOHEADER& vih, LONG lWidth, LONG lHeight);
   HRESULT RecordInputType(const CMediaType* mtIn);
 
+  // The 24-bit picture a request scales from: the work buffer m_pData, or a buffer of the request's
+  // own when the kept frame is of another size than the current format.
+  struct WorkPicture {
+    BYTE* pPixels = nullptr;
+    LONG lWidth = 0;
+    LONG lHeight = 0;
+    ByteBuffer pOwned;
+  };
+
   // Single snapshots (znsshot_snapshot.cpp). The caller holds m_SnapShotLock.
   HRESULT RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME rtRequestTime, bool bTimed);
   HRESULT WaitForCapture();
-  HRESULT FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed);
-  HRESULT ConvertKeptRows(LONG lRows, RowOrder order);
-  HRESULT ConvertKeptRowsThroughARGB(LONG lRows, RowOrder order);
+  HRESULT FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed, WorkPicture* pWork);
+  HRESULT ConvertKeptRows(const WorkPicture& work, LONG lRows, RowOrder order);
+  HRESULT ConvertKeptRowsThroughARGB(const WorkPicture& work, LONG lRows, RowOrder order);
+  HRESULT BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight, const WorkPicture& work);
+  // From m_pData at the current format.
   HRESULT BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight);
   void UseBitmapSizeWhenUnset();
+  // Records that m_pByte now holds a frame of the current format.
+  void KeptFrameCaptured();
 
   // Continuous series (znsshot_continuous.cpp).
   HRESULT FireSeries(IMediaSample* pIn, REFERENCE_TIME rtStart, REFERENCE_TIME rtStop);
@@ -165,6 +178,9 @@ class ZNSShot : public CTransformFilter,
   LONG m_lByteSize = 0;
   std::atomic<BOOL> m_bBufferReady{FALSE};
   ByteBuffer m_pByte;
+  // The frame size m_pByte was captured at: a format change leaves the kept frame as it was.
+  LONG m_lByteWidth = 0;
+  LONG m_lByteHeight = 0;
   std::atomic<BOOL> m_bKeepBuffer{FALSE};
   REFERENCE_TIME m_rtBufferTime = 0;
   std::atomic<REFERENCE_TIME> m_rtFrameDuration{0};

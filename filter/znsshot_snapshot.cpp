@@ -126,62 +126,79 @@ HRESULT ZNSShot::RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME 
   return S_OK;
 }
 
-// Converts the kept frame into the work buffer. Rows the kept frame does not cover (a sample
-// shorter than the format says) stay black: nothing is read past m_lByteSize.
-HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed) {
-  const LONG width = m_bmpHeader.biWidth;
-  const LONG height = m_bmpHeader.biHeight;
+// Converts the kept frame, at the size it was captured at, into the work buffer, or into a buffer of
+// that size when the input format has changed since. Rows the kept frame does not cover (a sample
+// shorter than its format says) stay black: nothing is read past m_lByteSize.
+HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed, WorkPicture* pWork) {
   if (!m_pByte) return E_POINTER;
   if (!IsEqualGUID(m_mtInput.subtype, MEDIASUBTYPE_YUY2)) return VFW_E_TYPE_NOT_ACCEPTED;
+  const LONG width = m_lByteWidth;
+  const LONG height = m_lByteHeight;
   if (!m_pData || width <= 0 || height <= 0) return E_POINTER;
   DumpMessage(lines.isYuy2);
-  if (lines.sizeImage) DumpMessage(lines.sizeImage, m_bmpHeader.biSizeImage, height, width);
+  if (lines.sizeImage)
+    DumpMessage(lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight, m_bmpHeader.biWidth);
 
+  pWork->lWidth = width;
+  pWork->lHeight = height;
+  if (width == m_bmpHeader.biWidth && height == m_bmpHeader.biHeight) {
+    pWork->pPixels = m_pData.get();
+  } else {
+    pWork->pOwned.reset(new (std::nothrow) BYTE[RowBytes(width, 3) * static_cast<size_t>(height)]);
+    if (!pWork->pOwned) return E_OUTOFMEMORY;
+    pWork->pPixels = pWork->pOwned.get();
+  }
   const LONG rows = static_cast<LONG>(std::min<int64_t>(height, m_lByteSize / (int64_t{width} * 2)));
   const RowOrder order = bReversed ? RowOrder::kReversed : RowOrder::kSame;
-  const HRESULT hr = width % 2 == 0 ? ConvertKeptRows(rows, order) : ConvertKeptRowsThroughARGB(rows, order);
+  const HRESULT hr =
+      width % 2 == 0 ? ConvertKeptRows(*pWork, rows, order) : ConvertKeptRowsThroughARGB(*pWork, rows, order);
   if (FAILED(hr)) return hr;
   if (lines.srcDst) {
     const BYTE* firstRead = m_pByte.get() + (bReversed && rows > 0 ? RowBytes(width, 2) * (rows - 1) : 0);
-    DumpMessage(lines.srcDst, LogPointer(firstRead), LogPointer(m_pData.get()));
+    DumpMessage(lines.srcDst, LogPointer(firstRead), LogPointer(pWork->pPixels));
   }
   return S_OK;
 }
 
-// One pass from the kept frame to the work buffer; in reversed order the black rows come first.
-HRESULT ZNSShot::ConvertKeptRows(LONG lRows, RowOrder order) {
-  const LONG width = m_bmpHeader.biWidth;
-  const LONG height = m_bmpHeader.biHeight;
-  BYTE* work = m_pData.get();
-  const size_t workRowBytes = RowBytes(width, 3);
-  const size_t blackRows = static_cast<size_t>(height - lRows);
-  BYTE* converted = order == RowOrder::kReversed ? work + workRowBytes * blackRows : work;
-  BYTE* black = order == RowOrder::kReversed ? work : work + workRowBytes * static_cast<size_t>(lRows);
+// One pass from the kept frame to the work picture; in reversed order the black rows come first.
+HRESULT ZNSShot::ConvertKeptRows(const WorkPicture& work, LONG lRows, RowOrder order) {
+  const size_t workRowBytes = RowBytes(work.lWidth, 3);
+  const size_t blackRows = static_cast<size_t>(work.lHeight - lRows);
+  BYTE* converted = order == RowOrder::kReversed ? work.pPixels + workRowBytes * blackRows : work.pPixels;
+  BYTE* black =
+      order == RowOrder::kReversed ? work.pPixels : work.pPixels + workRowBytes * static_cast<size_t>(lRows);
   std::fill(black, black + workRowBytes * blackRows, BYTE{0});
-  return lRows > 0 ? ConvertYUY2ToBGR24(m_pByte.get(), width, lRows, order, converted) : S_OK;
+  return lRows > 0 ? ConvertYUY2ToBGR24(m_pByte.get(), work.lWidth, lRows, order, converted) : S_OK;
 }
 
 // An odd width goes through the 32-bit frame of the selected conversion, which leaves the last
 // pixel of every row unwritten (black).
-HRESULT ZNSShot::ConvertKeptRowsThroughARGB(LONG lRows, RowOrder order) {
-  const LONG width = m_bmpHeader.biWidth;
-  const LONG height = m_bmpHeader.biHeight;
+HRESULT ZNSShot::ConvertKeptRowsThroughARGB(const WorkPicture& work, LONG lRows, RowOrder order) {
+  const LONG width = work.lWidth;
   const size_t rowBytes = RowBytes(width, 4);
-  const size_t frameBytes = rowBytes * static_cast<size_t>(height);
+  const size_t frameBytes = rowBytes * static_cast<size_t>(work.lHeight);
   std::unique_ptr<BYTE[]> argb(new (std::nothrow) BYTE[frameBytes]);
   if (!argb) return E_OUTOFMEMORY;
   std::fill(argb.get(), argb.get() + frameBytes, BYTE{0});
   if (lRows > 0)
     ConvertYUY2ToARGB(m_pByte.get(), width, lRows, width * 2, argb.get(), width, lRows, width * 4);
-  return RepackBGRA32ToBGR24(argb.get(), width, height, order, m_pData.get());
+  return RepackBGRA32ToBGR24(argb.get(), width, work.lHeight, order, work.pPixels);
 }
 
 // The record first, then the pixels: a size the record cannot describe leaves the pixels untouched.
-HRESULT ZNSShot::BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {
+HRESULT ZNSShot::BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight, const WorkPicture& work) {
   const HRESULT hr = DescribeBGR24Picture(pBitmap, lWidth, lHeight, m_bmpHeader.biPlanes);
   if (FAILED(hr)) return hr;
-  return MakeBGR24Picture(m_pData.get(), m_bmpHeader.biWidth, m_bmpHeader.biHeight,
-                          static_cast<BYTE*>(pBitmap->bmBits), lWidth, lHeight);
+  return MakeBGR24Picture(work.pPixels, work.lWidth, work.lHeight, static_cast<BYTE*>(pBitmap->bmBits),
+                          lWidth, lHeight);
+}
+
+HRESULT ZNSShot::BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {
+  WorkPicture work;
+  work.pPixels = m_pData.get();
+  work.lWidth = m_bmpHeader.biWidth;
+  work.lHeight = m_bmpHeader.biHeight;
+  return BuildSnapShotBitmap(pBitmap, lWidth, lHeight, work);
 }
 
 STDMETHODIMP ZNSShot::SnapShot(SnapShotCallback pfnCallback, DWORD dwContext) {
@@ -224,9 +241,10 @@ STDMETHODIMP ZNSShot::SnapShot(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {
 
   if (HRESULT hr = RequestFrame(kSnapShotLines, 0, false); FAILED(hr)) return hr;
   DumpMessage(kSnapShotLines.requestSize, lWidth, lHeight);
-  if (HRESULT hr = FillWorkBuffer(kSnapShotLines, true); FAILED(hr)) return hr;
+  WorkPicture work;
+  if (HRESULT hr = FillWorkBuffer(kSnapShotLines, true, &work); FAILED(hr)) return hr;
   DumpMessage("[VIduz] Snapshot() Color convert time :%d ms\n", Elapsed(begin));
-  if (HRESULT hr = BuildSnapShotBitmap(pBitmap, lWidth, lHeight); FAILED(hr)) return hr;
+  if (HRESULT hr = BuildSnapShotBitmap(pBitmap, lWidth, lHeight, work); FAILED(hr)) return hr;
   DumpMessage("[VIduz] Snapshot() finished resize time :%d ms\n", Elapsed(begin));
   DumpMessage("[VIDUZ] m_SnapShotLock leave\n");
   return S_OK;
@@ -254,16 +272,17 @@ STDMETHODIMP ZNSShot::SnapShot2(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFE
 
   if (HRESULT hr = RequestFrame(kSnapShot2Lines, rtRequestTime, true); FAILED(hr)) return hr;
   DumpMessage(kSnapShot2Lines.requestSize, lWidth, lHeight);
-  HRESULT hr = FillWorkBuffer(kSnapShot2Lines, true);
+  WorkPicture work;
+  HRESULT hr = FillWorkBuffer(kSnapShot2Lines, true, &work);
   if (hr == E_OUTOFMEMORY) DumpMessage("[ZNSShot][SnapShot2] Out of memory\n");
   if (FAILED(hr)) return hr;
   if (lWidth != m_bmpHeader.biWidth || lHeight != m_bmpHeader.biHeight) {
     DumpMessage("[ZNSShot][SnapShot2] Stretch ~ m_lRcRight:(%d), m_lRcBottom:(%d)", m_lRcRight, m_lRcBottom);
     DumpMessage(kSnapShot2Lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight,
                 m_bmpHeader.biWidth);
-    DumpMessage(kSnapShot2Lines.srcDst, LogPointer(m_pData.get()), LogPointer(pBitmap->bmBits));
+    DumpMessage(kSnapShot2Lines.srcDst, LogPointer(work.pPixels), LogPointer(pBitmap->bmBits));
   }
-  if (hr = BuildSnapShotBitmap(pBitmap, lWidth, lHeight); FAILED(hr)) return hr;
+  if (hr = BuildSnapShotBitmap(pBitmap, lWidth, lHeight, work); FAILED(hr)) return hr;
   DumpMessage("[ZNSShot][SnapShot2] finished resize time :%d ms\n", Elapsed(begin));
   DumpMessage("[ZNSShot][SnapShot2] m_SnapShotLock leave\n");
   return S_OK;
@@ -287,15 +306,16 @@ STDMETHODIMP ZNSShot::SnapShot3(BITMAP* pBitmap, REFERENCE_TIME rtRequestTime) {
   if (HRESULT hr = RequestFrame(kSnapShot3Lines, rtRequestTime, true); FAILED(hr)) return hr;
   DumpMessage(kSnapShot3Lines.requestSize, width, height);
   // A negative height asks for the last converted row first.
-  if (HRESULT hr = FillWorkBuffer(kSnapShot3Lines, pBitmap->bmHeight < 0); FAILED(hr)) return hr;
+  WorkPicture work;
+  if (HRESULT hr = FillWorkBuffer(kSnapShot3Lines, pBitmap->bmHeight < 0, &work); FAILED(hr)) return hr;
   if (width != m_bmpHeader.biWidth || height != m_bmpHeader.biHeight) {
     DumpMessage("[VIDUZ] Stretch ~ m_lRcRight:(%d), m_lRcBottom:(%d)", m_lRcRight, m_lRcBottom);
     DumpMessage(kSnapShot3Lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight,
                 m_bmpHeader.biWidth);
-    DumpMessage("[VIDUZ] Src=0X%08X, Dst=0X%08X \n", LogPointer(m_pData.get()), LogPointer(pBitmap->bmBits));
+    DumpMessage("[VIDUZ] Src=0X%08X, Dst=0X%08X \n", LogPointer(work.pPixels), LogPointer(pBitmap->bmBits));
   }
-  HRESULT hr = MakeBGRA32Picture(m_pData.get(), m_bmpHeader.biWidth, m_bmpHeader.biHeight,
-                                 static_cast<BYTE*>(pBitmap->bmBits), width, height);
+  HRESULT hr = MakeBGRA32Picture(work.pPixels, work.lWidth, work.lHeight, static_cast<BYTE*>(pBitmap->bmBits),
+                                 width, height);
   if (FAILED(hr)) return hr;
   DumpMessage("[VIduz] Snapshot() finished resize time :%d ms\n", Elapsed(begin));
   DumpMessage("[VIDUZ] m_SnapShotLock leave\n");

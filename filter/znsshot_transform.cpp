@@ -139,9 +139,15 @@ HRESULT ZNSShot::CaptureRequestedSample(IMediaSample* pIn) {
     return S_OK;
   }
   std::copy_n(data, length, m_pByte.get());
+  KeptFrameCaptured();
   m_bSnapShot = FALSE;
   m_bBufferReady = TRUE;
   return S_OK;
+}
+
+void ZNSShot::KeptFrameCaptured() {
+  m_lByteWidth = m_bmpHeader.biWidth;
+  m_lByteHeight = m_bmpHeader.biHeight;
 }
 
 HRESULT ZNSShot::GetBufferFromSample(IMediaSample* pSample) {
@@ -162,6 +168,7 @@ HRESULT ZNSShot::GetBufferFromSample(IMediaSample* pSample) {
   if (m_pByte) {
     if (!IsBadReadPtr(data, static_cast<UINT_PTR>(length))) {
       std::copy_n(data, length, m_pByte.get());
+      KeptFrameCaptured();
       m_bBufferReady = TRUE;
       DumpMessage("[ZNSShot][GetBufferFromSample] copy to m_pByte finished \n");
     } else {
