@@ -52,10 +52,18 @@ HeldFrames::Reached HeldFrames::WaitUntilHeld(DWORD timeoutMs) {
   return m_held ? Reached::Held : Reached::Ended;
 }
 
+void HeldFrames::Count(const graph::GeneratedFrame& frame) {
+  m_lastFrameStart.store(frame.start);
+  ++m_framesMade;
+}
+
 HRESULT HeldFrames::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) {
   {
     std::unique_lock lock(m_lock);
-    if (RepeatHeldFrame(lock, buffer, capacity, frame)) return S_OK;
+    if (RepeatHeldFrame(lock, buffer, capacity, frame)) {
+      Count(*frame);
+      return S_OK;
+    }
   }
   const HRESULT hr = m_inner->FillNextFrame(buffer, capacity, frame);
   std::unique_lock lock(m_lock);
@@ -64,6 +72,7 @@ HRESULT HeldFrames::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedF
     m_changed.notify_all();
     return hr;
   }
+  Count(*frame);
   if (m_holdFrom && !m_released && frame->stop > *m_holdFrom) {
     m_held = true;
     m_changed.notify_all();

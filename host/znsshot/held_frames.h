@@ -1,8 +1,10 @@
 // held_frames.h: a frame generator that holds the stream at a time until the host lets it go on.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +34,14 @@ class HeldFrames : public graph::FrameGenerator {
 
   std::string LastError() const { return m_inner->LastError(); }
 
+  // Frames made so far, repeats included: the stream's progress, read from any thread.
+  uint64_t FramesMade() const { return m_framesMade.load(); }
+  // The start of the last frame made, or nullopt before the first.
+  std::optional<REFERENCE_TIME> LastFrameStart() const {
+    const REFERENCE_TIME start = m_lastFrameStart.load();
+    return start == kNoFrame ? std::nullopt : std::optional<REFERENCE_TIME>(start);
+  }
+
   HRESULT GetMediaType(int position, CMediaType* type) const override {
     return m_inner->GetMediaType(position, type);
   }
@@ -46,6 +56,11 @@ class HeldFrames : public graph::FrameGenerator {
   // Waits out the interval; true with the copy in buffer while the held frame is still repeated.
   bool RepeatHeldFrame(std::unique_lock<std::mutex>& lock, BYTE* buffer, LONG capacity,
                        graph::GeneratedFrame* frame);
+  void Count(const graph::GeneratedFrame& frame);
+
+  static constexpr REFERENCE_TIME kNoFrame = INT64_MIN;
+  std::atomic<uint64_t> m_framesMade{0};
+  std::atomic<REFERENCE_TIME> m_lastFrameStart{kNoFrame};
 
   std::unique_ptr<sources::SourceFrameGenerator> m_inner;
   std::mutex m_lock;

@@ -8,8 +8,11 @@
 #include "host/cli/time_text.h"
 #include "host/image/picture_file.h"
 #include "host/znsshot/commands.h"
+#include "host/znsshot/interrupts.h"
+#include "host/znsshot/picture_writer.h"
 #include "host/znsshot/result_text.h"
 #include "host/znsshot/session.h"
+#include "host/znsshot/stream_watch.h"
 #include "host/znsshot/stream_window.h"
 #include "host/znsshot/terminal.h"
 #include "znsshot/znsshot_interfaces.h"
@@ -17,27 +20,26 @@
 namespace znsshot::host {
 namespace {
 
-constexpr DWORD kStreamWaitMs = 600000;
+// Pictures made but not yet written; a few let the stream run ahead of a slow disk.
+constexpr size_t kQueuedPictures = 4;
 
-struct WrittenPicture {
-  std::string file;
-  REFERENCE_TIME catchTime;
-};
-
-// The callbacks of one series. They arrive on the streaming thread; the host reads the outcome
-// only after the stream has ended.
-class SeriesWriter {
+// The callbacks of one series. They arrive on the streaming thread, which only names each picture
+// and hands it to the writer: files and the terminal are the writer's thread's.
+class SeriesPictures {
  public:
-  SeriesWriter(const cli::Arguments& arguments, IZNSShot3* control)
-      : m_arguments(arguments), m_control(control), m_progress(StandardErrorIsTerminal()) {}
+  SeriesPictures(const cli::Arguments& arguments, IZNSShot3* control, PictureWriter* writer)
+      : m_arguments(arguments), m_control(control), m_writer(writer) {}
 
   void Take(BITMAP* picture, REFERENCE_TIME catchTime) {
-    std::lock_guard lock(m_lock);
-    if (m_ended || !m_error.empty()) return;
-    const int32_t index = ++m_calls;
-    if (index > m_arguments.count) {  // the end notice
-      m_ended = true;
-      return;
+    int32_t index = 0;
+    {
+      std::lock_guard lock(m_lock);
+      if (m_ended || m_stopped) return;
+      index = ++m_calls;
+      if (index > m_arguments.count) {  // the end notice
+        m_ended = true;
+        return;
+      }
     }
     if (picture == nullptr) {
       Stop("picture " + std::to_string(index) + " at " + cli::FormatTime(catchTime) +
@@ -45,59 +47,59 @@ class SeriesWriter {
       return;
     }
     const std::string file = cli::SeriesFileName(m_arguments.output, index, m_arguments.count, catchTime);
-    std::string error;
-    if (!image::WritePictureFile(*picture, file, &error)) {
-      Stop(error);
-      return;
-    }
-    m_written.push_back({file, catchTime});
-    if (m_progress) {
-      std::fprintf(stderr, "\rseries: %d of %d written, last %s", index, m_arguments.count, file.c_str());
-      std::fflush(stderr);
-    }
+    if (!m_writer->Queue(*picture, file, catchTime)) Stop(m_writer->Error());
   }
 
-  // After the stream: the pictures written, and the failure that stopped the series (empty if none).
-  std::vector<WrittenPicture> Written() {
+  // True once the series will take no more pictures because of a failure.
+  bool Stopped() {
     std::lock_guard lock(m_lock);
-    return m_written;
+    return m_stopped;
   }
+  // The failure that stopped the series, empty if none.
   std::string Error() {
     std::lock_guard lock(m_lock);
     return m_error;
   }
-  void EndProgress() {
-    if (m_progress && !m_written.empty()) std::fprintf(stderr, "\n");
+  // The picture the stream is to reach next, for a report of a stuck stream.
+  std::string Due() {
+    std::lock_guard lock(m_lock);
+    if (m_calls >= m_arguments.count) return "the end of the stream after the last picture";
+    return "picture " + std::to_string(m_calls + 1) + " of " + std::to_string(m_arguments.count) + " at " +
+           cli::FormatTime(m_arguments.start + m_calls * m_arguments.every);
   }
 
  private:
   // From inside the callback: the filter allows it, and nothing more is called for this series.
   void Stop(std::string error) {
-    m_error = std::move(error);
+    {
+      std::lock_guard lock(m_lock);
+      m_stopped = true;
+      m_error = std::move(error);
+    }
     m_control->AbortSnapShotContinue();
   }
 
   const cli::Arguments& m_arguments;
   IZNSShot3* const m_control;
-  const bool m_progress;
+  PictureWriter* const m_writer;
   std::mutex m_lock;
   int32_t m_calls = 0;
   bool m_ended = false;
-  std::string m_error;
-  std::vector<WrittenPicture> m_written;
+  bool m_stopped = false;
+  std::string m_error;  // empty when the writer was cancelled
 };
 
 // One series runs per process; the context value is no pointer, which would not fit a DWORD.
-SeriesWriter* g_writer = nullptr;
+SeriesPictures* g_series = nullptr;
 constexpr DWORD kSeriesContext = 0x5E21E5;
 
 void OnSeriesPicture(BITMAP* picture, REFERENCE_TIME catchTime, DWORD context) {
-  if (context == kSeriesContext && g_writer != nullptr) g_writer->Take(picture, catchTime);
+  if (context == kSeriesContext && g_series != nullptr) g_series->Take(picture, catchTime);
 }
 
-struct WriterRegistration {
-  explicit WriterRegistration(SeriesWriter* writer) { g_writer = writer; }
-  ~WriterRegistration() { g_writer = nullptr; }
+struct SeriesRegistration {
+  explicit SeriesRegistration(SeriesPictures* series) { g_series = series; }
+  ~SeriesRegistration() { g_series = nullptr; }
 };
 
 // The last catch time, or nullopt when it does not fit the time type.
@@ -112,6 +114,38 @@ std::optional<int64_t> LastCatchTime(const cli::Arguments& arguments) {
 std::string WrittenCount(size_t written, int32_t count) {
   return "wrote " + std::to_string(written) + " of " + std::to_string(count) + " pictures";
 }
+
+// Each picture is named on the standard output once its file is complete, at once, so that a
+// script reading a pipe knows what exists even if the program is killed. The progress line on a
+// terminal stands in for those lines when they go to a file or a pipe.
+class SeriesAnnouncer {
+ public:
+  SeriesAnnouncer(const cli::Arguments& arguments, const cli::PictureSize& size)
+      : m_count(arguments.count),
+        m_size(size),
+        m_progress(StandardErrorIsTerminal() && !StandardOutputIsTerminal()) {}
+
+  void operator()(const PictureWriter::Written& written, size_t done) {
+    std::printf("wrote %s: %dx%d, caught at %s\n", written.file.c_str(), m_size.width, m_size.height,
+                cli::FormatTime(written.catchTime).c_str());
+    std::fflush(stdout);
+    if (m_progress) {
+      std::fprintf(stderr, "\rseries: %zu of %d written, last %s", done, m_count, written.file.c_str());
+      std::fflush(stderr);
+      m_shown = true;
+    }
+  }
+  // After the writer's thread ended.
+  void EndProgress() {
+    if (m_shown) std::fprintf(stderr, "\n");
+  }
+
+ private:
+  const int32_t m_count;
+  const cli::PictureSize m_size;
+  const bool m_progress;
+  bool m_shown = false;
+};
 
 }  // namespace
 
@@ -137,31 +171,53 @@ int RunSeries(const cli::Arguments& arguments) {
   if (FAILED(hr))
     return Fail("cannot seek to " + cli::FormatTime(arguments.start) + ": " + DescribeResult(hr));
 
-  SeriesWriter writer(arguments, control.Get());
-  WriterRegistration registration(&writer);
+  InterruptCatch interrupts;
+  SeriesAnnouncer announcer(arguments, size);
+  PictureWriter writer(kQueuedPictures, image::WritePictureFile, std::ref(announcer));
+  SeriesPictures series(arguments, control.Get(), &writer);
+  SeriesRegistration registration(&series);
   hr = control->SnapShotContinue(OnSeriesPicture, arguments.start, arguments.count, arguments.every,
                                  kSeriesContext, size.width, size.height);
   if (FAILED(hr)) return Fail("the filter refused the series: " + DescribeResult(hr));
   hr = session.playback().Run();
-  if (SUCCEEDED(hr)) hr = session.playback().WaitForEnd(kStreamWaitMs);
+  const StreamWatch watch([&] { return session.frames().FramesMade() + writer.Progress(); });
+  StreamWatch::End end = StreamWatch::End::Done;
+  if (SUCCEEDED(hr)) {
+    end = watch.Wait([&](DWORD sliceMs) {
+      hr = session.playback().WaitForEnd(sliceMs);
+      return hr != VFW_E_TIMEOUT || series.Stopped();
+    });
+  }
+  if (end == StreamWatch::End::Stuck) {
+    // Nothing is joined: what holds the stream may never let go.
+    const std::string busy = writer.Busy();
+    QuitStuck(StuckReport(watch.stallLimit(), busy.empty() ? series.Due() : busy,
+                          session.frames().LastFrameStart()) +
+              "; " + WrittenCount(writer.Done().size(), arguments.count));
+  }
+  if (end == StreamWatch::End::Done) {
+    writer.Finish();  // the last pictures may still be on their way
+  } else {
+    // The file being written completes; the pictures behind it are dropped, and a stream held
+    // waiting for room in the queue goes on until the graph stops.
+    writer.Cancel();
+  }
   control->AbortSnapShotContinue();
-  writer.EndProgress();
+  announcer.EndProgress();
 
-  const std::vector<WrittenPicture> written = writer.Written();
-  // Every picture on disk is named, also when the series stops short.
-  for (const WrittenPicture& picture : written) {
-    std::printf("wrote %s: %dx%d, caught at %s\n", picture.file.c_str(), size.width, size.height,
-                cli::FormatTime(picture.catchTime).c_str());
+  const size_t written = writer.Done().size();
+  if (end == StreamWatch::End::Interrupted) {
+    return Fail("interrupted: " + WrittenCount(written, arguments.count), InterruptExitCode());
   }
   if (FAILED(hr)) {
     const std::string reason = session.SourceError().empty() ? DescribeResult(hr) : session.SourceError();
-    return Fail("the stream failed: " + reason + "; " + WrittenCount(written.size(), arguments.count));
+    return Fail("the stream failed: " + reason + "; " + WrittenCount(written, arguments.count));
   }
-  if (std::string failure = writer.Error(); !failure.empty()) {
-    return Fail(failure + "; " + WrittenCount(written.size(), arguments.count));
+  if (std::string failure = series.Error(); !failure.empty()) {
+    return Fail(failure + "; " + WrittenCount(written, arguments.count));
   }
-  if (written.size() < static_cast<size_t>(arguments.count)) {
-    return Fail("the stream ended early: " + WrittenCount(written.size(), arguments.count));
+  if (written < static_cast<size_t>(arguments.count)) {
+    return Fail("the stream ended early: " + WrittenCount(written, arguments.count));
   }
   std::printf("series: %d pictures from %s every %s\n", arguments.count,
               cli::FormatTime(arguments.start).c_str(), cli::FormatTime(arguments.every).c_str());

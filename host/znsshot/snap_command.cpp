@@ -1,13 +1,17 @@
 // snap_command.cpp: `znsshot snap`: one picture of the frame at a time, in one of three modes.
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "host/cli/time_text.h"
 #include "host/image/picture_file.h"
 #include "host/znsshot/commands.h"
+#include "host/znsshot/interrupts.h"
 #include "host/znsshot/picture_buffer.h"
 #include "host/znsshot/result_text.h"
 #include "host/znsshot/session.h"
+#include "host/znsshot/stream_watch.h"
 #include "host/znsshot/stream_window.h"
 #include "znsshot/znsshot_interfaces.h"
 
@@ -16,8 +20,6 @@ namespace {
 
 using cli::SnapMode;
 
-// Long enough for a slow source to decode its way to the time from a key frame.
-constexpr DWORD kStreamWaitMs = 120000;
 // The held frame goes again this often until the "next frame" request has it; the request waits
 // up to a second for a frame once armed.
 constexpr auto kRepeatInterval = std::chrono::milliseconds(50);
@@ -44,6 +46,21 @@ std::string SnapFailure(SnapMode mode, HRESULT hr) {
   return DescribeResult(hr);
 }
 
+// Waits until step says done while the stream moves: S_OK, or E_ABORT after an interrupt. A stuck
+// stream ends the program.
+HRESULT WatchStream(Session& session, const std::string& waitingFor, const std::function<bool(DWORD)>& step) {
+  const StreamWatch watch([&] { return session.frames().FramesMade(); });
+  switch (watch.Wait(step)) {
+    case StreamWatch::End::Done:
+      return S_OK;
+    case StreamWatch::End::Interrupted:
+      return E_ABORT;
+    case StreamWatch::End::Stuck:
+      break;
+  }
+  QuitStuck(StuckReport(watch.stallLimit(), waitingFor, session.frames().LastFrameStart()));
+}
+
 // The next frame: the stream stops in front of the frame at the time, the request is started, and
 // the frame is let go to the filter again and again until the request has it, so that the request
 // gets this frame however late its thread arms it.
@@ -54,15 +71,16 @@ HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli
   session.frames().HoldFrom(at);
   HRESULT hr = session.playback().Run();
   if (FAILED(hr)) return hr;
-  switch (session.frames().WaitUntilHeld(kStreamWaitMs)) {
-    case HeldFrames::Reached::Held:
-      break;
-    case HeldFrames::Reached::Ended:
-      *error = session.SourceError();
-      if (error->empty()) *error = "the stream ended before " + cli::FormatTime(at);
-      return S_FALSE;
-    case HeldFrames::Reached::TimedOut:
-      return VFW_E_TIMEOUT;
+  HeldFrames::Reached reached = HeldFrames::Reached::TimedOut;
+  hr = WatchStream(session, "the frame at " + cli::FormatTime(at), [&](DWORD sliceMs) {
+    reached = session.frames().WaitUntilHeld(sliceMs);
+    return reached != HeldFrames::Reached::TimedOut;
+  });
+  if (FAILED(hr)) return hr;
+  if (reached == HeldFrames::Reached::Ended) {
+    *error = session.SourceError();
+    if (error->empty()) *error = "the stream ended before " + cli::FormatTime(at);
+    return S_FALSE;
   }
   HRESULT result = E_FAIL;
   std::thread request([&] { result = control->SnapShot(&picture->record, size.width, size.height); });
@@ -87,7 +105,15 @@ HRESULT SnapAfterStream(Session& session, SnapMode mode, int64_t at, PictureBuff
     kept->SetSnapShotKeepBuffer(TRUE);
   }
   HRESULT hr = session.playback().Run();
-  if (SUCCEEDED(hr)) hr = session.playback().WaitForEnd(kStreamWaitMs);
+  HRESULT ended = S_OK;
+  if (SUCCEEDED(hr)) {
+    hr = WatchStream(session, "the end of the stream after " + cli::FormatTime(at), [&](DWORD sliceMs) {
+      ended = session.playback().WaitForEnd(sliceMs);
+      return ended != VFW_E_TIMEOUT;
+    });
+  }
+  if (SUCCEEDED(hr)) hr = ended;
+  if (hr == E_ABORT) return hr;
   if (FAILED(hr)) {
     *error = session.SourceError();
     return hr;
@@ -114,10 +140,13 @@ int RunSnap(const cli::Arguments& arguments) {
   HRESULT hr = session.playback().SetPositions(at, StopAfter(session.facts(), at));
   if (FAILED(hr)) return Fail("cannot seek to " + cli::FormatTime(at) + ": " + DescribeResult(hr));
 
+  // From here an interrupt lets the picture's file complete (or not begin) and ends with its code.
+  InterruptCatch interrupts;
   PictureBuffer picture(size.width, size.height);
   const SnapMode mode = arguments.mode;
   hr = mode == SnapMode::Next ? SnapNext(session, at, &picture, size, &error)
                               : SnapAfterStream(session, mode, at, &picture, size, &error);
+  if (Interrupted()) return Fail("interrupted: no picture written", InterruptExitCode());
   if (hr != S_OK) {
     if (!error.empty()) return Fail(error);
     return Fail(std::string("no picture in ") + ModeName(mode) + " mode at " + cli::FormatTime(at) + ": " +
@@ -126,6 +155,8 @@ int RunSnap(const cli::Arguments& arguments) {
   if (!image::WritePictureFile(picture.record, arguments.output, &error)) return Fail(error);
   std::printf("wrote %s: %dx%d, %s mode, at %s\n", arguments.output.c_str(), size.width, size.height,
               ModeName(mode), cli::FormatTime(at).c_str());
+  std::fflush(stdout);
+  if (Interrupted()) return Fail("interrupted after the picture was written", InterruptExitCode());
   return 0;
 }
 

@@ -11,12 +11,24 @@
 
 namespace znsshot::host {
 
-bool StandardErrorIsTerminal() {
+namespace {
+
+bool IsTerminal(FILE* stream) {
 #ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
+  return _isatty(_fileno(stream)) != 0;
 #else
-  return isatty(fileno(stderr)) != 0;
+  return isatty(fileno(stream)) != 0;
 #endif
+}
+
+}  // namespace
+
+bool StandardOutputIsTerminal() {
+  return IsTerminal(stdout);
+}
+
+bool StandardErrorIsTerminal() {
+  return IsTerminal(stderr);
 }
 
 }  // namespace znsshot::host

@@ -1,8 +1,9 @@
-// terminal.h: whether the standard error is a terminal, for progress lines.
+// terminal.h: whether the standard streams are terminals, for progress lines.
 #pragma once
 
 namespace znsshot::host {
 
+bool StandardOutputIsTerminal();
 bool StandardErrorIsTerminal();
 
 }  // namespace znsshot::host

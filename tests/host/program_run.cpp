@@ -10,6 +10,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +151,46 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
   close(terminal);
   result.out = ReadText(outPath);
   std::remove(outPath.c_str());
+  return result;
+}
+
+ProgramResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& scratchFolder, const std::string& mark, int signal) {
+  ProgramResult result;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return result;
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string errPath = scratchFolder + "/program.err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (spawned == 0) {
+    bool signalled = false;
+    char buffer[4096];
+    ssize_t length = 0;
+    while ((length = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+      result.out.append(buffer, static_cast<size_t>(length));
+      if (!signalled && result.out.find(mark) != std::string::npos) {
+        kill(pid, signal);
+        signalled = true;
+      }
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  }
+  close(pipeEnds[0]);
+  result.err = ReadText(errPath);
+  std::remove(errPath.c_str());
   return result;
 }
 #endif

@@ -26,6 +26,13 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
                                    const std::string& scratchFolder);
 #endif
 
+#ifndef _WIN32
+// As RunProgram, with the standard output a pipe read as the program writes: once `mark` has come
+// through it, the program gets `signal`. A program that ends first is not signalled.
+ProgramResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& scratchFolder, const std::string& mark, int signal);
+#endif
+
 // The program's path as the test's system names it (a Unix path becomes a Z: drive path on Windows).
 std::string NativePath(const std::string& path);
 
