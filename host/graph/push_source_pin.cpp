@@ -114,10 +114,7 @@ HRESULT PushSourcePin::Active() {
 
 HRESULT PushSourcePin::Inactive() {
   std::lock_guard control(m_controlLock);
-  {
-    std::lock_guard position(m_positionLock);
-    m_stopRequested = true;
-  }
+  RequestStop();
   // The decommit releases a thread waiting for a buffer; downstream is already stopped and
   // refuses what the thread still delivers.
   HRESULT hr = CBaseOutputPin::Inactive();
@@ -150,19 +147,23 @@ void PushSourcePin::StartStreaming(Resume resume) {
   m_streaming = true;
 }
 
+void PushSourcePin::RequestStop() {
+  std::lock_guard position(m_positionLock);
+  m_stopRequested = true;
+}
+
 void PushSourcePin::StopStreaming() {
-  {
-    std::lock_guard position(m_positionLock);
-    m_stopRequested = true;
-  }
+  RequestStop();
   if (m_thread.joinable()) m_thread.join();
   m_streaming = false;
 }
 
 template <typename Change>
 void PushSourcePin::RestartStreaming(Resume resume, Change change) {
-  // Downstream refuses samples and releases what it holds while flushing, so the thread runs
-  // out of any wait for a buffer or a delivery and sees the stop request.
+  // The stop is asked for first, so that the thread takes the refusals of the flush for it rather
+  // than for the end of the stream. Downstream refuses samples and releases what it holds while
+  // flushing, so the thread runs out of any wait for a buffer or a delivery and sees the request.
+  RequestStop();
   DeliverBeginFlush();
   StopStreaming();
   change();
@@ -171,37 +172,45 @@ void PushSourcePin::RestartStreaming(Resume resume, Change change) {
 }
 
 void PushSourcePin::Stream(Resume resume) {
-  Segment segment = CurrentSegment();
-  if (resume == Resume::NewSegment) {
-    if (FAILED(DeliverNewSegment(segment.start, segment.stop, segment.rate))) return;
-  }
+  const Segment segment = CurrentSegment();
+  HRESULT hr = S_OK;
+  if (resume == Resume::NewSegment) hr = DeliverNewSegment(segment.start, segment.stop, segment.rate);
   bool discontinuity = true;
-  while (!StopRequested()) {
-    HRESULT hr = DeliverNextFrame(segment, discontinuity);
-    if (hr != S_OK) break;
+  while (hr == S_OK && !StopRequested()) {
+    hr = DeliverNextFrame(segment, discontinuity);
     discontinuity = false;
   }
+  EndStream(hr);
+}
+
+// Whoever waits for this stream hears how it ended, unless the pin itself stops it.
+void PushSourcePin::EndStream(HRESULT hr) {
+  if (hr == kStreamEnded || StopRequested()) return;
+  // Downstream stopped: the graph is stopping, downstream first, and this pin's own stop follows.
+  if (hr == VFW_E_WRONG_STATE || hr == VFW_E_NOT_COMMITTED) return;
+  if (hr == S_FALSE) {
+    DeliverEndOfStream();  // downstream wants no more
+    return;
+  }
+  m_pFilter->NotifyEvent(EC_ERRORABORT, FAILED(hr) ? hr : E_FAIL, 0);
 }
 
 HRESULT PushSourcePin::DeliverNextFrame(const Segment& segment, bool discontinuity) {
   IMediaSample* raw = nullptr;
   HRESULT hr = GetDeliveryBuffer(&raw, nullptr, nullptr, 0);
-  if (FAILED(hr)) return hr;  // decommitted: the filter is stopping
+  if (FAILED(hr)) return hr;  // VFW_E_NOT_COMMITTED while the graph stops
   SamplePtr sample(raw);
-  if (StopRequested()) return S_FALSE;
+  if (StopRequested()) return kStreamEnded;
 
   BYTE* buffer = nullptr;
   hr = sample->GetPointer(&buffer);
   if (FAILED(hr)) return hr;
   GeneratedFrame frame;
   hr = m_generator->FillNextFrame(buffer, sample->GetSize(), &frame);
-  if (FAILED(hr)) {
-    m_pFilter->NotifyEvent(EC_ERRORABORT, hr, 0);
-    return hr;
-  }
+  if (FAILED(hr)) return hr;
   if (hr == S_FALSE || frame.start >= CurrentSegment().stop) {
     DeliverEndOfStream();
-    return S_FALSE;
+    return kStreamEnded;
   }
 
   // Times of the segment: from zero at its start, scaled by its rate. Frames before the start (the
@@ -225,7 +234,7 @@ HRESULT PushSourcePin::DeliverNextFrame(const Segment& segment, bool discontinui
     std::lock_guard position(m_positionLock);
     m_current = frame.start;
   }
-  // S_FALSE from downstream (flushing, or it wants no more) ends this thread like a failure.
+  // S_FALSE from downstream (flushing, or it wants no more) ends the stream.
   return Deliver(sample.get());
 }
 

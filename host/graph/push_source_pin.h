@@ -72,6 +72,8 @@ class PushSourcePin : public CBaseOutputPin, public IMediaSeeking {
     double rate = 1.0;
   };
   enum class Resume { NewSegment, SameSegment };
+  // The streaming thread is done and has said so (or was asked to stop): a success code of our own.
+  static constexpr HRESULT kStreamEnded = HRESULT(0x00040001);
 
   void StartStreaming(Resume resume);
   void StopStreaming();
@@ -80,8 +82,14 @@ class PushSourcePin : public CBaseOutputPin, public IMediaSeeking {
   template <typename Change>
   void RestartStreaming(Resume resume, Change change);
   void Stream(Resume resume);
-  // One frame: S_OK delivered, S_FALSE the stream ended, a failure stops the thread.
+  // Every way out of the streaming thread passes here: an end or a failure the pin did not ask for
+  // is told downstream (end of stream) or to the graph (EC_ERRORABORT), so nobody waits on a stream
+  // that is gone.
+  void EndStream(HRESULT hr);
+  // One frame: S_OK delivered; kStreamEnded when the end of stream went out or the stop was asked
+  // for; otherwise what failed, or S_FALSE from downstream.
   HRESULT DeliverNextFrame(const Segment& segment, bool discontinuity);
+  void RequestStop();
   bool StopRequested();
   Segment CurrentSegment();
   REFERENCE_TIME Duration() const;

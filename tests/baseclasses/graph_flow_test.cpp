@@ -304,6 +304,41 @@ TEST_F(GraphFlowTest, AStartThatFailsLeavesEveryFilterStopped) {
   EXPECT_EQ(runner_->Stop(), S_OK);
 }
 
+// However downstream gives up on the stream, the source says how it ended instead of leaving the
+// graph waiting for a completion that never comes.
+struct DownstreamRefusal {
+  const char* name;
+  bool atNewSegment;  // else from frame 30 on
+  HRESULT answer;
+  HRESULT completion;  // what the wait for completion then gives
+  bool endOfStream;    // reached the renderer
+};
+
+class DownstreamRefusalTest : public GraphFlowTest, public testing::WithParamInterface<DownstreamRefusal> {};
+
+TEST_P(DownstreamRefusalTest, EndsTheStreamOrAbortsTheRun) {
+  constexpr LONG kRefusedFrame = 30;
+  const DownstreamRefusal& refusal = GetParam();
+  if (refusal.atNewSegment) {
+    filter_->RefuseNewSegment(refusal.answer);
+  } else {
+    filter_->RefuseFrom(kRefusedFrame, refusal.answer);
+  }
+  ConnectAll();
+  ASSERT_EQ(runner_->Run(), S_OK);
+  EXPECT_EQ(runner_->WaitForCompletion(kWaitMs), refusal.completion);
+  EXPECT_EQ(renderer_->SampleCount(), refusal.atNewSegment ? 0 : kRefusedFrame);
+  EXPECT_EQ(renderer_->WaitForEndOfStream(0), refusal.endOfStream);
+  EXPECT_EQ(runner_->Stop(), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, DownstreamRefusalTest,
+    testing::Values(DownstreamRefusal{"WantsNoMore", false, S_FALSE, S_OK, true},
+                    DownstreamRefusal{"FailsASample", false, HRESULT(0x80041235), HRESULT(0x80041235), false},
+                    DownstreamRefusal{"FailsTheSegment", true, HRESULT(0x80041236), HRESULT(0x80041236), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GraphFlowTest, ReconnectThroughTheGraphKeepsTheType) {
   const CMediaType small = CountingFrameGenerator::Yuy2Type(kSmall);
   ConnectAll(&small);

@@ -77,11 +77,21 @@ HRESULT PassThroughFilter::Transform(IMediaSample* input, IMediaSample* output) 
   return S_OK;
 }
 
+HRESULT PassThroughFilter::Receive(IMediaSample* sample) {
+  LONGLONG mediaStart = 0;
+  LONGLONG mediaStop = 0;
+  if (m_refuseFrom >= 0 && sample->GetMediaTime(&mediaStart, &mediaStop) == S_OK && mediaStart >= m_refuseFrom) {
+    return m_refusal;
+  }
+  return CTransformFilter::Receive(sample);
+}
+
 HRESULT PassThroughFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
   {
     std::lock_guard lock(m_seenLock);
     m_segments.push_back({start, stop, rate});
   }
+  if (m_segmentAnswer != S_OK) return m_segmentAnswer;
   return CTransformFilter::NewSegment(start, stop, rate);
 }
 

@@ -25,8 +25,18 @@ class PassThroughFilter : public CTransformFilter {
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
   HRESULT GetMediaType(int position, CMediaType* type) override;
   HRESULT Transform(IMediaSample* input, IMediaSample* output) override;
+  HRESULT Receive(IMediaSample* sample) override;
   HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
   HRESULT BeginFlush() override;
+
+  // A downstream filter that gives up: from the sample of frame `frame` on, Receive answers
+  // `answer` without passing anything on.
+  void RefuseFrom(LONGLONG frame, HRESULT answer) {
+    m_refuseFrom = frame;
+    m_refusal = answer;
+  }
+  // NewSegment answers `answer` once it has noted the segment.
+  void RefuseNewSegment(HRESULT answer) { m_segmentAnswer = answer; }
 
   // Media start times of the samples copied, and the segments seen, oldest first.
   std::vector<LONGLONG> MediaStarts() const;
@@ -37,6 +47,11 @@ class PassThroughFilter : public CTransformFilter {
 
  private:
   PassThroughFilter();
+
+  // Set before the graph runs.
+  LONGLONG m_refuseFrom = -1;
+  HRESULT m_refusal = S_OK;
+  HRESULT m_segmentAnswer = S_OK;
 
   mutable std::mutex m_seenLock;
   std::condition_variable m_flushed;
