@@ -21,6 +21,7 @@ extern "C" {
 #include "bench/paired_rounds.h"
 #include "pixel/box_stretch.h"
 #include "pixel/picture_repack.h"
+#include "pixel/pixel_variants.h"
 #include "pixel/snapshot_picture.h"
 #include "pixel/yuy2_to_argb.h"
 
@@ -90,13 +91,9 @@ void RegisterConversions(const Size& frame) {
     sws_scale(context.get(), srcPlanes, srcStrides, 0, h, dstPlanes, dstStrides);
     benchmark::ClobberMemory();
   });
-  const std::pair<const char*, PFN_CONVERT_YUY2_TO_ARGB> variants[] = {
-      {"ConvertYUY2ToARGB_SSE2", ConvertYUY2ToARGB_SSE2},
-      {"ConvertYUY2ToARGB_MMX", ConvertYUY2ToARGB_MMX},
-      {"ConvertYUY2ToARGB_Reference", ConvertYUY2ToARGB_Reference},
-  };
-  for (const auto& [name, convert] : variants) {
-    Register(std::string(name) + "/" + size, [=, convert = convert] {
+  for (const auto& variant : YUY2ToARGBVariants()) {
+    if (!variant.Supported()) continue;
+    Register(std::string(variant.name) + "/" + size, [=, convert = variant.function] {
       convert(src->data(), w, h, w * 2, dst->data(), w, h, w * 4);
       benchmark::ClobberMemory();
     });
@@ -135,7 +132,7 @@ void RegisterPipelines(const Size& frame, const Size& scaled) {
   Register("snapshot picture, 32-bit frame/" + size, [=] {
     SelectColorConverter(3);
     ConvertYUY2ToARGB(yuy2->data(), w, h, w * 2, argb->data(), w, h, w * 4);
-    RepackBGRA32ToBGR24(argb->data(), w, h, RowOrder::kReversed, work->data());
+    RepackARGBToBGR24(argb->data(), w, h, RowOrder::kReversed, work->data());
     MakeBGR24Picture(work->data(), w, h, picture->data(), dw, dh);
     benchmark::ClobberMemory();
   });
@@ -185,9 +182,7 @@ void PrintTable(const RecordingReporter& r) {
   for (const Size& frame : kFrames) {
     const std::string s = "/" + frame.Name();
     for (const char* anchor : {"memcpy", "libyuv YUY2ToARGB", "swscale YUYV422 to BGRA"}) {
-      for (const char* ours :
-           {"ConvertYUY2ToARGB_SSE2", "ConvertYUY2ToARGB_MMX", "ConvertYUY2ToARGB_Reference"})
-        PrintRatio(r, ours + s, anchor + s);
+      for (const auto& variant : YUY2ToARGBVariants()) PrintRatio(r, variant.name + s, anchor + s);
     }
   }
   for (int n = 0; n < 2; ++n) {

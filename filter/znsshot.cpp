@@ -6,7 +6,7 @@
 #include "filter/log_pointer.h"
 #include "log/dump_message.h"
 #include "log/dump_message_switch.h"
-#include "pixel/cpu_level.h"
+#include "pixel/processor_features.h"
 #include "pixel/yuy2_to_argb.h"
 
 ZNSShot::ZNSShot(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT* phr) : CTransformFilter(pName, pUnk, CLSID_ZNSShot) {

@@ -51,7 +51,7 @@ STDMETHODIMP ZNSShot::SnapShot4(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFE
   if (!m_pData) return E_POINTER;
   // The frame was converted at the format read above; a format change since then makes it stale.
   if (m_bmpHeader.biWidth != format.biWidth || m_bmpHeader.biHeight != format.biHeight) return E_FAIL;
-  RepackBGRA32ToBGR24(argb.get(), format.biWidth, format.biHeight, RowOrder::kReversed, m_pData.get());
+  RepackARGBToBGR24(argb.get(), format.biWidth, format.biHeight, RowOrder::kReversed, m_pData.get());
   argb.reset();
   return BuildSnapShotBitmap(pBitmap, lWidth, lHeight);
 }

@@ -182,7 +182,7 @@ HRESULT ZNSShot::ConvertKeptRowsThroughARGB(const WorkPicture& work, LONG lRows,
   std::fill(argb.get(), argb.get() + frameBytes, BYTE{0});
   if (lRows > 0)
     ConvertYUY2ToARGB(m_pByte.get(), width, lRows, width * 2, argb.get(), width, lRows, width * 4);
-  return RepackBGRA32ToBGR24(argb.get(), width, work.lHeight, order, work.pPixels);
+  return RepackARGBToBGR24(argb.get(), width, work.lHeight, order, work.pPixels);
 }
 
 // The record first, then the pixels: a size the record cannot describe leaves the pixels untouched.
@@ -314,8 +314,8 @@ STDMETHODIMP ZNSShot::SnapShot3(BITMAP* pBitmap, REFERENCE_TIME rtRequestTime) {
                 m_bmpHeader.biWidth);
     DumpMessage("[VIDUZ] Src=0X%08X, Dst=0X%08X \n", LogPointer(work.pPixels), LogPointer(pBitmap->bmBits));
   }
-  HRESULT hr = MakeBGRA32Picture(work.pPixels, work.lWidth, work.lHeight, static_cast<BYTE*>(pBitmap->bmBits),
-                                 width, height);
+  HRESULT hr = MakeARGBPicture(work.pPixels, work.lWidth, work.lHeight, static_cast<BYTE*>(pBitmap->bmBits),
+                               width, height);
   if (FAILED(hr)) return hr;
   DumpMessage("[VIduz] Snapshot() finished resize time :%d ms\n", Elapsed(begin));
   DumpMessage("[VIDUZ] m_SnapShotLock leave\n");

@@ -1,15 +1,16 @@
 // picture_fuzzer.cpp: frames and pictures of any small sizes. Every conversion variant gives the
-// reference's bytes, the one-pass 24-bit conversion gives the repacked bytes, and the snapshot
-// picture is the 16-sample box average of the work buffer; all buffers are exactly as large as their
-// images, so a read or write past one stops the run.
+// reference's bytes, the one-pass 24-bit conversion gives the repacked bytes, and the snapshot picture
+// is the 16-sample box average of the work buffer, on the rows the processor picks and on the SSE2 ones;
+// all buffers are exactly as large as their images, so a read or write past one stops the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
-#include "pixel/cpu_level.h"
 #include "pixel/picture_repack.h"
+#include "pixel/pixel_variants.h"
 #include "pixel/snapshot_picture.h"
 #include "pixel/yuy2_to_argb.h"
 
@@ -77,29 +78,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes reference(argbBytes, 0x5A);
   ConvertYUY2ToARGB_Reference(frame.data(), s.width, s.height, s.width * 2, reference.data(), s.width,
                               s.height, s.width * 4);
-  for (int level = 0; level <= DetectProcessorCpuLevel(); ++level) {
+  for (const auto& variant : YUY2ToARGBVariants()) {
+    if (!variant.Supported()) continue;
     Bytes argb(argbBytes, 0x5A);
-    ColorConverterForLevel(level)(frame.data(), s.width, s.height, s.width * 2, argb.data(), s.width,
-                                  s.height, s.width * 4);
+    variant.function(frame.data(), s.width, s.height, s.width * 2, argb.data(), s.width, s.height,
+                     s.width * 4);
     ExpectSame(argb, reference);
   }
 
   Bytes work(static_cast<size_t>(s.width) * s.height * 3);
-  if (FAILED(RepackBGRA32ToBGR24(reference.data(), s.width, s.height, s.order, work.data()))) std::abort();
-  if (s.width % 2 == 0) {
-    Bytes onePass(work.size());
-    if (FAILED(ConvertYUY2ToBGR24(frame.data(), s.width, s.height, s.order, onePass.data()))) std::abort();
-    ExpectSame(onePass, work);
-  }
+  if (FAILED(RepackARGBToBGR24(reference.data(), s.width, s.height, s.order, work.data()))) std::abort();
+  // The rows this processor picks, then the SSE2 ones.
+  for (bool forceSSE2 : {false, true}) {
+    std::optional<ProcessorFeaturesOverride> sse2;
+    if (forceSSE2) sse2.emplace(ProcessorFeatures{3, false});
+    if (s.width % 2 == 0) {
+      Bytes onePass(work.size());
+      if (FAILED(ConvertYUY2ToBGR24(frame.data(), s.width, s.height, s.order, onePass.data()))) std::abort();
+      ExpectSame(onePass, work);
+    }
 
-  Bytes picture(static_cast<size_t>(s.pictureWidth) * s.pictureHeight * 3);
-  if (FAILED(
-          MakeBGR24Picture(work.data(), s.width, s.height, picture.data(), s.pictureWidth, s.pictureHeight)))
-    std::abort();
-  if (s.pictureWidth == s.width && s.pictureHeight == s.height) {
-    ExpectSame(picture, work);
-  } else {
-    ExpectSame(picture, NaiveBoxPicture(work, s.width, s.height, s.pictureWidth, s.pictureHeight));
+    Bytes picture(static_cast<size_t>(s.pictureWidth) * s.pictureHeight * 3);
+    if (FAILED(MakeBGR24Picture(work.data(), s.width, s.height, picture.data(), s.pictureWidth,
+                                s.pictureHeight)))
+      std::abort();
+    if (s.pictureWidth == s.width && s.pictureHeight == s.height) {
+      ExpectSame(picture, work);
+    } else {
+      ExpectSame(picture, NaiveBoxPicture(work, s.width, s.height, s.pictureWidth, s.pictureHeight));
+    }
   }
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "box_rows.h"
 #include "image_size.h"
+#include "row_kernels.h"
 
 namespace {
 
@@ -298,7 +298,7 @@ HRESULT BoxStretchBGR24(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG sr
   return Stretch<3, 3>(pSrc, srcWidth, srcHeight, srcStride, pDst, dstWidth, dstHeight);
 }
 
-HRESULT BoxStretchBGR24ToBGRA32(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride, BYTE* pDst,
-                                LONG dstWidth, LONG dstHeight) {
+HRESULT BoxStretchBGR24ToARGB(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride, BYTE* pDst,
+                              LONG dstWidth, LONG dstHeight) {
   return Stretch<3, 4>(pSrc, srcWidth, srcHeight, srcStride, pDst, dstWidth, dstHeight);
 }

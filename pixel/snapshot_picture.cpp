@@ -39,11 +39,11 @@ HRESULT MakeBGR24Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYT
   return BoxStretchBGR24(pWork, workWidth, workHeight, workWidth * 3, pDst, width, height);
 }
 
-HRESULT MakeBGRA32Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE* pDst, LONG width,
-                          LONG height) {
+HRESULT MakeARGBPicture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE* pDst, LONG width,
+                        LONG height) {
   if (HRESULT hr = CheckPicture(pWork, workWidth, workHeight, pDst, width, height); FAILED(hr)) return hr;
-  if (SameSize(workWidth, workHeight, width, height)) return WidenBGR24ToBGRA32(pWork, width, height, pDst);
-  return BoxStretchBGR24ToBGRA32(pWork, workWidth, workHeight, workWidth * 3, pDst, width, height);
+  if (SameSize(workWidth, workHeight, width, height)) return WidenBGR24ToARGB(pWork, width, height, pDst);
+  return BoxStretchBGR24ToARGB(pWork, workWidth, workHeight, workWidth * 3, pDst, width, height);
 }
 
 HRESULT DescribeBGR24Picture(BITMAP* pBitmap, LONG width, LONG height, WORD planes) {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "platform/win32.h"
+#include "platform/basic_types.h"
 
 namespace pixel_detail {
 
@@ -32,10 +32,3 @@ void ForEachYUY2Row(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, LONG srcS
 }
 
 }  // namespace pixel_detail
-
-// One row of pairs straight to B, G, R bytes: the SSE2 variant's arithmetic, so the bytes of every
-// variant with the alpha dropped.
-void ConvertYUY2RowToBGR24_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
-
-// The same bytes on 256-bit registers; for processors with AVX2 only.
-void ConvertYUY2RowToBGR24_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs);

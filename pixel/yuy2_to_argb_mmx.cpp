@@ -51,7 +51,7 @@ template <int kFirstPixel>
   return _mm_adds_pu8(_mm_packs_pu16(first, second), Entry8(kLift.entries[u]));
 }
 
-void YUY2ToBGRARow_MMX(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
+void YUY2ToARGBRow_MMX(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
   // Four pairs per iteration keep the loop's own work small beside the pairs'.
   size_t pair = 0;
   for (; pair + 4 <= pairs; pair += 4) {
@@ -81,6 +81,6 @@ void YUY2ToBGRARow_MMX(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
 void ConvertYUY2ToARGB_MMX(const BYTE* pSrc, DWORD srcWidth, DWORD srcHeight, LONG srcStride, BYTE* pDst,
                            DWORD dstWidth, DWORD dstHeight, LONG dstStride) {
   ForEachYUY2Row(pSrc, srcWidth, srcHeight, srcStride, pDst, dstWidth, dstHeight, dstStride,
-                 YUY2ToBGRARow_MMX);
+                 YUY2ToARGBRow_MMX);
   _mm_empty();  // leave the x87 state usable for the caller
 }

@@ -3,35 +3,32 @@
 
 #include <cstdint>
 
-#include "yuy2_rows.h"
+#include "row_kernels.h"
+#include "yuy2_simd_constants.h"
 
 namespace {
 
 using namespace pixel_detail;
 
-// The arithmetic of the SSE2 variant (yuy2_to_argb_sse2.cpp) in each 128-bit half: a pair's chroma
+// The arithmetic of the SSE2 rows (yuy2_sse2.h) in each 128-bit half: a pair's chroma
 // sums once per 32-bit lane, exact 32-bit sums of 16 times the fixed-point value, the results in
 // the lanes' high words. The byte shuffle then writes the colours without an alpha byte in between.
 struct Avx2Constants {
-  __m256i scaledBytes = _mm256_set1_epi16(0x0FF0);
-  __m256i highWords = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
-  __m256i firstLuma = _mm256_set1_epi32(kLumaFactor);
-  __m256i secondLuma = _mm256_set1_epi32(kLumaFactor << 16);
-  __m256i blueFactors = _mm256_set1_epi32(kBlueFromU & 0xFFFF);
-  __m256i greenFactors = _mm256_set1_epi32((kGreenFromV << 16) | (kGreenFromU & 0xFFFF));
-  __m256i redFactors = _mm256_set1_epi32(kRedFromV << 16);
-  __m256i blueBias = _mm256_set1_epi32(ChromaBias(kBlueFromU, 0));
-  __m256i greenBias = _mm256_set1_epi32(ChromaBias(kGreenFromU, kGreenFromV));
-  __m256i redBias = _mm256_set1_epi32(ChromaBias(0, kRedFromV));
+  __m256i scaledBytes = _mm256_set1_epi16(kScaledByteMask);
+  __m256i highWords = _mm256_set1_epi32(kHighWords);
+  __m256i firstLuma = _mm256_set1_epi32(kFirstLumaFactors);
+  __m256i secondLuma = _mm256_set1_epi32(kSecondLumaFactors);
+  __m256i blueFactors = _mm256_set1_epi32(kBlueFactors);
+  __m256i greenFactors = _mm256_set1_epi32(kGreenFactors);
+  __m256i redFactors = _mm256_set1_epi32(kRedFactors);
+  __m256i blueBias = _mm256_set1_epi32(kBlueBias);
+  __m256i greenBias = _mm256_set1_epi32(kGreenBias);
+  __m256i redBias = _mm256_set1_epi32(kRedBias);
   // Each half holds B0..B7 R0..R7 and G0..G7; its 24 output bytes are B0 G0 R0 B1 ... R7.
   __m256i headFromBlueRed = OutputShuffle(0, false);
   __m256i headFromGreen = OutputShuffle(0, true);
   __m256i tailFromBlueRed = OutputShuffle(16, false);
   __m256i tailFromGreen = OutputShuffle(16, true);
-
-  static constexpr int ChromaBias(int fromU, int fromV) {
-    return 16 * (kRounding - kLumaFactor * 16 - 128 * (fromU + fromV));
-  }
 
   // Output bytes first..first + 15 of a half; a set top bit gives 0, for the other source's bytes.
   static __m256i OutputShuffle(int first, bool green) {
@@ -86,9 +83,13 @@ struct Avx2Constants {
 
 }  // namespace
 
+namespace pixel_detail {
+
 // Eight pairs per step; the last pairs of the row go through the SSE2 row, which gives the same bytes.
-void ConvertYUY2RowToBGR24_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
+void ConvertYUY2ToBGR24Row_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs) {
   const Avx2Constants k;
   for (; pairs >= 8; pairs -= 8, pSrc += 32, pDst += 48) ConvertSixteenPixels(k, pSrc, pDst);
-  if (pairs != 0) ConvertYUY2RowToBGR24_SSE2(pSrc, pDst, pairs);
+  if (pairs != 0) ConvertYUY2ToBGR24Row_SSE2(pSrc, pDst, pairs);
 }
+
+}  // namespace pixel_detail

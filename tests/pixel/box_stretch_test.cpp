@@ -184,14 +184,14 @@ TEST(BoxStretchBGR24Test, EqualsBoxStretch32OfTheWidenedImage) {
     EndPlacedBuffer source(bgr.size());
     std::memcpy(source.data(), bgr.data(), bgr.size());
     Image widened(size_t(c.srcWidth) * c.srcHeight * 4);
-    ASSERT_EQ(WidenBGR24ToBGRA32(bgr.data(), c.srcWidth, c.srcHeight, widened.data()), S_OK);
+    ASSERT_EQ(WidenBGR24ToARGB(bgr.data(), c.srcWidth, c.srcHeight, widened.data()), S_OK);
     const Image expected32 = Stretch32(widened, c.srcWidth, c.srcHeight, c.dstWidth, c.dstHeight);
     Image expected24;
     for (size_t p = 0; p < expected32.size(); p += 4)
       expected24.insert(expected24.end(), &expected32[p], &expected32[p + 3]);
 
     EndPlacedBuffer dst32(expected32.size()), dst24(expected24.size());
-    ASSERT_EQ(BoxStretchBGR24ToBGRA32(source.data(), c.srcWidth, c.srcHeight, c.srcWidth * 3, dst32.data(),
+    ASSERT_EQ(BoxStretchBGR24ToARGB(source.data(), c.srcWidth, c.srcHeight, c.srcWidth * 3, dst32.data(),
                                       c.dstWidth, c.dstHeight),
               S_OK);
     ASSERT_EQ(BoxStretchBGR24(source.data(), c.srcWidth, c.srcHeight, c.srcWidth * 3, dst24.data(),

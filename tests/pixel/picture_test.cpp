@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "bgr24_rows.h"
 #include "pixel/box_stretch.h"
 #include "pixel/picture_repack.h"
+#include "pixel/pixel_variants.h"
 #include "pixel/snapshot_picture.h"
 #include "pixel/yuy2_to_argb.h"
 #include "pixel_buffers.h"
@@ -16,20 +16,20 @@ namespace {
 using Image = std::vector<uint8_t>;
 
 // Pixel by pixel, as the operations are described.
-Image NaivePack(const Image& bgra, LONG width, LONG height, RowOrder order) {
+Image NaivePack(const Image& argb, LONG width, LONG height, RowOrder order) {
   Image bgr;
   for (LONG r = 0; r < height; ++r) {
     const LONG source = order == RowOrder::kReversed ? height - 1 - r : r;
     for (LONG x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c) bgr.push_back(bgra[(size_t(source) * width + x) * 4 + c]);
+      for (int c = 0; c < 3; ++c) bgr.push_back(argb[(size_t(source) * width + x) * 4 + c]);
   }
   return bgr;
 }
 
 Image NaiveWiden(const Image& bgr) {
-  Image bgra;
-  for (size_t p = 0; p < bgr.size(); p += 3) bgra.insert(bgra.end(), {bgr[p], bgr[p + 1], bgr[p + 2], 0});
-  return bgra;
+  Image argb;
+  for (size_t p = 0; p < bgr.size(); p += 3) argb.insert(argb.end(), {bgr[p], bgr[p + 1], bgr[p + 2], 0});
+  return argb;
 }
 
 Image Copy(const uint8_t* p, size_t n) {
@@ -41,59 +41,50 @@ Image Copy(const uint8_t* p, size_t n) {
 TEST(RepackTest, PacksAndWidensEveryWidthInBothRowOrders) {
   for (LONG width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 16, 22, 37, 64, 67}) {
     const LONG height = 3;
-    const Image bgra = RandomBytes(size_t(width) * height * 4, width);
-    EndPlacedBuffer src(bgra.size(), 1);
-    std::memcpy(src.data(), bgra.data(), bgra.size());
+    const Image argb = RandomBytes(size_t(width) * height * 4, width);
+    EndPlacedBuffer src(argb.size(), 1);
+    std::memcpy(src.data(), argb.data(), argb.size());
     for (RowOrder order : {RowOrder::kSame, RowOrder::kReversed}) {
       EndPlacedBuffer dst(size_t(width) * height * 3, 3);
-      ASSERT_EQ(RepackBGRA32ToBGR24(src.data(), width, height, order, dst.data()), S_OK);
-      EXPECT_EQ(dst.bytes(), NaivePack(bgra, width, height, order)) << "width " << width;
+      ASSERT_EQ(RepackARGBToBGR24(src.data(), width, height, order, dst.data()), S_OK);
+      EXPECT_EQ(dst.bytes(), NaivePack(argb, width, height, order)) << "width " << width;
     }
-    const Image bgr = NaivePack(bgra, width, height, RowOrder::kSame);
+    const Image bgr = NaivePack(argb, width, height, RowOrder::kSame);
     EndPlacedBuffer widened(size_t(width) * height * 4, 2, 0xCD);
-    ASSERT_EQ(WidenBGR24ToBGRA32(bgr.data(), width, height, widened.data()), S_OK);
+    ASSERT_EQ(WidenBGR24ToARGB(bgr.data(), width, height, widened.data()), S_OK);
     EXPECT_EQ(widened.bytes(), NaiveWiden(bgr)) << "width " << width;
   }
 }
 
-// RepackBGRA32ToBGR24 takes the widest row packer the processor has; each is checked here on rows
+// RepackARGBToBGR24 takes the widest row packer the processor has; each is checked here on rows
 // around its steps (8 pixels and 8 bytes short of the end for AVX2, 16 and 4 for SSE2), the
 // destination ending at its allocation's end.
 TEST(RepackTest, EveryRowPackerMatchesThePlainPack) {
-  struct Packer {
-    const char* name;
-    void (*pack)(const BYTE*, BYTE*, ptrdiff_t);
-    bool supported;
-  };
-  const Packer kPackers[] = {
-      {"SSE2", pixel_detail::PackRowBGRA32ToBGR24_SSE2, true},
-      {"AVX2", pixel_detail::PackRowBGRA32ToBGR24_AVX2, __builtin_cpu_supports("avx2") != 0},
-  };
-  for (const Packer& packer : kPackers) {
-    if (!packer.supported) continue;
+  for (const auto& packer : PackARGBToBGR24RowVariants()) {
+    if (!packer.Supported()) continue;
     for (LONG width : {1, 5, 8, 10, 11, 16, 19, 21, 27, 35, 64, 100}) {
-      const Image bgra = RandomBytes(size_t(width) * 4, width + 100);
+      const Image argb = RandomBytes(size_t(width) * 4, width + 100);
       EndPlacedBuffer dst(size_t(width) * 3, 1);
-      packer.pack(bgra.data(), dst.data(), width);
-      EXPECT_EQ(dst.bytes(), NaivePack(bgra, width, 1, RowOrder::kSame)) << packer.name << " width " << width;
+      packer.function(argb.data(), dst.data(), width);
+      EXPECT_EQ(dst.bytes(), NaivePack(argb, width, 1, RowOrder::kSame)) << packer.name << " width " << width;
     }
   }
 }
 
 TEST(RepackTest, ReversedPutsTheLastRowFirst) {
-  const Image bgra = {1, 2,  3,  4,  5,  6,  7,  8,  // row 0: two pixels
+  const Image argb = {1, 2,  3,  4,  5,  6,  7,  8,  // row 0: two pixels
                       9, 10, 11, 12, 13, 14, 15, 16};
   Image bgr(12);
-  ASSERT_EQ(RepackBGRA32ToBGR24(bgra.data(), 2, 2, RowOrder::kReversed, bgr.data()), S_OK);
+  ASSERT_EQ(RepackARGBToBGR24(argb.data(), 2, 2, RowOrder::kReversed, bgr.data()), S_OK);
   EXPECT_EQ(bgr, (Image{9, 10, 11, 13, 14, 15, 1, 2, 3, 5, 6, 7}));
 }
 
 TEST(RepackTest, ChecksArguments) {
   Image buffer(16, 0xCD);
-  EXPECT_EQ(RepackBGRA32ToBGR24(nullptr, 1, 1, RowOrder::kSame, buffer.data()), E_POINTER);
-  EXPECT_EQ(RepackBGRA32ToBGR24(buffer.data(), -1, 1, RowOrder::kSame, buffer.data()), E_INVALIDARG);
-  EXPECT_EQ(WidenBGR24ToBGRA32(buffer.data(), 1, 1, nullptr), E_POINTER);
-  EXPECT_EQ(WidenBGR24ToBGRA32(buffer.data(), 1, -2, buffer.data()), E_INVALIDARG);
+  EXPECT_EQ(RepackARGBToBGR24(nullptr, 1, 1, RowOrder::kSame, buffer.data()), E_POINTER);
+  EXPECT_EQ(RepackARGBToBGR24(buffer.data(), -1, 1, RowOrder::kSame, buffer.data()), E_INVALIDARG);
+  EXPECT_EQ(WidenBGR24ToARGB(buffer.data(), 1, 1, nullptr), E_POINTER);
+  EXPECT_EQ(WidenBGR24ToARGB(buffer.data(), 1, -2, buffer.data()), E_INVALIDARG);
   EXPECT_EQ(ConvertYUY2ToBGR24(buffer.data(), 3, 1, RowOrder::kSame, buffer.data()), E_INVALIDARG);
   EXPECT_EQ(buffer, Image(16, 0xCD));
 }
@@ -104,12 +95,12 @@ TEST(ConvertYUY2ToBGR24Test, EqualsConversionFollowedByRepack) {
   for (LONG width : {2, 6, 8, 1030}) {
     const LONG height = 4;
     const Image yuy2 = RandomBytes(size_t(width) * height * 2, width + 5);
-    Image bgra(size_t(width) * height * 4);
-    ConvertYUY2ToARGB_Reference(yuy2.data(), width, height, width * 2, bgra.data(), width, height, width * 4);
+    Image argb(size_t(width) * height * 4);
+    ConvertYUY2ToARGB_Reference(yuy2.data(), width, height, width * 2, argb.data(), width, height, width * 4);
     for (RowOrder order : {RowOrder::kSame, RowOrder::kReversed}) {
       EndPlacedBuffer work(size_t(width) * height * 3);
       ASSERT_EQ(ConvertYUY2ToBGR24(yuy2.data(), width, height, order, work.data()), S_OK);
-      EXPECT_EQ(work.bytes(), NaivePack(bgra, width, height, order)) << "width " << width;
+      EXPECT_EQ(work.bytes(), NaivePack(argb, width, height, order)) << "width " << width;
     }
   }
 }
@@ -138,9 +129,8 @@ TEST(SnapshotPictureTest, CopiesAtTheWorkBufferSizeAndScalesOtherwise) {
     EndPlacedBuffer picture32(size_t(size.width) * size.height * 4, 0, 0xCD);
     ASSERT_EQ(MakeBGR24Picture(work.data(), workWidth, workHeight, picture24.data(), size.width, size.height),
               S_OK);
-    ASSERT_EQ(
-        MakeBGRA32Picture(work.data(), workWidth, workHeight, picture32.data(), size.width, size.height),
-        S_OK);
+    ASSERT_EQ(MakeARGBPicture(work.data(), workWidth, workHeight, picture32.data(), size.width, size.height),
+              S_OK);
     EXPECT_EQ(picture24.bytes(), expected24) << size.width << "x" << size.height;
     EXPECT_EQ(picture32.bytes(), expected32) << size.width << "x" << size.height;
     for (size_t p = 3; p < picture32.size(); p += 4)
@@ -155,9 +145,9 @@ TEST(SnapshotPictureTest, RejectsNullImagesAndEmptySizesBeforeWriting) {
   const Image work(12, 7);
   Image picture(48, 0xCD);
   EXPECT_EQ(MakeBGR24Picture(nullptr, 2, 2, picture.data(), 2, 2), E_POINTER);
-  EXPECT_EQ(MakeBGRA32Picture(work.data(), 2, 2, nullptr, 2, 2), E_POINTER);
+  EXPECT_EQ(MakeARGBPicture(work.data(), 2, 2, nullptr, 2, 2), E_POINTER);
   EXPECT_EQ(MakeBGR24Picture(work.data(), 2, 2, picture.data(), 0, 2), E_INVALIDARG);
-  EXPECT_EQ(MakeBGRA32Picture(work.data(), 2, 2, picture.data(), 2, -1), E_INVALIDARG);
+  EXPECT_EQ(MakeARGBPicture(work.data(), 2, 2, picture.data(), 2, -1), E_INVALIDARG);
   EXPECT_EQ(MakeBGR24Picture(work.data(), 0, 2, picture.data(), 2, 2), E_INVALIDARG);
   EXPECT_EQ(picture, Image(48, 0xCD));
 }

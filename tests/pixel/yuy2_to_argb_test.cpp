@@ -6,36 +6,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pixel/picture_repack.h"
+#include "pixel/pixel_variants.h"
 #include "pixel_buffers.h"
-#include "yuy2_rows.h"
 
-namespace {
-
-struct Variant {
-  const char* name;
-  PFN_CONVERT_YUY2_TO_ARGB convert;
-};
-
-const Variant kVariants[] = {
-    {"Reference", ConvertYUY2ToARGB_Reference},
-    {"SSE2", ConvertYUY2ToARGB_SSE2},
-    {"MMX", ConvertYUY2ToARGB_MMX},
-};
-
-const Variant kSimdVariants[] = {
-    {"SSE2", ConvertYUY2ToARGB_SSE2},
-    {"MMX", ConvertYUY2ToARGB_MMX},
-};
+using Variant = PixelVariant<PFN_CONVERT_YUY2_TO_ARGB>;
 
 void PrintTo(const Variant& variant, std::ostream* os) {
   *os << variant.name;
 }
+
+namespace {
 
 std::string VariantName(const testing::TestParamInfo<Variant>& info) {
   return info.param.name;
@@ -46,7 +33,12 @@ void Convert(PFN_CONVERT_YUY2_TO_ARGB convert, const uint8_t* src, DWORD width, 
   convert(src, width, height, static_cast<LONG>(width * 2), dst, width, height, static_cast<LONG>(width * 4));
 }
 
-class ConversionTest : public testing::TestWithParam<Variant> {};
+class ConversionTest : public testing::TestWithParam<Variant> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().Supported()) GTEST_SKIP() << GetParam().name << " does not run on this processor";
+  }
+};
 
 struct ColourCase {
   int y, u, v;
@@ -71,7 +63,7 @@ TEST_P(ConversionTest, GivesTheBT601StudioRangeColoursInEveryPosition) {
         std::memcpy(src.data() + pair * 4, bytes, 4);
       }
       EndPlacedBuffer dst(width * 4);
-      Convert(GetParam().convert, src.data(), width, 1, dst.data());
+      Convert(GetParam().function, src.data(), width, 1, dst.data());
       for (DWORD x = 0; x < width; ++x) {
         const uint8_t* p = dst.data() + x * 4;
         EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{c.blue, c.green, c.red, 255}))
@@ -96,7 +88,7 @@ TEST_P(ConversionTest, WritesNothingWhenTheSizeGuardRejects) {
   const std::vector<uint8_t> src = RandomBytes(64, 1);
   for (const GuardCase& c : kCases) {
     std::vector<uint8_t> dst(256, 0xCD);
-    GetParam().convert(src.data(), c.srcWidth, c.srcHeight, 8, dst.data(), c.dstWidth, c.dstHeight, 24);
+    GetParam().function(src.data(), c.srcWidth, c.srcHeight, 8, dst.data(), c.dstWidth, c.dstHeight, 24);
     EXPECT_EQ(dst, std::vector<uint8_t>(256, 0xCD))
         << c.srcWidth << "x" << c.srcHeight << " to " << c.dstWidth << "x" << c.dstHeight;
   }
@@ -119,7 +111,7 @@ TEST_P(ConversionTest, KeepsPaddingAndIgnoresSourcePaddingAtAnyAlignment) {
       std::memcpy(src.data() + row * srcStride, tight.data() + row * width * 2, width * 2);
     }
     EndPlacedBuffer dst(dstStride * (height - 1) + width * 4, misalign, 0xCD);
-    GetParam().convert(src.data(), width, height, srcStride, dst.data(), width, height, dstStride);
+    GetParam().function(src.data(), width, height, srcStride, dst.data(), width, height, dstStride);
 
     for (DWORD row = 0; row < height; ++row) {
       const uint8_t* line = dst.data() + row * dstStride;
@@ -139,7 +131,7 @@ TEST_P(ConversionTest, OddWidthStaysInsideTheRows) {
   EndPlacedBuffer exactSrc(src.size());
   std::memcpy(exactSrc.data(), src.data(), src.size());
   EndPlacedBuffer dst(width * 4 * height, 0, 0xCD);
-  Convert(GetParam().convert, exactSrc.data(), width, height, dst.data());
+  Convert(GetParam().function, exactSrc.data(), width, height, dst.data());
 
   for (DWORD row = 0; row < height; ++row) {
     std::vector<uint8_t> pairs(6 * 4);
@@ -150,7 +142,7 @@ TEST_P(ConversionTest, OddWidthStaysInsideTheRows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVariants, ConversionTest, testing::ValuesIn(kVariants), VariantName);
+INSTANTIATE_TEST_SUITE_P(AllVariants, ConversionTest, testing::ValuesIn(YUY2ToARGBVariants()), VariantName);
 
 // Every (Y, U, V) through every variant and the direct 24-bit path, compared with the reference. Pair p
 // carries Y0 = p mod 256, Y1 = 255 - Y0, U = (p / 256) mod 256, V = p / 65536, so each pixel of a pair meets
@@ -170,28 +162,27 @@ std::vector<uint8_t> BlockOfPairs(uint32_t v, DWORD width, DWORD rows) {
   return src;
 }
 
-// A tightly packed frame to BGR24 rows, top row first.
-template <void (*kConvertRow)(const BYTE*, BYTE*, size_t)>
-void ConvertRowsToBGR24(const uint8_t* src, DWORD width, DWORD height, uint8_t* dst) {
-  for (DWORD row = 0; row < height; ++row)
-    kConvertRow(src + row * width * 2, dst + row * width * 3, width / 2);
-}
-
+// The direct 24-bit paths: the entry point (with the row the processor features choose) and, for a
+// tightly packed frame top row first, each supported row of the table.
 struct Bgr24Path {
-  const char* name;
-  void (*convert)(const uint8_t* src, DWORD width, DWORD height, uint8_t* dst);
-  bool supported;
+  std::string name;
+  std::function<void(const uint8_t* src, DWORD width, DWORD height, uint8_t* dst)> convert;
 };
 
-const Bgr24Path kBgr24Paths[] = {
-    {"ConvertYUY2ToBGR24",
-     [](const uint8_t* src, DWORD width, DWORD height, uint8_t* dst) {
-       ConvertYUY2ToBGR24(src, static_cast<LONG>(width), static_cast<LONG>(height), RowOrder::kSame, dst);
-     },
-     true},
-    {"SSE2 BGR24 rows", ConvertRowsToBGR24<ConvertYUY2RowToBGR24_SSE2>, true},
-    {"AVX2 BGR24 rows", ConvertRowsToBGR24<ConvertYUY2RowToBGR24_AVX2>, __builtin_cpu_supports("avx2") != 0},
-};
+std::vector<Bgr24Path> Bgr24Paths() {
+  std::vector<Bgr24Path> paths = {
+      {"ConvertYUY2ToBGR24", [](const uint8_t* src, DWORD width, DWORD height, uint8_t* dst) {
+         ConvertYUY2ToBGR24(src, static_cast<LONG>(width), static_cast<LONG>(height), RowOrder::kSame, dst);
+       }}};
+  for (const auto& row : ConvertYUY2ToBGR24RowVariants()) {
+    if (!row.Supported()) continue;
+    paths.push_back(
+        {row.name, [convertRow = row.function](const uint8_t* src, DWORD width, DWORD height, uint8_t* dst) {
+           for (DWORD r = 0; r < height; ++r) convertRow(src + r * width * 2, dst + r * width * 3, width / 2);
+         }});
+  }
+  return paths;
+}
 
 TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
   const DWORD width = GetParam();
@@ -199,14 +190,16 @@ TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
   std::atomic<uint32_t> nextBlock{0};
   std::mutex failuresLock;
   std::vector<std::string> failures;  // collected by the workers, asserted on this thread
+  const std::vector<Bgr24Path> bgr24Paths = Bgr24Paths();
   auto worker = [&] {
     std::vector<uint8_t> expected(width * 4 * rows), actual(width * 4 * rows), bgr(width * 3 * rows);
     for (uint32_t v; (v = nextBlock++) < 256;) {
       const std::vector<uint8_t> src = BlockOfPairs(v, width, rows);
       Convert(ConvertYUY2ToARGB_Reference, src.data(), width, rows, expected.data());
-      for (const Variant& variant : kSimdVariants) {
+      for (const Variant& variant : YUY2ToARGBVariants()) {
+        if (variant.function == ConvertYUY2ToARGB_Reference || !variant.Supported()) continue;
         std::fill(actual.begin(), actual.end(), 0);
-        Convert(variant.convert, src.data(), width, rows, actual.data());
+        Convert(variant.function, src.data(), width, rows, actual.data());
         if (actual != expected) {
           std::lock_guard<std::mutex> guard(failuresLock);
           failures.push_back(std::string(variant.name) + " differs for V " + std::to_string(v));
@@ -214,8 +207,7 @@ TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
       }
       // The direct 24-bit paths, through the entry point and each instruction set's row: the same
       // colour bytes without alpha.
-      for (const Bgr24Path& path : kBgr24Paths) {
-        if (!path.supported) continue;
+      for (const Bgr24Path& path : bgr24Paths) {
         std::fill(bgr.begin(), bgr.end(), 0);
         path.convert(src.data(), width, rows, bgr.data());
         bool same = true;
@@ -223,7 +215,7 @@ TEST_P(ExhaustiveTest, EveryVariantMatchesTheReferenceForAllColours) {
           same = same && std::memcmp(&bgr[p * 3], &expected[p * 4], 3) == 0;
         if (!same) {
           std::lock_guard<std::mutex> guard(failuresLock);
-          failures.push_back(std::string(path.name) + " differs for V " + std::to_string(v));
+          failures.push_back(path.name + " differs for V " + std::to_string(v));
         }
       }
     }

@@ -1,7 +1,7 @@
 // box_stretch.h: the box-average scaler: every destination pixel averages a 4 x 4 grid of samples.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/basic_types.h"
 
 // Grid: stepX = srcWidth * 65536 / dstWidth and stepY likewise (16.16 fixed point, truncated),
 // quarter = step / 4; destination pixel (i, j) samples columns (i * stepX + k * quarterX) >> 16 and
@@ -21,5 +21,5 @@ HRESULT BoxStretchBGR24(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG sr
                         LONG dstWidth, LONG dstHeight);
 
 // 24-bit source to 32-bit destination with alpha 0: BoxStretch32 of the widened source.
-HRESULT BoxStretchBGR24ToBGRA32(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride, BYTE* pDst,
-                                LONG dstWidth, LONG dstHeight);
+HRESULT BoxStretchBGR24ToARGB(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride, BYTE* pDst,
+                              LONG dstWidth, LONG dstHeight);

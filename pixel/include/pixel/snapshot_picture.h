@@ -1,7 +1,7 @@
 // snapshot_picture.h: the pictures a snapshot makes from the 24-bit work buffer.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/gdi_types.h"
 
 // The work buffer is workWidth x workHeight BGR24 pixels with no gap between rows; the picture
 // keeps its row order. At the work buffer's own size the colour bytes are copied, otherwise they
@@ -13,8 +13,8 @@ HRESULT MakeBGR24Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYT
                          LONG height);
 
 // The 32-bit picture: width x height pixels of 4 bytes, alpha 0, rows width x 4 bytes apart.
-HRESULT MakeBGRA32Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE* pDst, LONG width,
-                          LONG height);
+HRESULT MakeARGBPicture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE* pDst, LONG width,
+                        LONG height);
 
 // The record of the 24-bit picture: bmType 0, bmWidth and bmHeight as given, bmWidthBytes width x 3
 // (no rounding of the row size), bmPlanes as given, bmBitsPixel 24; bmBits is left as the caller

@@ -1,9 +1,10 @@
 // yuy2_to_argb.h: the YUY2-to-ARGB colour conversion, its variants and the module-wide dispatch.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/basic_types.h"
 
-// "ARGB" is the 32-bit value 0xAARRGGBB read little-endian: bytes B, G, R, A in memory, alpha 255.
+// "ARGB" is the 32-bit value 0xAARRGGBB read little-endian: bytes B, G, R, A in memory; the conversion
+// writes alpha 255. The tree names this pixel ARGB throughout, and the 24-bit one (bytes B, G, R) BGR24.
 // Every variant takes the same eight arguments and writes the same bytes. The size guard: nothing
 // is written when the widths or the heights differ, or when the height, the width or a pointer is 0.
 // An odd width converts width - 1 pixels per row: the last pixel has no V byte inside the row, so

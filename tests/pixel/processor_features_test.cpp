@@ -1,5 +1,5 @@
-// cpu_level_test.cpp: level decoding from canned CPUID values, the selection table and the dispatch.
-#include "pixel/cpu_level.h"
+// processor_features_test.cpp: level decoding from canned CPUID values, the selection table and the dispatch.
+#include "pixel/processor_features.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-// box_rows.cpp: the box scaler's vertical pass in SSE2, and the choice of the pass for this processor.
-#include "box_rows.h"
-
+// sum_four_rows_sse2.cpp: the box scaler's vertical pass in SSE2.
 #include <emmintrin.h>
+
+#include "row_kernels.h"
 
 namespace pixel_detail {
 
@@ -25,12 +25,6 @@ void SumFourRows_SSE2(const SampleRows& rows, ptrdiff_t offset, ptrdiff_t bytes,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + b + 8), _mm_unpackhi_epi16(even, odd));
   }
   for (; b < bytes; ++b) sums[b] = static_cast<uint16_t>(r0[b] + r1[b] + r2[b] + r3[b]);
-}
-
-SumFourRowsFn SelectedSumFourRows() {
-  // The compiler's check covers both the instruction set and the system saving the 256-bit state.
-  static const SumFourRowsFn selected = __builtin_cpu_supports("avx2") ? SumFourRows_AVX2 : SumFourRows_SSE2;
-  return selected;
 }
 
 }  // namespace pixel_detail

@@ -1,5 +1,5 @@
-// cpu_level.cpp: CPUID decoding and the call of the instruction itself.
-#include "pixel/cpu_level.h"
+// processor_features.cpp: CPUID decoding, the call of the instruction itself, and the feature set.
+#include "pixel/processor_features.h"
 
 #include <cpuid.h>
 
@@ -62,4 +62,34 @@ int DetectProcessorCpuLevel() {
   StoreFlag(shared.bSSE2, flags.bSSE2);
   StoreFlag(shared.bSSE41, flags.bSSE41);
   return level;
+}
+
+namespace {
+
+std::atomic<const ProcessorFeatures*> g_overriddenFeatures{nullptr};
+
+}  // namespace
+
+ProcessorFeatures DetectedProcessorFeatures() {
+  static const ProcessorFeatures detected = [] {
+    CpuFeatureFlags flags;
+    ProcessorFeatures features;
+    features.level = DetectCpuLevelWith(ExecuteCpuid, flags);
+    // The compiler's check covers both the instruction set and the system saving the 256-bit state.
+    features.avx2 = __builtin_cpu_supports("avx2") != 0;
+    return features;
+  }();
+  return detected;
+}
+
+ProcessorFeatures CurrentProcessorFeatures() {
+  const ProcessorFeatures* overridden = g_overriddenFeatures.load(std::memory_order_acquire);
+  return overridden != nullptr ? *overridden : DetectedProcessorFeatures();
+}
+
+ProcessorFeaturesOverride::ProcessorFeaturesOverride(ProcessorFeatures features)
+    : features_(features), previous_(g_overriddenFeatures.exchange(&features_, std::memory_order_acq_rel)) {}
+
+ProcessorFeaturesOverride::~ProcessorFeaturesOverride() {
+  g_overriddenFeatures.store(previous_, std::memory_order_release);
 }

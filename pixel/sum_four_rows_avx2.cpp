@@ -1,7 +1,7 @@
-// box_rows_avx2.cpp: the box scaler's vertical pass on 256-bit registers, chosen at run time.
+// sum_four_rows_avx2.cpp: the box scaler's vertical pass on 256-bit registers, chosen at run time.
 #include <immintrin.h>
 
-#include "box_rows.h"
+#include "row_kernels.h"
 
 namespace pixel_detail {
 

@@ -1,33 +1,18 @@
-// box_rows_test.cpp: every instruction set's vertical pass of the box scaler against plain sums.
-#include "box_rows.h"
-
+// sum_four_rows_test.cpp: every instruction set's vertical pass of the box scaler against plain sums.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "pixel/pixel_variants.h"
 #include "pixel_buffers.h"
 
 namespace {
 
-using namespace pixel_detail;
-
-struct Pass {
-  const char* name;
-  SumFourRowsFn sum;
-  bool supported;
-};
-
-// BoxStretch32 takes the widest pass the processor has, so the others are checked here directly.
-const Pass kPasses[] = {
-    {"SSE2", SumFourRows_SSE2, true},
-    {"AVX2", SumFourRows_AVX2, __builtin_cpu_supports("avx2") != 0},
-};
-
 // Lengths around the 16- and 32-byte steps, each row ending at its allocation's end so that a read
 // past the span is caught, at offsets that leave the rows unaligned; all-255 rows check the top sum.
 TEST(SumFourRowsTest, EveryPassSumsExactlyTheSpan) {
-  for (const Pass& pass : kPasses) {
-    if (!pass.supported) continue;
+  for (const auto& pass : SumFourRowsVariants()) {
+    if (!pass.Supported()) continue;
     for (ptrdiff_t bytes : {1, 15, 16, 17, 31, 32, 33, 47, 48, 95, 200}) {
       for (ptrdiff_t offset : {0, 3}) {
         for (bool saturated : {false, true}) {
@@ -45,7 +30,7 @@ TEST(SumFourRowsTest, EveryPassSumsExactlyTheSpan) {
           for (ptrdiff_t b = 0; b < bytes; ++b)
             expected[b] = uint16_t(sample.row[0][offset + b] + sample.row[1][offset + b] +
                                    sample.row[2][offset + b] + sample.row[3][offset + b]);
-          pass.sum(sample, offset, bytes, sums.data());
+          pass.function(sample, offset, bytes, sums.data());
           EXPECT_EQ(sums, expected) << pass.name << " bytes " << bytes << " offset " << offset;
         }
       }

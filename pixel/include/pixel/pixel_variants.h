@@ -1,0 +1,60 @@
+// pixel_variants.h: every variant of every kernel family, as tables that tests and benchmarks iterate
+// and that the choice of a family's kernel reads; a new variant is one row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "pixel/processor_features.h"
+#include "pixel/yuy2_to_argb.h"
+#include "platform/basic_types.h"
+
+enum class InstructionSet {
+  kPortable,
+  kMMX,   // with SSE's integer shuffle: level 2 and above
+  kSSE2,  // level 3 and above
+  kAVX2,
+};
+
+bool Supports(const ProcessorFeatures& features, InstructionSet instructionSet);
+
+template <typename Function>
+struct PixelVariant {
+  const char* name;  // the function's own name
+  Function function;
+  InstructionSet instructionSet;
+
+  // Whether this processor runs it.
+  bool Supported() const { return Supports(DetectedProcessorFeatures(), instructionSet); }
+};
+
+// The box scaler's vertical pass: sums[b] = the four rows' bytes at offset + b added up, for b in
+// [0, bytes); 4 x 255 fits a word.
+struct SampleRows {
+  const BYTE* row[4];
+};
+using SumFourRowsFn = void (*)(const SampleRows& rows, ptrdiff_t offset, ptrdiff_t bytes, uint16_t* sums);
+
+// One row of ARGB pixels packed to B, G, R bytes.
+using PackARGBToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width);
+
+// One row of YUY2 pairs straight to B, G, R bytes: the bytes of the ARGB conversion without alpha.
+using ConvertYUY2ToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+
+// Each family slowest first. The YUY2-to-ARGB variant is not chosen from its table but by the
+// level's own (ColorConverterForLevel); the other families run their fastest supported row.
+std::span<const PixelVariant<PFN_CONVERT_YUY2_TO_ARGB>> YUY2ToARGBVariants();
+std::span<const PixelVariant<ConvertYUY2ToBGR24RowFn>> ConvertYUY2ToBGR24RowVariants();
+std::span<const PixelVariant<PackARGBToBGR24RowFn>> PackARGBToBGR24RowVariants();
+std::span<const PixelVariant<SumFourRowsFn>> SumFourRowsVariants();
+
+// The last variant the features support, or the first where none is (SSE2, the x86-64 baseline).
+template <typename Function>
+const PixelVariant<Function>& FastestVariant(std::span<const PixelVariant<Function>> variants,
+                                             const ProcessorFeatures& features) {
+  for (size_t i = variants.size(); i-- > 1;) {
+    if (Supports(features, variants[i].instructionSet)) return variants[i];
+  }
+  return variants.front();
+}

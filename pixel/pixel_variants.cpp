@@ -1,0 +1,77 @@
+// pixel_variants.cpp: the variant tables and the choice of each family's kernel.
+#include "pixel/pixel_variants.h"
+
+#include "row_kernels.h"
+
+namespace {
+
+using namespace pixel_detail;
+
+constexpr PixelVariant<PFN_CONVERT_YUY2_TO_ARGB> kYUY2ToARGB[] = {
+    {"ConvertYUY2ToARGB_Reference", ConvertYUY2ToARGB_Reference, InstructionSet::kPortable},
+    {"ConvertYUY2ToARGB_MMX", ConvertYUY2ToARGB_MMX, InstructionSet::kMMX},
+    {"ConvertYUY2ToARGB_SSE2", ConvertYUY2ToARGB_SSE2, InstructionSet::kSSE2},
+};
+
+constexpr PixelVariant<ConvertYUY2ToBGR24RowFn> kConvertYUY2ToBGR24Row[] = {
+    {"ConvertYUY2ToBGR24Row_SSE2", ConvertYUY2ToBGR24Row_SSE2, InstructionSet::kSSE2},
+    {"ConvertYUY2ToBGR24Row_AVX2", ConvertYUY2ToBGR24Row_AVX2, InstructionSet::kAVX2},
+};
+
+constexpr PixelVariant<PackARGBToBGR24RowFn> kPackARGBToBGR24Row[] = {
+    {"PackARGBToBGR24Row_SSE2", PackARGBToBGR24Row_SSE2, InstructionSet::kSSE2},
+    {"PackARGBToBGR24Row_AVX2", PackARGBToBGR24Row_AVX2, InstructionSet::kAVX2},
+};
+
+constexpr PixelVariant<SumFourRowsFn> kSumFourRows[] = {
+    {"SumFourRows_SSE2", SumFourRows_SSE2, InstructionSet::kSSE2},
+    {"SumFourRows_AVX2", SumFourRows_AVX2, InstructionSet::kAVX2},
+};
+
+template <typename Function>
+Function Selected(std::span<const PixelVariant<Function>> variants) {
+  return FastestVariant(variants, CurrentProcessorFeatures()).function;
+}
+
+}  // namespace
+
+bool Supports(const ProcessorFeatures& features, InstructionSet instructionSet) {
+  switch (instructionSet) {
+    case InstructionSet::kPortable:
+      return true;
+    case InstructionSet::kMMX:
+      return features.level >= 2;
+    case InstructionSet::kSSE2:
+      return features.level >= 3;
+    case InstructionSet::kAVX2:
+      return features.avx2;
+  }
+  return false;
+}
+
+std::span<const PixelVariant<PFN_CONVERT_YUY2_TO_ARGB>> YUY2ToARGBVariants() {
+  return kYUY2ToARGB;
+}
+std::span<const PixelVariant<ConvertYUY2ToBGR24RowFn>> ConvertYUY2ToBGR24RowVariants() {
+  return kConvertYUY2ToBGR24Row;
+}
+std::span<const PixelVariant<PackARGBToBGR24RowFn>> PackARGBToBGR24RowVariants() {
+  return kPackARGBToBGR24Row;
+}
+std::span<const PixelVariant<SumFourRowsFn>> SumFourRowsVariants() {
+  return kSumFourRows;
+}
+
+namespace pixel_detail {
+
+SumFourRowsFn SelectedSumFourRows() {
+  return Selected(SumFourRowsVariants());
+}
+PackARGBToBGR24RowFn SelectedPackARGBToBGR24Row() {
+  return Selected(PackARGBToBGR24RowVariants());
+}
+ConvertYUY2ToBGR24RowFn SelectedConvertYUY2ToBGR24Row() {
+  return Selected(ConvertYUY2ToBGR24RowVariants());
+}
+
+}  // namespace pixel_detail

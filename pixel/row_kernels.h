@@ -1,0 +1,30 @@
+// row_kernels.h: the row kernels of each family, one file per instruction set, and the kernel each
+// family's images run on the current processor features.
+#pragma once
+
+#include "pixel/pixel_variants.h"
+
+namespace pixel_detail {
+
+// sum_four_rows_sse2.cpp, sum_four_rows_avx2.cpp
+void SumFourRows_SSE2(const SampleRows& rows, ptrdiff_t offset, ptrdiff_t bytes, uint16_t* sums);
+void SumFourRows_AVX2(const SampleRows& rows, ptrdiff_t offset, ptrdiff_t bytes, uint16_t* sums);
+
+// argb_to_bgr24_sse2.cpp, argb_to_bgr24_avx2.cpp; the AVX2 row packs its last pixels in SSE2.
+void PackARGBToBGR24Row_SSE2(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width);
+void PackARGBToBGR24Row_AVX2(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width);
+
+// bgr24_to_argb_sse2.cpp: alpha 0 appended to every pixel; one instruction set, so nothing to choose.
+void WidenBGR24ToARGBRow_SSE2(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width);
+
+// yuy2_to_bgr24_sse2.cpp, yuy2_to_bgr24_avx2.cpp: the SSE2 ARGB variant's arithmetic, so the bytes of
+// every ARGB variant with the alpha dropped; the AVX2 row converts its last pairs in SSE2.
+void ConvertYUY2ToBGR24Row_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+void ConvertYUY2ToBGR24Row_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+
+// FastestVariant of each family under CurrentProcessorFeatures(), read afresh on every call.
+SumFourRowsFn SelectedSumFourRows();
+PackARGBToBGR24RowFn SelectedPackARGBToBGR24Row();
+ConvertYUY2ToBGR24RowFn SelectedConvertYUY2ToBGR24Row();
+
+}  // namespace pixel_detail
