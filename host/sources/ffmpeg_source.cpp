@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "host/cli/time_text.h"
@@ -19,11 +20,23 @@ namespace znsshot::sources {
 namespace {
 
 constexpr AVRational kUnits = {1, static_cast<int>(kUnitsPerSecond)};
+// Packets read from the last key frame to the end, to find where the video ends.
+constexpr int kMostPacketsToTheEnd = 20'000;
 
 // Stream times to 100 ns units rounded down, as the frame timing of the other sources does, so a
 // file and the pattern it was made from agree to the unit.
 int64_t ToUnits(int64_t value, AVRational timeBase) {
   return av_rescale_q_rnd(value, timeBase, kUnits, AV_ROUND_DOWN);
+}
+
+// Sums and differences of stamps, which a damaged file may put anywhere, held to the 64-bit range.
+int64_t Add(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? (b > 0 ? INT64_MAX : INT64_MIN) : sum;
+}
+int64_t Subtract(int64_t a, int64_t b) {
+  int64_t difference = 0;
+  return __builtin_sub_overflow(a, b, &difference) ? (b < 0 ? INT64_MAX : INT64_MIN) : difference;
 }
 
 struct FormatCloser {
@@ -116,7 +129,7 @@ struct FfmpegSource::Decoder {
     pendingTimes.start = StartOf(*frame);
     aheadResult = Decode(ahead.get());
     const int64_t next = aheadResult > 0 ? StartOf(*ahead) : duration;
-    pendingTimes.stop = next > pendingTimes.start ? next : pendingTimes.start + NominalLength(*frame);
+    pendingTimes.stop = next > pendingTimes.start ? next : Add(pendingTimes.start, NominalLength(*frame));
     lastStop = pendingTimes.stop;
     // The frame number at the nominal rate, rounded to the nearest.
     pendingTimes.index =
@@ -128,7 +141,7 @@ struct FfmpegSource::Decoder {
   // A frame without a time stamp starts where the one before it stops.
   int64_t StartOf(const AVFrame& decoded) const {
     const int64_t pts = decoded.best_effort_timestamp;
-    return pts == AV_NOPTS_VALUE ? lastStop : ToUnits(pts - firstPts, timeBase);
+    return pts == AV_NOPTS_VALUE ? lastStop : ToUnits(Subtract(pts, firstPts), timeBase);
   }
 
   // For a frame that nothing after it bounds: its packet's duration, or the stream's frame interval.
@@ -141,7 +154,7 @@ struct FfmpegSource::Decoder {
   // at byte 0 of the file, where a stream without headers begins; the decoder starts afresh. A
   // negative code when the demuxer refuses.
   int Reposition(int64_t time, bool byteZero) {
-    const int64_t timestamp = firstPts + av_rescale_q_rnd(time, kUnits, timeBase, AV_ROUND_DOWN);
+    const int64_t timestamp = Add(firstPts, av_rescale_q_rnd(time, kUnits, timeBase, AV_ROUND_DOWN));
     const int result = byteZero ? av_seek_frame(format.get(), -1, 0, AVSEEK_FLAG_BYTE)
                                 : av_seek_frame(format.get(), streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
     if (result < 0) return result;
@@ -182,16 +195,21 @@ struct FfmpegSource::Decoder {
   // length may count from its own origin rather than the video's first frame, or include other
   // streams. 0 when the packets do not tell; the demuxer is left anywhere.
   int64_t EndOfLastFrame() {
-    const int64_t guess = firstPts + av_rescale_q_rnd(duration, kUnits, timeBase, AV_ROUND_UP);
+    const int64_t guess = Add(firstPts, av_rescale_q_rnd(duration, kUnits, timeBase, AV_ROUND_UP));
     if (av_seek_frame(format.get(), streamIndex, guess, AVSEEK_FLAG_BACKWARD) < 0) return 0;
     int64_t end = AV_NOPTS_VALUE;
-    while (av_read_frame(format.get(), packet.get()) >= 0) {
+    // A demuxer without an index may land far before the end; the container's figure is kept then.
+    for (int packets = 0; av_read_frame(format.get(), packet.get()) >= 0; ++packets) {
+      if (packets == kMostPacketsToTheEnd) {
+        av_packet_unref(packet.get());
+        return 0;
+      }
       if (packet->stream_index == streamIndex && packet->pts != AV_NOPTS_VALUE) {
-        end = std::max(end, packet->pts + std::max<int64_t>(packet->duration, 0));
+        end = std::max(end, Add(packet->pts, std::max<int64_t>(packet->duration, 0)));
       }
       av_packet_unref(packet.get());
     }
-    return end == AV_NOPTS_VALUE || end <= firstPts ? 0 : ToUnits(end - firstPts, timeBase);
+    return end == AV_NOPTS_VALUE || end <= firstPts ? 0 : ToUnits(Subtract(end, firstPts), timeBase);
   }
 
   bool Convert(uint8_t* buffer) {
