@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 }
 
 #include "host/sources/ffmpeg_handles.h"
@@ -29,9 +30,11 @@ class PatternVideoWriter {
     for (int i = 0; i < settings.frames; ++i) {
       DrawPatternFrame(i, settings.width, settings.height, yuy2.data());
       if (av_frame_make_writable(frame_.get()) < 0) return Fail("frame not writable", error);
-      const uint8_t* planes[4] = {yuy2.data()};
-      const int strides[4] = {settings.width * 2};
-      sws_scale(scaler_.get(), planes, strides, 0, settings.height, frame_->data, frame_->linesize);
+      // libswscale reads whole vectors, past the end of a row: it reads from padded rows of its own.
+      av_image_copy_plane(drawn_->data[0], drawn_->linesize[0], yuy2.data(), settings.width * 2,
+                          settings.width * 2, settings.height);
+      sws_scale(scaler_.get(), drawn_->data, drawn_->linesize, 0, settings.height, frame_->data,
+                frame_->linesize);
       frame_->pts = settings.stampOf ? settings.stampOf(i) : i;
       if (!Encode(frame_.get(), error)) return false;
     }
@@ -68,6 +71,12 @@ class PatternVideoWriter {
     frame_->width = settings.width;
     frame_->height = settings.height;
     if (av_frame_get_buffer(frame_.get(), 0) < 0) return Fail("frame buffer", error);
+    drawn_.reset(av_frame_alloc());
+    if (!drawn_) return Fail("out of memory", error);
+    drawn_->format = AV_PIX_FMT_YUYV422;
+    drawn_->width = settings.width;
+    drawn_->height = settings.height;
+    if (av_frame_get_buffer(drawn_.get(), 0) < 0) return Fail("frame buffer", error);
     scaler_.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_YUYV422, settings.width,
                                  settings.height, settings.pixelFormat, settings.scalerFlags, nullptr,
                                  nullptr, nullptr));
@@ -107,6 +116,7 @@ class PatternVideoWriter {
   std::unique_ptr<AVFormatContext, OutputCloser> output_;
   std::unique_ptr<AVCodecContext, CodecFreer> codec_;
   std::unique_ptr<AVFrame, FrameFreer> frame_;
+  std::unique_ptr<AVFrame, FrameFreer> drawn_;  // the pattern frame, in YUY2
   std::unique_ptr<AVPacket, PacketFreer> packet_{av_packet_alloc()};
   std::unique_ptr<SwsContext, ScalerFreer> scaler_;
   AVStream* stream_ = nullptr;
