@@ -1,5 +1,5 @@
 // znsshot_interrupt_test.cpp: the program interrupted in the middle of a series, with its standard
-// output a pipe as in a script.
+// output a pipe as in a script; and the short form of the series stress run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "host/temp_folder.h"
 #include "program_pictures.h"
 #include "program_run.h"
+#include "series_stress.h"
 #include "support/temp_registry.h"
 
 namespace znsshot::testing {
@@ -83,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSeriesTest,
                          ::testing::Values(InterruptCase{"Interrupt", SIGINT, 130},
                                            InterruptCase{"Terminate", SIGTERM, 143}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SeriesStress, EverySeriesEndsWithAllItsPictures) {
+  TempFolder folder;
+  RunSeriesStress(ZNSSHOT_PROGRAM, folder.path().string(), 8, 4);
+}
 
 }  // namespace
 }  // namespace znsshot::testing
