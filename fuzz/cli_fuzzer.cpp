@@ -12,6 +12,7 @@
 
 #include "host/cli/arguments.h"
 #include "host/cli/series_names.h"
+#include "host/cli/stream_time.h"
 #include "host/cli/time_text.h"
 #include "host/cli/value_text.h"
 
@@ -36,15 +37,25 @@ void CheckTime(std::string_view word) {
   if (*units < 0 || ParseTime(FormatTime(*units)) != units) std::abort();
 }
 
+// A stream time reads back from its description as the same time.
+void CheckStreamTime(std::string_view word) {
+  const std::optional<StreamTime> time = ParseStreamTime(word);
+  if (time && ParseStreamTime(DescribeStreamTime(*time)) != time) std::abort();
+}
+
 void CheckSeries(const Arguments& arguments) {
   if (arguments.command != Command::Series) return;
-  if (CheckSeriesPattern(arguments.output, arguments.count, arguments.every)) std::abort();
+  const bool several = arguments.sources.size() > 1;
+  const int64_t every = arguments.spread ? kUnitsPerSecond : arguments.every;
+  if (CheckSeriesPattern(arguments.output, arguments.count, every, several)) std::abort();
   // The first picture's name, and the last one's where its time fits (the series refuses the rest).
-  if (SeriesFileName(arguments.output, 1, arguments.count, arguments.start).empty()) std::abort();
+  const int64_t start = arguments.start.kind == StreamTime::Kind::FromStart ? arguments.start.value : 0;
+  const std::string name = InputName(arguments.sources.back().name);
+  if (SeriesFileName(arguments.output, 1, arguments.count, start, name).empty()) std::abort();
   const int64_t steps = arguments.count - 1;
-  if (steps > 0 && arguments.every > (std::numeric_limits<int64_t>::max() - arguments.start) / steps) return;
-  const int64_t last = arguments.start + steps * arguments.every;
-  if (SeriesFileName(arguments.output, arguments.count, arguments.count, last).empty()) std::abort();
+  if (steps > 0 && every > (std::numeric_limits<int64_t>::max() - start) / steps) return;
+  const int64_t last = start + steps * every;
+  if (SeriesFileName(arguments.output, arguments.count, arguments.count, last, name).empty()) std::abort();
 }
 
 }  // namespace
@@ -53,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> words = Words(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const std::string& word : words) {
     CheckTime(word);
+    CheckStreamTime(word);
     ParseSize(word);
     ParseFrameRate(word);
     ParseCount(word);

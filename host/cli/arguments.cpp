@@ -23,16 +23,30 @@ const std::map<std::string_view, Command> kCommands = {
     {"help", Command::Help},
 };
 
-constexpr std::string_view kSourceOptions[] = {"--input-size", "--fps", "--uyvy"};
+// Long names of options that have a short one.
+const std::map<std::string_view, std::string_view> kAliases = {
+    {"--output", "-o"},
+    {"--no-clobber", "-n"},
+    {"--overwrite", "-y"},
+};
 
-// The options each command takes; every option but --uyvy takes a value.
+const std::set<std::string_view> kFlags = {"--uyvy", "--spread", "--json", "-n", "-y"};
+
+constexpr std::string_view kSourceOptions[] = {"--input-size", "--fps", "--uyvy"};
+constexpr std::string_view kPictureOptions[] = {"--size", "-o", "--quality", "-n", "-y", "--json"};
+
+// The options each command takes; every option but the flags takes a value.
 std::set<std::string_view> OptionsOf(Command command) {
   std::set<std::string_view> options;
-  if (command == Command::Snap) options = {"--at", "--size", "--mode", "-o"};
-  if (command == Command::Series) options = {"--start", "--every", "--count", "--size", "-o"};
+  if (command == Command::Snap) options = {"--at", "--frame", "--mode", "--format"};
+  if (command == Command::Series) options = {"--start", "--frame", "--every", "--count", "--spread"};
+  if (command == Command::Snap || command == Command::Series) {
+    options.insert(std::begin(kPictureOptions), std::end(kPictureOptions));
+  }
   if (command == Command::Snap || command == Command::Series || command == Command::Info) {
     options.insert(std::begin(kSourceOptions), std::end(kSourceOptions));
   }
+  if (command == Command::Info) options.insert("--json");
   return options;
 }
 
@@ -45,6 +59,8 @@ std::string Quoted(std::string_view text) {
 }
 
 const char* kTimeForms = "(use seconds like 12.5, 1:02.5 or 400ms)";
+const char* kStreamTimeForms =
+    "(use seconds like 12.5, 1:02.5 or 400ms, a share like 50%, or -5 for 5 s before the end)";
 
 class Parser {
  public:
@@ -93,9 +109,9 @@ class Parser {
       logGiven_ = true;
       return std::nullopt;
     }
-    if (TakesSource(parsed_.command) && !sourceGiven_) {
-      parsed_.source.name = word;
-      sourceGiven_ = true;
+    // snap and series take any number of inputs, info one.
+    if (TakesSource(parsed_.command) && (inputs_.empty() || parsed_.command != Command::Info)) {
+      inputs_.push_back(word);
       return std::nullopt;
     }
     return ShapeError("unexpected argument " + Quoted(word));
@@ -108,21 +124,21 @@ class Parser {
       name = word.substr(0, equals);
       value = word.substr(equals + 1);
     }
-    if (name == "--output") name = "-o";
+    if (auto alias = kAliases.find(name); alias != kAliases.end()) name = alias->second;
     if (name == "--help" || name == "-h") {
       parsed_ = Arguments{};  // help for any command is the one usage text
       return Done();
     }
     if (!OptionsOf(parsed_.command).contains(name)) {
       bool known = false;
-      for (Command c : {Command::Snap, Command::Series}) known |= OptionsOf(c).contains(name);
+      for (Command c : {Command::Snap, Command::Series, Command::Info}) known |= OptionsOf(c).contains(name);
       if (!known) return ShapeError("unknown option " + Quoted(word));
       return ShapeError(Quoted(name) + " is not an option of " + Quoted(args_[0]));
     }
     if (!seen_.insert(name).second) return ShapeError(Quoted(name) + " is given twice");
-    if (name == "--uyvy") {
-      if (value) return ShapeError("--uyvy takes no value");
-      parsed_.source.uyvy = true;
+    if (kFlags.contains(name)) {
+      if (value) return ShapeError(name + " takes no value");
+      TakeFlag(name);
       return std::nullopt;
     }
     if (!value) {
@@ -132,12 +148,34 @@ class Parser {
     return TakeValue(name, *value);
   }
 
+  void TakeFlag(const std::string& name) {
+    if (name == "--uyvy") uyvy_ = true;
+    if (name == "--spread") parsed_.spread = true;
+    if (name == "--json") parsed_.json = true;
+    if (name == "-n") parsed_.noClobber = true;
+  }
+
   std::optional<ParseResult> TakeValue(const std::string& name, const std::string& value) {
-    if (name == "--at" || name == "--start" || name == "--every") {
+    if (name == "--at" || name == "--start") {
+      std::optional<StreamTime> time = ParseStreamTime(value);
+      if (!time) return ValueError("bad time " + Quoted(value) + " for " + name + " " + kStreamTimeForms);
+      (name == "--at" ? atGiven_ : startGiven_) = *time;
+      return std::nullopt;
+    }
+    if (name == "--frame") {
+      std::optional<int64_t> frame = ParseFrameNumber(value);
+      if (!frame) {
+        return ValueError("bad frame number " + Quoted(value) + " for --frame (a whole number from 0, the " +
+                          "first frame)");
+      }
+      frameGiven_ = StreamTime{StreamTime::Kind::Frame, *frame};
+      return std::nullopt;
+    }
+    if (name == "--every") {
       std::optional<int64_t> time = ParseTime(value);
-      if (!time) return ValueError("bad time " + Quoted(value) + " for " + name + " " + kTimeForms);
-      if (name == "--every" && *time == 0) return ValueError("--every must be longer than 0");
-      (name == "--at" ? parsed_.at : name == "--start" ? startGiven_ : everyGiven_) = *time;
+      if (!time) return ValueError("bad time " + Quoted(value) + " for --every " + kTimeForms);
+      if (*time == 0) return ValueError("--every must be longer than 0");
+      parsed_.every = *time;
       return std::nullopt;
     }
     if (name == "--size" || name == "--input-size") {
@@ -150,7 +188,7 @@ class Parser {
         return ValueError("bad size " + Quoted(value) +
                           " for --input-size (packed YUY2 frames have an even width)");
       }
-      (name == "--size" ? parsed_.size : parsed_.source.inputSize) = *size;
+      (name == "--size" ? parsed_.size : inputSize_) = *size;
       return std::nullopt;
     }
     if (name == "--count") {
@@ -162,11 +200,18 @@ class Parser {
       parsed_.count = *count;
       return std::nullopt;
     }
+    if (name == "--quality") {
+      std::optional<int32_t> quality = ParseQuality(value);
+      if (!quality)
+        return ValueError("bad quality " + Quoted(value) + " for --quality (a whole number from 1 to 100)");
+      parsed_.quality = *quality;
+      return std::nullopt;
+    }
     if (name == "--fps") {
       std::optional<FrameRate> rate = ParseFrameRate(value);
       if (!rate)
         return ValueError("bad frame rate " + Quoted(value) + " for --fps (e.g. 25, 29.97 or 30000/1001)");
-      parsed_.source.fps = *rate;
+      fps_ = *rate;
       return std::nullopt;
     }
     if (name == "--mode") {
@@ -180,6 +225,11 @@ class Parser {
         return ValueError("bad mode " + Quoted(value) + " for --mode (next, keep or pool)");
       return std::nullopt;
     }
+    if (name == "--format") {
+      if (value.empty()) return ValueError("--format needs a picture format's name");
+      parsed_.format = value;
+      return std::nullopt;
+    }
     if (value.empty()) return ValueError("-o needs a file name");
     parsed_.output = value;
     return std::nullopt;
@@ -187,28 +237,90 @@ class Parser {
 
   std::optional<ParseResult> CheckWhole() {
     if (parsed_.command == Command::Log && !logGiven_) return ShapeError("log takes on or off");
-    if (parsed_.command == Command::Series) {
-      if (!startGiven_ || !everyGiven_ || parsed_.count == 0) {
-        return ShapeError("series needs --start, --every and --count");
-      }
-      parsed_.start = *startGiven_;
-      parsed_.every = *everyGiven_;
+    if (std::optional<ParseResult> failed = CheckSources()) return failed;
+    if (parsed_.command == Command::Snap) {
+      if (atGiven_ && frameGiven_) return ShapeError("give --at or --frame, not both");
+      if (atGiven_) parsed_.at = atGiven_;
+      if (frameGiven_) parsed_.at = frameGiven_;
     }
-    const SourceArguments& source = parsed_.source;
-    if (!source.isRaw() && (seen_.contains("--fps") || source.uyvy)) {
+    if (parsed_.command == Command::Series) {
+      if (std::optional<ParseResult> failed = CheckSeriesTimes()) return failed;
+    }
+    if (parsed_.command == Command::Snap || parsed_.command == Command::Series) return CheckOutput();
+    return std::nullopt;
+  }
+
+  std::optional<ParseResult> CheckSources() {
+    if (!inputs_.empty()) parsed_.sources.clear();
+    for (const std::string& input : inputs_) parsed_.sources.push_back({input});
+    for (SourceArguments& source : parsed_.sources) {
+      source.inputSize = inputSize_;
+      source.fps = fps_;
+      source.uyvy = uyvy_;
+    }
+    if (!inputSize_ && (seen_.contains("--fps") || uyvy_)) {
       return ValueError("--fps and --uyvy describe raw frames: give --input-size too");
     }
-    if (source.isRaw() && source.isPattern()) {
-      return ValueError("the test pattern has its own size: --input-size is for raw frame files");
-    }
-    if (parsed_.output.empty()) {
-      if (parsed_.command == Command::Snap) parsed_.output = kDefaultSnapOutput;
-      if (parsed_.command == Command::Series) parsed_.output = kDefaultSeriesOutput;
-    }
-    if (parsed_.command == Command::Series) {
-      if (std::optional<std::string> bad = CheckSeriesPattern(parsed_.output, parsed_.count, parsed_.every)) {
-        return ValueError(*bad);
+    for (const SourceArguments& source : parsed_.sources) {
+      if (source.isRaw() && source.isPattern()) {
+        return ValueError("the test pattern has its own size: --input-size is for raw frame files");
       }
+    }
+    std::set<std::string> names;
+    for (const SourceArguments& source : parsed_.sources) {
+      if (!names.insert(InputName(source.name)).second && parsed_.sources.size() > 1) {
+        return ValueError("two inputs are named " + Quoted(InputName(source.name)) +
+                          ": {name} would give their pictures the same names");
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<ParseResult> CheckSeriesTimes() {
+    if (parsed_.spread) {
+      if (startGiven_ || frameGiven_ || parsed_.every != 0) {
+        return ShapeError(
+            "--spread places the pictures over the whole stream: leave out --start, --frame and "
+            "--every");
+      }
+      if (parsed_.count == 0) return ShapeError("series --spread needs --count");
+      return std::nullopt;
+    }
+    if (startGiven_ && frameGiven_) return ShapeError("give --start or --frame, not both");
+    if (!(startGiven_ || frameGiven_) || parsed_.every == 0 || parsed_.count == 0) {
+      return ShapeError("series needs --start (or --frame), --every and --count, or --count and --spread");
+    }
+    parsed_.start = startGiven_ ? *startGiven_ : *frameGiven_;
+    return std::nullopt;
+  }
+
+  std::optional<ParseResult> CheckOutput() {
+    const bool several = parsed_.sources.size() > 1;
+    const bool series = parsed_.command == Command::Series;
+    if (parsed_.noClobber && seen_.contains("-y")) return ShapeError("give -n or -y, not both");
+    if (parsed_.output.empty()) {
+      parsed_.output = series ? (several ? kDefaultSeriesOutputOfInputs : kDefaultSeriesOutput)
+                              : (several ? kDefaultSnapOutputOfInputs : kDefaultSnapOutput);
+    }
+    if (parsed_.toStandardOutput()) {
+      if (series)
+        return ValueError("-o - writes one picture to the standard output: give a series a name pattern");
+      if (several)
+        return ValueError(
+            "-o - writes one picture to the standard output: give several inputs a name "
+            "with {name}");
+      if (parsed_.json) return ValueError("--json and -o - would both use the standard output");
+      if (parsed_.noClobber) return ValueError("-n keeps existing files: -o - writes no file");
+      if (parsed_.format.empty()) parsed_.format = kDefaultStandardOutputFormat;
+      return std::nullopt;
+    }
+    if (!parsed_.format.empty()) {
+      return ValueError("--format is for -o - (the standard output): a file's name gives its format");
+    }
+    const int32_t count = series ? parsed_.count : 1;
+    const int64_t every = series && !parsed_.spread ? parsed_.every : kUnitsPerSecond;
+    if (std::optional<std::string> bad = CheckSeriesPattern(parsed_.output, count, every, several)) {
+      return ValueError(*bad);
     }
     return std::nullopt;
   }
@@ -217,10 +329,14 @@ class Parser {
   size_t next_ = 0;
   Arguments parsed_;
   std::set<std::string> seen_;
-  bool sourceGiven_ = false;
   bool logGiven_ = false;
-  std::optional<int64_t> startGiven_;
-  std::optional<int64_t> everyGiven_;
+  std::vector<std::string> inputs_;
+  std::optional<PictureSize> inputSize_;
+  FrameRate fps_;
+  bool uyvy_ = false;
+  std::optional<StreamTime> atGiven_;
+  std::optional<StreamTime> startGiven_;
+  std::optional<StreamTime> frameGiven_;
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/stream_time.h"
+
 namespace znsshot::cli {
 
 enum class Command { Help, Snap, Series, Info, Register, Unregister, Filters, Log };
@@ -39,19 +41,31 @@ struct SourceArguments {
 
 constexpr const char* kDefaultSnapOutput = "snapshot.bmp";
 constexpr const char* kDefaultSeriesOutput = "series-{index}.bmp";
+// With several inputs each input's pictures carry its name.
+constexpr const char* kDefaultSnapOutputOfInputs = "{name}.bmp";
+constexpr const char* kDefaultSeriesOutputOfInputs = "{name}-{index}.bmp";
+constexpr const char* kStandardOutput = "-";
+constexpr const char* kDefaultStandardOutputFormat = "png";
 
 struct Arguments {
   Command command = Command::Help;
-  SourceArguments source;
-  std::optional<int64_t> at;        // snap: media time in 100 ns units
+  // One per input, in the order given, each with the raw frame options; the test pattern when none.
+  std::vector<SourceArguments> sources = {SourceArguments{}};
+  std::optional<StreamTime> at;     // snap: --at or --frame
   std::optional<PictureSize> size;  // picture size; the source's own when absent
   SnapMode mode = SnapMode::Pool;
-  std::string output;  // snap: a file name; series: a name pattern
-  int64_t start = 0;   // series, 100 ns units
-  int64_t every = 0;   // series, 100 ns units, positive
-  int32_t count = 0;   // series, positive
-  bool logOn = false;  // log on|off
+  std::string output;      // snap and series: a name pattern; kStandardOutput: the standard output (snap)
+  std::string format;      // the picture format's name for the standard output (--format), "" otherwise
+  int32_t quality = 0;     // --quality, 1 to 100; 0: the format's default
+  bool noClobber = false;  // -n: existing files are kept
+  bool json = false;       // --json: one JSON object per picture (per input for info) on standard output
+  StreamTime start;        // series: --start or --frame
+  int64_t every = 0;       // series, 100 ns units, positive; 0 with spread
+  int32_t count = 0;       // series, positive
+  bool spread = false;     // series: count pictures spread over the whole stream
+  bool logOn = false;      // log on|off
   bool operator==(const Arguments&) const = default;
+  bool toStandardOutput() const { return output == kStandardOutput; }
 };
 
 // A parse either gives arguments or a one-line error; a user fault is exit code 2, and the

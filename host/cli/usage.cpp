@@ -5,21 +5,47 @@ namespace znsshot::cli {
 
 std::string UsageText() {
   return R"(usage:
-  znsshot snap   [SOURCE] [--at TIME] [--size WxH] [--mode next|keep|pool] [-o FILE]
-  znsshot series [SOURCE] --start TIME --every TIME --count N [--size WxH] [-o PATTERN]
-  znsshot info   [SOURCE]
+  znsshot snap   [SOURCE...] [--at TIME | --frame N] [--mode next|keep|pool] [--size WxH] [OUTPUT]
+  znsshot series [SOURCE...] (--start TIME | --frame N) --every TIME --count N [--size WxH] [OUTPUT]
+  znsshot series [SOURCE...] --count N --spread [--size WxH] [OUTPUT]
+  znsshot info   [SOURCE] [--json]
   znsshot register | unregister | filters
   znsshot log on|off
 
-SOURCE   pattern (the default: a moving 640x480 test pattern, 30 frames per second, 10 s),
-         FILE --input-size WxH [--fps F] [--uyvy]   raw packed YUY2 (or UYVY) frames, F default 30,
-         or a video file FFmpeg can decode (Linux).
-TIME     seconds: 12, 12.5, 12.5s; minutes and hours: 1:02.5, 1:00:02.5; milliseconds: 400ms.
---mode   next: the next frame after --at; keep: the kept frame at --at; pool (default): the frame
-         whose interval holds --at.
-FILE     .bmp or .png; default snapshot.bmp.
-PATTERN  a file name with {index} (from 1, zero-padded), {ms} (catch time in milliseconds) or
-         {rt} (catch time in 100 ns units); default series-{index}.bmp.
+SOURCE    pattern (the default: a moving 640x480 test pattern, 30 frames per second, 10 s long),
+          FILE --input-size WxH [--fps F] [--uyvy]   raw packed YUY2 (or UYVY) frames, F default 30,
+          or a video file FFmpeg can decode (Linux). Several sources are taken one after the other;
+          one that fails is reported and the rest go on.
+TIME      counts from the stream's first frame: 12, 12.5, 12.5s, 400ms, 1:02.5 or 1:00:02.5; a share
+          of the stream's length: 50%; before its end: -5 or -0:05 (5 s before the end). Times are
+          exact to 100 ns.
+--frame   the Nth frame from 0, counting the frames as they are decoded from the start.
+--mode    which frame the filter hands out, and how it gets it:
+            pool (default)  the frame showing at the time (the one whose interval holds it), from the
+                            filter's history of recent frames;
+            keep            the last frame the filter kept up to the time (every frame is kept);
+            next            the next frame to reach the filter once the stream stands at the time.
+          All three give the same picture on an ordinary file; they differ in what they exercise.
+--size    the picture's size, box-scaled; default the video's own, up to 16384x16384.
+--spread  N pictures spread over the whole stream, in the middles of N equal parts.
+
+OUTPUT    -o NAME   the picture's file; its extension gives the format: .bmp, .png, .jpg (.jpeg)
+                    or .webp. Placeholders: {name} (the source's file name without folder and
+                    extension), {index} (the picture's number from 1, zero-padded), {ms} (its time in
+                    milliseconds), {rt} (in 100 ns units). Default snapshot.bmp (snap) and
+                    series-{index}.bmp (series); with several sources {name}.bmp and
+                    {name}-{index}.bmp, and a name without {name} is refused.
+          -o -      snap only: the picture to the standard output (a pipe or a file, not a terminal),
+                    in --format bmp|png|jpg|webp (default png).
+          --quality Q   1 to 100 for .jpg (default 90) and .webp (default 80).
+          -n, --no-clobber   keep a file that exists and report it as skipped; -y, --overwrite (the
+                    default) replaces it whole. A failed write leaves no partial file and loses no
+                    old one.
+          --json    one JSON line per picture written on the standard output (path, time asked,
+                    frame_start and frame_end of the frame the filter saw, width, height, mode; times
+                    in seconds); the "wrote" lines go to the standard error then.
+Exit codes: 0 done (skipped files included), 1 the work failed (with several sources: any of them),
+2 a fault in the command line or its values (a time past the end of the stream included).
 )";
 }
 

@@ -2,10 +2,8 @@
 #include "host/cli/value_text.h"
 
 namespace znsshot::cli {
-namespace {
 
-// A whole number of at most `limit`; no sign, no leading "+", no spaces.
-std::optional<int64_t> ParseBounded(std::string_view digits, int64_t limit) {
+std::optional<int64_t> ParseWholeNumber(std::string_view digits, int64_t limit) {
   if (digits.empty()) return std::nullopt;
   int64_t value = 0;
   for (char c : digits) {
@@ -16,13 +14,11 @@ std::optional<int64_t> ParseBounded(std::string_view digits, int64_t limit) {
   return value;
 }
 
-}  // namespace
-
 std::optional<PictureSize> ParseSize(std::string_view text) {
   size_t x = text.find_first_of("xX");
   if (x == std::string_view::npos) return std::nullopt;
-  std::optional<int64_t> width = ParseBounded(text.substr(0, x), kMaxPictureSide);
-  std::optional<int64_t> height = ParseBounded(text.substr(x + 1), kMaxPictureSide);
+  std::optional<int64_t> width = ParseWholeNumber(text.substr(0, x), kMaxPictureSide);
+  std::optional<int64_t> height = ParseWholeNumber(text.substr(x + 1), kMaxPictureSide);
   if (!width || !height || *width == 0 || *height == 0) return std::nullopt;
   return PictureSize{static_cast<int32_t>(*width), static_cast<int32_t>(*height)};
 }
@@ -33,21 +29,21 @@ std::optional<FrameRate> ParseFrameRate(std::string_view text) {
   size_t slash = text.find('/');
   size_t point = text.find('.');
   if (slash != std::string_view::npos) {
-    std::optional<int64_t> numerator = ParseBounded(text.substr(0, slash), kLimit);
-    std::optional<int64_t> denominator = ParseBounded(text.substr(slash + 1), kLimit);
+    std::optional<int64_t> numerator = ParseWholeNumber(text.substr(0, slash), kLimit);
+    std::optional<int64_t> denominator = ParseWholeNumber(text.substr(slash + 1), kLimit);
     if (!numerator || !denominator) return std::nullopt;
     rate = {*numerator, *denominator};
   } else if (point != std::string_view::npos) {
     std::string_view fraction = text.substr(point + 1);
     if (fraction.size() > 6) return std::nullopt;
     std::string digits = std::string(text.substr(0, point)) + std::string(fraction);
-    std::optional<int64_t> numerator = ParseBounded(digits, kLimit);
+    std::optional<int64_t> numerator = ParseWholeNumber(digits, kLimit);
     if (!numerator || point == 0 || fraction.empty()) return std::nullopt;
     int64_t denominator = 1;
     for (size_t i = 0; i < fraction.size(); ++i) denominator *= 10;
     rate = {*numerator, denominator};
   } else {
-    std::optional<int64_t> whole = ParseBounded(text, kLimit);
+    std::optional<int64_t> whole = ParseWholeNumber(text, kLimit);
     if (!whole) return std::nullopt;
     rate = {*whole, 1};
   }
@@ -58,9 +54,15 @@ std::optional<FrameRate> ParseFrameRate(std::string_view text) {
 }
 
 std::optional<int32_t> ParseCount(std::string_view text) {
-  std::optional<int64_t> count = ParseBounded(text, kMaxSeriesCount);
+  std::optional<int64_t> count = ParseWholeNumber(text, kMaxSeriesCount);
   if (!count || *count == 0) return std::nullopt;
   return static_cast<int32_t>(*count);
+}
+
+std::optional<int32_t> ParseQuality(std::string_view text) {
+  std::optional<int64_t> quality = ParseWholeNumber(text, 100);
+  if (!quality || *quality == 0) return std::nullopt;
+  return static_cast<int32_t>(*quality);
 }
 
 }  // namespace znsshot::cli

@@ -12,6 +12,9 @@ namespace znsshot::cli {
 constexpr int32_t kMaxPictureSide = 16384;
 constexpr int32_t kMaxSeriesCount = 100000;
 
+// A whole number from 0 to limit (below 2^62); no sign, no leading "+", no spaces.
+std::optional<int64_t> ParseWholeNumber(std::string_view digits, int64_t limit);
+
 // "WxH" (or "WXH"), each side a whole number from 1 to kMaxPictureSide.
 std::optional<PictureSize> ParseSize(std::string_view text);
 
@@ -20,5 +23,8 @@ std::optional<FrameRate> ParseFrameRate(std::string_view text);
 
 // A whole number from 1 to kMaxSeriesCount.
 std::optional<int32_t> ParseCount(std::string_view text);
+
+// A picture quality: a whole number from 1 to 100.
+std::optional<int32_t> ParseQuality(std::string_view text);
 
 }  // namespace znsshot::cli

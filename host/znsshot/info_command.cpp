@@ -42,7 +42,7 @@ std::string AcceptedType(IBaseFilter* filter) {
 int RunInfo(const cli::Arguments& arguments) {
   std::string error;
   Session session;
-  if (!session.Open(arguments.source, &error)) return Fail(error);
+  if (!session.Open(arguments.sources.front(), &error)) return Fail(error);
   if (!session.Connect(&error)) return Fail(error);
   const SourceFacts& facts = session.facts();
   std::printf("source:         %s\n", facts.description.c_str());

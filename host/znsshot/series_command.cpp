@@ -2,13 +2,14 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "host/cli/series_names.h"
 #include "host/cli/time_text.h"
-#include "host/image/picture_file.h"
 #include "host/znsshot/commands.h"
 #include "host/znsshot/interrupts.h"
+#include "host/znsshot/picture_target.h"
 #include "host/znsshot/picture_writer.h"
 #include "host/znsshot/result_text.h"
 #include "host/znsshot/session.h"
@@ -23,12 +24,20 @@ namespace {
 // Pictures made but not yet written; a few let the stream run ahead of a slow disk.
 constexpr size_t kQueuedPictures = 4;
 
+// The catch times of a series: count pictures from start, every `every` units.
+struct SeriesTimes {
+  int64_t start = 0;
+  int64_t every = 0;
+  int32_t count = 0;
+};
+
 // The callbacks of one series. They arrive on the streaming thread, which only names each picture
 // and hands it to the writer: files and the terminal are the writer's thread's.
 class SeriesPictures {
  public:
-  SeriesPictures(const cli::Arguments& arguments, IZNSShot3* control, PictureWriter* writer)
-      : m_arguments(arguments), m_control(control), m_writer(writer) {}
+  SeriesPictures(const cli::Arguments& arguments, const SeriesTimes& times, IZNSShot3* control,
+                 PictureWriter* writer)
+      : m_arguments(arguments), m_times(times), m_control(control), m_writer(writer) {}
 
   void Take(BITMAP* picture, REFERENCE_TIME catchTime) {
     int32_t index = 0;
@@ -46,7 +55,8 @@ class SeriesPictures {
            " could not be made: the filter had no frame for it");
       return;
     }
-    const std::string file = cli::SeriesFileName(m_arguments.output, index, m_arguments.count, catchTime);
+    const std::string file = cli::SeriesFileName(m_arguments.output, index, m_arguments.count, catchTime,
+                                                 cli::InputName(m_arguments.sources.front().name));
     if (!m_writer->Queue(*picture, file, catchTime)) Stop(m_writer->Error());
   }
 
@@ -65,7 +75,7 @@ class SeriesPictures {
     std::lock_guard lock(m_lock);
     if (m_calls >= m_arguments.count) return "the end of the stream after the last picture";
     return "picture " + std::to_string(m_calls + 1) + " of " + std::to_string(m_arguments.count) + " at " +
-           cli::FormatTime(m_arguments.start + m_calls * m_arguments.every);
+           cli::FormatTime(m_times.start + m_calls * m_times.every);
   }
 
  private:
@@ -80,6 +90,7 @@ class SeriesPictures {
   }
 
   const cli::Arguments& m_arguments;
+  const SeriesTimes m_times;
   IZNSShot3* const m_control;
   PictureWriter* const m_writer;
   std::mutex m_lock;
@@ -102,13 +113,39 @@ struct SeriesRegistration {
   ~SeriesRegistration() { g_series = nullptr; }
 };
 
+// The series' times in the stream: from --start (or --frame) every --every, or with --spread the
+// middles of count equal stretches of the whole stream, (i + 0.5) x length / count. Nullopt with a
+// one-line reason when the stream has no such times.
+std::optional<SeriesTimes> PlanSeries(const cli::Arguments& arguments, const SourceFacts& facts,
+                                      std::string* error) {
+  SeriesTimes times{0, arguments.every, arguments.count};
+  if (arguments.spread) {
+    if (facts.duration <= 0) {
+      *error = "the stream does not say how long it is, so --spread has nothing to spread over";
+      return std::nullopt;
+    }
+    // Whole units: a catch time is at most count - 1 units (100 ns each) before its exact middle.
+    times.every = facts.duration / arguments.count;
+    times.start = facts.duration / (2 * int64_t{arguments.count});
+    if (times.every == 0) {
+      *error = "the stream is too short for " + std::to_string(arguments.count) + " pictures";
+      return std::nullopt;
+    }
+    return times;
+  }
+  std::optional<int64_t> start = ResolveTime(arguments.start, arguments.sources.front(), facts, error);
+  if (!start) return std::nullopt;
+  times.start = *start;
+  return times;
+}
+
 // The last catch time, or nullopt when it does not fit the time type.
-std::optional<int64_t> LastCatchTime(const cli::Arguments& arguments) {
-  const int64_t steps = arguments.count - 1;
-  if (steps > 0 && arguments.every > (std::numeric_limits<int64_t>::max() - arguments.start) / steps) {
+std::optional<int64_t> LastCatchTime(const SeriesTimes& times) {
+  const int64_t steps = times.count - 1;
+  if (steps > 0 && times.every > (std::numeric_limits<int64_t>::max() - times.start) / steps) {
     return std::nullopt;
   }
-  return arguments.start + steps * arguments.every;
+  return times.start + steps * times.every;
 }
 
 std::string WrittenCount(size_t written, int32_t count) {
@@ -120,14 +157,20 @@ std::string WrittenCount(size_t written, int32_t count) {
 // terminal stands in for those lines when they go to a file or a pipe.
 class SeriesAnnouncer {
  public:
-  SeriesAnnouncer(const cli::Arguments& arguments, const cli::PictureSize& size)
+  SeriesAnnouncer(const cli::Arguments& arguments, const cli::PictureSize& size,
+                  const std::set<std::string>* kept)
       : m_count(arguments.count),
         m_size(size),
+        m_kept(kept),
         m_progress(StandardErrorIsTerminal() && !StandardOutputIsTerminal()) {}
 
   void operator()(const PictureWriter::Written& written, size_t done) {
-    std::printf("wrote %s: %dx%d, caught at %s\n", written.file.c_str(), m_size.width, m_size.height,
-                cli::FormatTime(written.catchTime).c_str());
+    if (m_kept->contains(written.file)) {
+      std::printf("skipped %s: it exists already\n", written.file.c_str());
+    } else {
+      std::printf("wrote %s: %dx%d, caught at %s\n", written.file.c_str(), m_size.width, m_size.height,
+                  cli::FormatTime(written.catchTime).c_str());
+    }
     std::fflush(stdout);
     if (m_progress) {
       std::fprintf(stderr, "\rseries: %zu of %d written, last %s", done, m_count, written.file.c_str());
@@ -143,6 +186,7 @@ class SeriesAnnouncer {
  private:
   const int32_t m_count;
   const cli::PictureSize m_size;
+  const std::set<std::string>* const m_kept;
   const bool m_progress;
   bool m_shown = false;
 };
@@ -150,12 +194,17 @@ class SeriesAnnouncer {
 }  // namespace
 
 int RunSeries(const cli::Arguments& arguments) {
-  const std::string firstFile = cli::SeriesFileName(arguments.output, 1, arguments.count, arguments.start);
-  if (std::optional<std::string> bad = image::CheckPictureFileName(firstFile)) return Fail(*bad, kExitUsage);
+  const cli::SourceArguments& source = arguments.sources.front();
+  const std::string firstFile =
+      cli::SeriesFileName(arguments.output, 1, arguments.count, 0, cli::InputName(source.name));
+  if (std::optional<std::string> bad = CheckPictureTarget(arguments, firstFile))
+    return Fail(*bad, kExitUsage);
   std::string error;
   Session session;
-  if (!session.Open(arguments.source, &error)) return Fail(error);
-  const std::optional<int64_t> last = LastCatchTime(arguments);
+  if (!session.Open(source, &error)) return Fail(error);
+  const std::optional<SeriesTimes> times = PlanSeries(arguments, session.facts(), &error);
+  if (!times) return Fail(error, kExitUsage);
+  const std::optional<int64_t> last = LastCatchTime(*times);
   const std::optional<std::string> late =
       last ? CheckTimeInStream(session.facts(), *last) : std::optional<std::string>("the series is too long");
   if (late) return Fail("the series' last picture: " + *late, kExitUsage);
@@ -167,17 +216,24 @@ int RunSeries(const cli::Arguments& arguments) {
   if (!control) return Fail("the filter has no IZNSShot3: " + DescribeResult(E_NOINTERFACE));
   // Pictures are made from the frame each catch copies; without the option they are not.
   control->SetSnapShotKeepBuffer(TRUE);
-  HRESULT hr = session.playback().SetPositions(arguments.start, StopAfter(session.facts(), *last));
-  if (FAILED(hr))
-    return Fail("cannot seek to " + cli::FormatTime(arguments.start) + ": " + DescribeResult(hr));
+  HRESULT hr = session.playback().SetPositions(times->start, StopAfter(session.facts(), *last));
+  if (FAILED(hr)) return Fail("cannot seek to " + cli::FormatTime(times->start) + ": " + DescribeResult(hr));
 
   InterruptCatch interrupts;
-  SeriesAnnouncer announcer(arguments, size);
-  PictureWriter writer(kQueuedPictures, image::WritePictureFile, std::ref(announcer));
-  SeriesPictures series(arguments, control.Get(), &writer);
+  std::set<std::string> kept;  // -n: files that were there already; the writer's thread's alone
+  SeriesAnnouncer announcer(arguments, size, &kept);
+  PictureWriter writer(
+      kQueuedPictures,
+      [&](const BITMAP& picture, const std::string& file, std::string* error) {
+        const image::FileOutcome outcome = WritePicture(arguments, picture, file, error);
+        if (outcome == image::FileOutcome::Kept) kept.insert(file);
+        return outcome != image::FileOutcome::Failed;
+      },
+      std::ref(announcer));
+  SeriesPictures series(arguments, *times, control.Get(), &writer);
   SeriesRegistration registration(&series);
-  hr = control->SnapShotContinue(OnSeriesPicture, arguments.start, arguments.count, arguments.every,
-                                 kSeriesContext, size.width, size.height);
+  hr = control->SnapShotContinue(OnSeriesPicture, times->start, times->count, times->every, kSeriesContext,
+                                 size.width, size.height);
   if (FAILED(hr)) return Fail("the filter refused the series: " + DescribeResult(hr));
   hr = session.playback().Run();
   const StreamWatch watch([&] { return session.frames().FramesMade() + writer.Progress(); });
@@ -220,7 +276,7 @@ int RunSeries(const cli::Arguments& arguments) {
     return Fail("the stream ended early: " + WrittenCount(written, arguments.count));
   }
   std::printf("series: %d pictures from %s every %s\n", arguments.count,
-              cli::FormatTime(arguments.start).c_str(), cli::FormatTime(arguments.every).c_str());
+              cli::FormatTime(times->start).c_str(), cli::FormatTime(times->every).c_str());
   return 0;
 }
 

@@ -37,7 +37,8 @@ bool Session::Connect(std::string* error) {
   // every sample that long. Our samples end where the next frame starts, whatever the frame rate.
   ComPtr<IZNSShotSetting> setting = Interface<IZNSShotSetting>(IID_IZNSShotSetting);
   REFERENCE_TIME stampedStops = 0;
-  const HRESULT hr = setting ? setting->SetConfig(ZNSSHOT_CONFIG_FRAME_DURATION, &stampedStops) : E_NOINTERFACE;
+  const HRESULT hr =
+      setting ? setting->SetConfig(ZNSSHOT_CONFIG_FRAME_DURATION, &stampedStops) : E_NOINTERFACE;
   if (FAILED(hr)) {
     *error = "the filter does not take the samples' own stop times: " + DescribeResult(hr);
     return false;

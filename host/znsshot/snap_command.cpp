@@ -4,11 +4,12 @@
 #include <functional>
 #include <thread>
 
+#include "host/cli/series_names.h"
 #include "host/cli/time_text.h"
-#include "host/image/picture_file.h"
 #include "host/znsshot/commands.h"
 #include "host/znsshot/interrupts.h"
 #include "host/znsshot/picture_buffer.h"
+#include "host/znsshot/picture_target.h"
 #include "host/znsshot/result_text.h"
 #include "host/znsshot/session.h"
 #include "host/znsshot/stream_watch.h"
@@ -125,15 +126,27 @@ HRESULT SnapAfterStream(Session& session, SnapMode mode, int64_t at, PictureBuff
 }  // namespace
 
 int RunSnap(const cli::Arguments& arguments) {
-  if (std::optional<std::string> bad = image::CheckPictureFileName(arguments.output)) {
+  const cli::SourceArguments& source = arguments.sources.front();
+  const std::string inputName = cli::InputName(source.name);
+  if (std::optional<std::string> bad =
+          CheckPictureTarget(arguments, cli::SeriesFileName(arguments.output, 1, 1, 0, inputName))) {
     return Fail(*bad, kExitUsage);
   }
   std::string error;
   Session session;
-  if (!session.Open(arguments.source, &error)) return Fail(error);
-  const int64_t at = arguments.at.value_or(0);
+  if (!session.Open(source, &error)) return Fail(error);
+  const std::optional<int64_t> resolved =
+      ResolveTime(arguments.at.value_or(cli::StreamTime::At(0)), source, session.facts(), &error);
+  if (!resolved) return Fail(error, kExitUsage);
+  const int64_t at = *resolved;
   if (std::optional<std::string> late = CheckTimeInStream(session.facts(), at))
     return Fail(*late, kExitUsage);
+  const std::string file = cli::SeriesFileName(arguments.output, 1, 1, at, inputName);
+  // A file that is to be kept needs no picture.
+  if (arguments.noClobber && image::NameIsTaken(file)) {
+    std::printf("skipped %s: it exists already\n", file.c_str());
+    return 0;
+  }
   const cli::PictureSize size =
       arguments.size.value_or(cli::PictureSize{session.facts().width, session.facts().height});
   if (!session.Connect(&error)) return Fail(error);
@@ -152,9 +165,14 @@ int RunSnap(const cli::Arguments& arguments) {
     return Fail(std::string("no picture in ") + ModeName(mode) + " mode at " + cli::FormatTime(at) + ": " +
                 SnapFailure(mode, hr));
   }
-  if (!image::WritePictureFile(picture.record, arguments.output, &error)) return Fail(error);
-  std::printf("wrote %s: %dx%d, %s mode, at %s\n", arguments.output.c_str(), size.width, size.height,
-              ModeName(mode), cli::FormatTime(at).c_str());
+  const image::FileOutcome outcome = WritePicture(arguments, picture.record, file, &error);
+  if (outcome == image::FileOutcome::Failed) return Fail(error);
+  if (outcome == image::FileOutcome::Kept) {
+    std::printf("skipped %s: it exists already\n", file.c_str());
+  } else if (!arguments.toStandardOutput()) {
+    std::printf("wrote %s: %dx%d, %s mode, at %s\n", file.c_str(), size.width, size.height, ModeName(mode),
+                cli::FormatTime(at).c_str());
+  }
   std::fflush(stdout);
   if (Interrupted()) return Fail("interrupted after the picture was written", InterruptExitCode());
   return 0;

@@ -2,8 +2,10 @@
 #include "host/znsshot/stream_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/cli/time_text.h"
+#include "host/sources/open_source.h"
 
 namespace znsshot::host {
 
@@ -11,6 +13,37 @@ std::optional<std::string> CheckTimeInStream(const SourceFacts& facts, int64_t t
   if (facts.duration <= 0 || time < facts.duration) return std::nullopt;
   return "time " + cli::FormatTime(time) + " is past the end of the stream (" +
          cli::FormatTime(facts.duration) + ")";
+}
+
+namespace {
+
+// The start of frame `number`, counted from 0 as the frames are decoded from the stream's start.
+std::optional<int64_t> FrameStart(int64_t number, const cli::SourceArguments& arguments, std::string* error) {
+  std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments, error);
+  if (!source) return std::nullopt;
+  std::vector<uint8_t> frame(source->FrameBytes());
+  for (int64_t counted = 0;; ++counted) {
+    sources::SourceFrame read;
+    switch (source->ReadNextFrame(frame.data(), frame.size(), &read, error)) {
+      case sources::ReadResult::Failed:
+        return std::nullopt;
+      case sources::ReadResult::End:
+        *error = "frame " + std::to_string(number) + " is past the end of the stream (" +
+                 std::to_string(counted) + " frames)";
+        return std::nullopt;
+      case sources::ReadResult::Frame:
+        if (counted == number) return read.start;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<int64_t> ResolveTime(const cli::StreamTime& time, const cli::SourceArguments& source,
+                                   const SourceFacts& facts, std::string* error) {
+  if (time.kind == cli::StreamTime::Kind::Frame) return FrameStart(time.value, source, error);
+  return cli::ResolveStreamTime(time, facts.duration, error);
 }
 
 REFERENCE_TIME StopAfter(const SourceFacts& facts, int64_t last) {

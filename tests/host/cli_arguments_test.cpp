@@ -25,7 +25,7 @@ Arguments Series(int64_t start, int64_t every, int32_t count) {
   Arguments a;
   a.command = Command::Series;
   a.output = kDefaultSeriesOutput;
-  a.start = start;
+  a.start = StreamTime::At(start);
   a.every = every;
   a.count = count;
   return a;
@@ -52,7 +52,7 @@ TEST(CliArguments, AcceptedCommandLines) {
       {{"snap", "pattern", "--at", "12.5", "--size", "320x240", "--mode", "next", "-o", "a.png"},
        With(Snap(),
             [](Arguments& a) {
-              a.at = 125'000'000;
+              a.at = StreamTime::At(125'000'000);
               a.size = PictureSize{320, 240};
               a.mode = SnapMode::Next;
               a.output = "a.png";
@@ -61,42 +61,99 @@ TEST(CliArguments, AcceptedCommandLines) {
        With(Snap(),
             [](Arguments& a) {
               a.mode = SnapMode::Keep;
-              a.at = 625'000'000;
+              a.at = StreamTime::At(625'000'000);
               a.output = "x.bmp";
             })},
       {{"snap", "clip.yuv", "--input-size", "640x480", "--fps", "25", "--uyvy"},
        With(Snap(),
             [](Arguments& a) {
-              a.source.name = "clip.yuv";
-              a.source.inputSize = PictureSize{640, 480};
-              a.source.fps = {25, 1};
-              a.source.uyvy = true;
+              a.sources[0].name = "clip.yuv";
+              a.sources[0].inputSize = PictureSize{640, 480};
+              a.sources[0].fps = {25, 1};
+              a.sources[0].uyvy = true;
             })},
       {{"snap", "--input-size", "2x2", "frames.raw"},
        With(Snap(),
             [](Arguments& a) {
-              a.source.name = "frames.raw";
-              a.source.inputSize = PictureSize{2, 2};
+              a.sources[0].name = "frames.raw";
+              a.sources[0].inputSize = PictureSize{2, 2};
             })},
       {{"snap", "movie.mkv", "--at", "50:00"},
        With(Snap(),
             [](Arguments& a) {
-              a.source.name = "movie.mkv";
-              a.at = 30'000'000'000;
+              a.sources[0].name = "movie.mkv";
+              a.at = StreamTime::At(30'000'000'000);
             })},
       {{"series", "--start", "1", "--every", "400ms", "--count", "5"}, Series(10'000'000, 4'000'000, 5)},
       {{"series", "movie.mkv", "--count", "3", "--every", "2s", "--start", "0", "-o", "s-{ms}.png", "--size",
         "64x48"},
        With(Series(0, 20'000'000, 3),
             [](Arguments& a) {
-              a.source.name = "movie.mkv";
+              a.sources[0].name = "movie.mkv";
               a.output = "s-{ms}.png";
               a.size = PictureSize{64, 48};
             })},
       {{"series", "--start", "0", "--every", "1", "--count", "1", "-o", "one.bmp"},
        With(Series(0, 10'000'000, 1), [](Arguments& a) { a.output = "one.bmp"; })},
+      {{"snap", "--at", "50%", "--quality", "75", "-o", "a.jpg", "--json", "--no-clobber"},
+       With(Snap(),
+            [](Arguments& a) {
+              a.at = StreamTime{StreamTime::Kind::Share, 500'000};
+              a.quality = 75;
+              a.output = "a.jpg";
+              a.json = true;
+              a.noClobber = true;
+            })},
+      {{"snap", "--at", "-0:05", "-o", "-", "-y"},
+       With(Snap(),
+            [](Arguments& a) {
+              a.at = StreamTime{StreamTime::Kind::BeforeEnd, 50'000'000};
+              a.output = "-";
+              a.format = "png";
+            })},
+      {{"snap", "--frame", "12", "-o", "-", "--format", "jpeg"},
+       With(Snap(),
+            [](Arguments& a) {
+              a.at = StreamTime{StreamTime::Kind::Frame, 12};
+              a.output = "-";
+              a.format = "jpeg";
+            })},
+      {{"snap", "a.mkv", "dir/b.mkv", "--at", "10", "-o", "{name}-{ms}.png", "-n"},
+       With(Snap(),
+            [](Arguments& a) {
+              a.sources = {{"a.mkv"}, {"dir/b.mkv"}};
+              a.at = StreamTime::At(100'000'000);
+              a.output = "{name}-{ms}.png";
+              a.noClobber = true;
+            })},
+      {{"snap", "a.yuv", "--input-size", "4x2", "b.yuv"},
+       With(Snap(),
+            [](Arguments& a) {
+              a.sources = {{"a.yuv", PictureSize{4, 2}}, {"b.yuv", PictureSize{4, 2}}};
+              a.output = kDefaultSnapOutputOfInputs;
+            })},
+      {{"series", "--count", "4", "--spread", "--json"},
+       With(Series(0, 0, 4),
+            [](Arguments& a) {
+              a.spread = true;
+              a.json = true;
+            })},
+      {{"series", "--frame", "30", "--every", "1", "--count", "2", "x.mkv", "y.mkv"},
+       With(Series(0, 10'000'000, 2),
+            [](Arguments& a) {
+              a.start = StreamTime{StreamTime::Kind::Frame, 30};
+              a.sources = {{"x.mkv"}, {"y.mkv"}};
+              a.output = kDefaultSeriesOutputOfInputs;
+            })},
+      {{"series", "--start", "-5", "--every", "1", "--count", "2"},
+       With(Series(0, 10'000'000, 2),
+            [](Arguments& a) {
+              a.start = StreamTime{StreamTime::Kind::BeforeEnd, 50'000'000};
+            })},
       {{"info"}, Plain(Command::Info)},
-      {{"info", "movie.mkv"}, With(Plain(Command::Info), [](Arguments& a) { a.source.name = "movie.mkv"; })},
+      {{"info", "--json"}, With(Plain(Command::Info), [](Arguments& a) { a.json = true; })},
+      {{"info", "movie.mkv"},
+       With(Plain(Command::Info), [](Arguments& a) { a.sources[0].name = "movie.mkv"; })},
       {{"register"}, Plain(Command::Register)},
       {{"unregister"}, Plain(Command::Unregister)},
       {{"filters"}, Plain(Command::Filters)},
@@ -130,17 +187,72 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
       {{"snap", "--every", "1"}, "'--every' is not an option of 'snap'", true},
       {{"info", "--at", "1"}, "'--at' is not an option of 'info'", true},
       {{"register", "--uyvy"}, "'--uyvy' is not an option of 'register'", true},
-      {{"snap", "a.yuv", "b.yuv"}, "unexpected argument 'b.yuv'", true},
+      {{"info", "a.yuv", "b.yuv"}, "unexpected argument 'b.yuv'", true},
       {{"filters", "all"}, "unexpected argument 'all'", true},
       {{"snap", "--at"}, "'--at' needs a value", true},
       {{"snap", "--at", "1", "--at", "2"}, "'--at' is given twice", true},
       {{"snap", "--uyvy=yes", "--input-size", "2x2", "f"}, "--uyvy takes no value", true},
+      {{"snap", "--json=1"}, "--json takes no value", true},
+      {{"snap", "--at", "1", "--frame", "3"}, "give --at or --frame, not both", true},
+      {{"snap", "-n", "--overwrite"}, "give -n or -y, not both", true},
+      {{"info", "--quality", "5"}, "'--quality' is not an option of 'info'", true},
+      {{"series", "--format", "png"}, "'--format' is not an option of 'series'", true},
       {{"log"}, "log takes on or off", true},
       {{"log", "maybe"}, "log takes on or off, not 'maybe'", true},
-      {{"series", "--start", "0", "--every", "1"}, "series needs --start, --every and --count", true},
-      {{"snap", "--at", "12,5"}, "bad time '12,5' for --at (use seconds like 12.5, 1:02.5 or 400ms)", false},
-      {{"series", "--start", "-1", "--every", "1", "--count", "2"},
-       "bad time '-1' for --start (use seconds like 12.5, 1:02.5 or 400ms)",
+      {{"series", "--start", "0", "--every", "1"},
+       "series needs --start (or --frame), --every and --count, or --count and --spread",
+       true},
+      {{"series", "--frame", "0", "--start", "1", "--every", "1", "--count", "2"},
+       "give --start or --frame, not both",
+       true},
+      {{"series", "--spread"}, "series --spread needs --count", true},
+      {{"series", "--spread", "--count", "3", "--every", "1"},
+       "--spread places the pictures over the whole stream: leave out --start, --frame and --every",
+       true},
+      {{"snap", "--at", "12,5"},
+       "bad time '12,5' for --at (use seconds like 12.5, 1:02.5 or 400ms, a share like 50%, or -5 for 5 s "
+       "before the end)",
+       false},
+      {{"series", "--start", "101%", "--every", "1", "--count", "2"},
+       "bad time '101%' for --start (use seconds like 12.5, 1:02.5 or 400ms, a share like 50%, or -5 for 5 s "
+       "before the end)",
+       false},
+      {{"series", "--start", "0", "--every", "-1", "--count", "2"},
+       "bad time '-1' for --every (use seconds like 12.5, 1:02.5 or 400ms)",
+       false},
+      {{"snap", "--frame", "-1"},
+       "bad frame number '-1' for --frame (a whole number from 0, the first frame)",
+       false},
+      {{"snap", "--quality", "0", "-o", "a.jpg"},
+       "bad quality '0' for --quality (a whole number from 1 to 100)",
+       false},
+      {{"snap", "--quality", "101"}, "bad quality '101' for --quality (a whole number from 1 to 100)", false},
+      {{"snap", "--format", "png", "-o", "a.png"},
+       "--format is for -o - (the standard output): a file's name gives its format",
+       false},
+      {{"series", "--start", "0", "--every", "1", "--count", "2", "-o", "-"},
+       "-o - writes one picture to the standard output: give a series a name pattern",
+       false},
+      {{"snap", "a.mkv", "b.mkv", "-o", "-"},
+       "-o - writes one picture to the standard output: give several inputs a name with {name}",
+       false},
+      {{"snap", "-o", "-", "--json"}, "--json and -o - would both use the standard output", false},
+      {{"snap", "-o", "-", "-n"}, "-n keeps existing files: -o - writes no file", false},
+      {{"snap", "a.mkv", "b.mkv", "-o", "{ms}.png"},
+       "with several inputs the output pattern needs {name} (each input's file name), or their pictures "
+       "would "
+       "overwrite each other",
+       false},
+      {{"series", "a.mkv", "b.mkv", "--spread", "--count", "2", "-o", "s-{index}.png"},
+       "with several inputs the output pattern needs {name} (each input's file name), or their pictures "
+       "would "
+       "overwrite each other",
+       false},
+      {{"snap", "one/clip.mkv", "two/clip.mp4"},
+       "two inputs are named 'clip': {name} would give their pictures the same names",
+       false},
+      {{"snap", "-o", "shot-{n}.png"},
+       "unknown placeholder '{n}' in the output pattern (use {name}, {index}, {ms} or {rt})",
        false},
       {{"series", "--start", "0", "--every", "0", "--count", "2"}, "--every must be longer than 0", false},
       {{"series", "--start", "0", "--every", "1", "--count", "0"},
@@ -170,7 +282,7 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
        "ms or more)",
        false},
       {{"series", "--start", "0", "--every", "1", "--count", "2", "-o", "{n}.bmp"},
-       "unknown placeholder '{n}' in the output pattern (use {index}, {ms} or {rt})",
+       "unknown placeholder '{n}' in the output pattern (use {name}, {index}, {ms} or {rt})",
        false},
   };
   for (const auto& c : cases) {
@@ -187,9 +299,11 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
 TEST(CliArguments, UsageNamesEveryCommandAndOption) {
   const std::string usage = UsageText();
   for (const char* word :
-       {"snap",         "series", "info",   "register", "unregister", "filters", "log on|off",
-        "--at",         "--size", "--mode", "-o",       "--start",    "--every", "--count",
-        "--input-size", "--fps",  "--uyvy", "{index}",  "{ms}",       "{rt}"}) {
+       {"snap",       "series",       "info",         "register", "unregister", "filters",
+        "log on|off", "--at",         "--size",       "--mode",   "-o",         "--start",
+        "--every",    "--count",      "--input-size", "--fps",    "--uyvy",     "{index}",
+        "{ms}",       "{rt}",         "{name}",       "--frame",  "--spread",   "--quality",
+        "--format",   "--no-clobber", "--json",       "50%",      "-5"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }

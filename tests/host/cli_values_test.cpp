@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/cli/series_names.h"
+#include "host/cli/stream_time.h"
 #include "host/cli/time_text.h"
 #include "host/cli/value_text.h"
 
@@ -113,6 +114,81 @@ TEST(ValueText, FrameRatesAndCounts) {
   }
 }
 
+TEST(StreamTimes, EachFormParsesAndNamesItsTime) {
+  using Kind = StreamTime::Kind;
+  const struct {
+    const char* text;
+    StreamTime time;
+  } cases[] = {
+      {"12.5", {Kind::FromStart, 125'000'000}},
+      {"1:02", {Kind::FromStart, 620'000'000}},
+      {"50%", {Kind::Share, 500'000}},
+      {"12.3456%", {Kind::Share, 123'456}},
+      {"0%", {Kind::Share, 0}},
+      {"100%", {Kind::Share, 1'000'000}},
+      {"-5", {Kind::BeforeEnd, 50'000'000}},
+      {"-0:05", {Kind::BeforeEnd, 50'000'000}},
+      {"-400ms", {Kind::BeforeEnd, 4'000'000}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseStreamTime(c.text), c.time) << c.text;
+    EXPECT_EQ(ParseStreamTime(DescribeStreamTime(c.time)), c.time) << DescribeStreamTime(c.time);
+  }
+  EXPECT_EQ(DescribeStreamTime({Kind::Share, 125'000}), "12.5%");
+  EXPECT_EQ(DescribeStreamTime({Kind::BeforeEnd, 50'000'000}), "-0:05");
+  EXPECT_EQ(DescribeStreamTime({Kind::Frame, 7}), "frame 7");
+  for (const char* text : {"", "%", "100.01%", "101%", "-50%", "5%%", "1.23456%", "--5", "-", "+5", "50 %"}) {
+    EXPECT_EQ(ParseStreamTime(text), std::nullopt) << '"' << text << '"';
+  }
+  EXPECT_EQ(ParseFrameNumber("0"), 0);
+  EXPECT_EQ(ParseFrameNumber("1000000000"), 1'000'000'000);
+  for (const char* text : {"", "-1", "1000000001", "1.5", "x"})
+    EXPECT_EQ(ParseFrameNumber(text), std::nullopt);
+}
+
+TEST(StreamTimes, ResolveAgainstTheStreamsLength) {
+  using Kind = StreamTime::Kind;
+  constexpr int64_t kTen = 100'000'000;  // 10 s
+  const struct {
+    StreamTime time;
+    int64_t duration;
+    std::optional<int64_t> resolved;
+    const char* error;
+  } cases[] = {
+      {{Kind::FromStart, 30'000'000}, 0, 30'000'000, ""},
+      {{Kind::Share, 500'000}, kTen, 50'000'000, ""},
+      {{Kind::Share, 123'456}, kTen, 12'345'600, ""},
+      {{Kind::Share, 1}, 3, 0, ""},                    // rounded down
+      {{Kind::Share, 1'000'000}, kTen, kTen - 1, ""},  // 100%: the last instant, so the last frame
+      {{Kind::Share, 500'000}, 9'000'000'000'000'000'000, 4'500'000'000'000'000'000, ""},  // no overflow
+      {{Kind::BeforeEnd, 20'000'000}, kTen, 80'000'000, ""},
+      {{Kind::BeforeEnd, 0}, kTen, kTen - 1, ""},
+      {{Kind::BeforeEnd, kTen}, kTen, 0, ""},
+      {{Kind::BeforeEnd, kTen + 1},
+       kTen,
+       std::nullopt,
+       "time -0:10.0000001 is before the start of the stream (0:10 long)"},
+      {{Kind::Share, 500'000}, 0, std::nullopt, "the stream does not say how long it is, so 50% has no time"},
+      {{Kind::BeforeEnd, 1},
+       0,
+       std::nullopt,
+       "the stream does not say how long it is, so -0:00.0000001 has no time"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(ResolveStreamTime(c.time, c.duration, &error), c.resolved) << DescribeStreamTime(c.time);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(ValueText, Qualities) {
+  EXPECT_EQ(ParseQuality("1"), 1);
+  EXPECT_EQ(ParseQuality("100"), 100);
+  for (const char* text : {"", "0", "101", "-5", "50.5", "high"}) {
+    EXPECT_EQ(ParseQuality(text), std::nullopt) << '"' << text << '"';
+  }
+}
+
 TEST(SeriesNames, ExpandsEveryPlaceholder) {
   const struct {
     const char* pattern;
@@ -120,6 +196,7 @@ TEST(SeriesNames, ExpandsEveryPlaceholder) {
     int32_t count;
     int64_t catchTime;
     const char* name;
+    const char* input = "clip";
   } cases[] = {
       {"shot-{index}.bmp", 7, 100, 0, "shot-007.bmp"},
       {"shot-{index}.bmp", 100, 100, 0, "shot-100.bmp"},
@@ -128,11 +205,23 @@ TEST(SeriesNames, ExpandsEveryPlaceholder) {
       {"{rt}", 1, 2, 333'333, "333333"},
       {"{index}_{ms}_{rt}.bmp", 2, 10, 10'000, "02_1_10000.bmp"},
       {"fixed.bmp", 1, 1, 5, "fixed.bmp"},
+      {"{name}-{index}.jpg", 4, 12, 0, "movie.part1-04.jpg", "movie.part1"},
+      {"out/{name}{name}.png", 1, 1, 0, "out/aa.png", "a"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheckSeriesPattern(c.pattern, c.count, 10'000), std::nullopt) << c.pattern;
-    EXPECT_EQ(SeriesFileName(c.pattern, c.index, c.count, c.catchTime), c.name) << c.pattern;
+    EXPECT_EQ(SeriesFileName(c.pattern, c.index, c.count, c.catchTime, c.input), c.name) << c.pattern;
   }
+}
+
+TEST(SeriesNames, TheInputNameIsTheFileNameWithoutFolderAndExtension) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {{"clip.mp4", "clip"},           {"videos/clip.mp4", "clip"}, {"C:\\films\\a.b.mkv", "a.b"},
+               {"pattern", "pattern"},         {".hidden", ".hidden"},      {"dir.d/noext", "noext"},
+               {"/abs/path/x.tar.gz", "x.tar"}};
+  for (const auto& c : cases) EXPECT_EQ(InputName(c.path), c.name) << c.path;
 }
 
 TEST(SeriesNames, RefusesPatternsThatCannotNameTheSeries) {
@@ -141,6 +230,7 @@ TEST(SeriesNames, RefusesPatternsThatCannotNameTheSeries) {
     int32_t count;
     int64_t every;
     const char* error;
+    bool severalInputs = false;
   } cases[] = {
       {"shot.bmp", 2, 10'000'000, "the output pattern names every picture the same"},
       {"shot-{ms}.bmp", 2, 9'999, "the output pattern names every picture the same"},
@@ -148,9 +238,11 @@ TEST(SeriesNames, RefusesPatternsThatCannotNameTheSeries) {
       {"shot-{index.bmp", 2, 1, "a '{' without its '}'"},
       {"shot-index}.bmp", 2, 1, "a '}' without its '{'"},
       {"shot-{}.bmp", 2, 1, "unknown placeholder '{}'"},
+      {"{name}.bmp", 2, 10'000'000, "the output pattern names every picture the same"},
+      {"shot-{index}.bmp", 1, 1, "with several inputs the output pattern needs {name}", true},
   };
   for (const auto& c : cases) {
-    std::optional<std::string> error = CheckSeriesPattern(c.pattern, c.count, c.every);
+    std::optional<std::string> error = CheckSeriesPattern(c.pattern, c.count, c.every, c.severalInputs);
     ASSERT_TRUE(error.has_value()) << c.pattern;
     EXPECT_EQ(error->rfind(c.error, 0), 0u) << *error;
   }

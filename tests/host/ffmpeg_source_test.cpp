@@ -184,10 +184,12 @@ TEST(FfmpegSource, SeeksInAnMpegTransportStreamGiveTheFrameHoldingTheTime) {
     SCOPED_TRACE("frame " + std::to_string(index));
     const int64_t time = kTiming.StartOf(index) + kTiming.FrameDuration() / 2;
     ASSERT_TRUE(source->Seek(time, SeekTarget::FrameContaining, &error)) << error;
-    ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+    ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame)
+        << error;
     EXPECT_EQ(frame.index, index);
     ASSERT_TRUE(source->Seek(time, SeekTarget::KeyFrameBefore, &error)) << error;
-    ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+    ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame)
+        << error;
     EXPECT_LE(frame.index, index);
     EXPECT_TRUE(frame.keyFrame);
   }

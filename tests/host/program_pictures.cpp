@@ -53,7 +53,7 @@ bool ReadBitmapFile(const std::string& path, DecodedPicture* picture, std::strin
 }  // namespace
 
 bool ReadPictureFile(const std::string& path, DecodedPicture* picture, std::string* error) {
-  if (EndsWith(path, ".png")) return ReadPngFile(path, picture, error);
+  if (!EndsWith(path, ".bmp")) return ReadEncodedPictureFile(path, picture, error);
   return ReadBitmapFile(path, picture, error);
 }
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "png_reader.h"
+#include "picture_reader.h"
 
 namespace znsshot::testing {
 
-// A .bmp (24-bit, rows padded to 4 bytes) or .png file as 24-bit pixels, bottom row first. False
+// A .bmp (24-bit, rows padded to 4 bytes), .png, .jpg or .webp file as 24-bit pixels, bottom row first. False
 // with the reason in error.
 bool ReadPictureFile(const std::string& path, DecodedPicture* picture, std::string* error);
 

@@ -53,9 +53,16 @@ HANDLE CreateOutputFile(const std::string& path) {
 #endif
 
 #ifndef _WIN32
-// Spawns the program with standard output to a file and standard error to errTarget; its exit code.
-int Spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& outPath,
-          const std::string& errTarget, int errFlags) {
+// Where one of the program's streams goes: a path opened with flags, or a descriptor of the test's.
+struct StreamTarget {
+  std::string path;
+  int flags = O_WRONLY | O_CREAT | O_TRUNC;
+  int descriptor = -1;
+};
+
+// Starts the program with its standard output and error at the targets; its process id, or -1.
+pid_t Start(const std::string& program, const std::vector<std::string>& arguments, const StreamTarget& out,
+            const StreamTarget& err) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -63,14 +70,30 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errTarget.c_str(), errFlags, 0644);
+  int number = 1;
+  for (const StreamTarget* target : {&out, &err}) {
+    if (target->descriptor >= 0)
+      posix_spawn_file_actions_adddup2(&actions, target->descriptor, number);
+    else
+      posix_spawn_file_actions_addopen(&actions, number, target->path.c_str(), target->flags, 0644);
+    ++number;
+  }
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// The exit code of a started program, or -1.
+int Wait(pid_t pid) {
   int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+int Spawn(const std::string& program, const std::vector<std::string>& arguments, const StreamTarget& out,
+          const StreamTarget& err) {
+  return Wait(Start(program, arguments, out, err));
 }
 #endif
 
@@ -119,7 +142,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     CloseHandle(process.hProcess);
   }
 #else
-  result.exitCode = Spawn(program, arguments, outPath, errPath, O_WRONLY | O_CREAT | O_TRUNC);
+  result.exitCode = Spawn(program, arguments, {outPath}, {errPath});
 #endif
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
@@ -134,12 +157,13 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
 #ifndef _WIN32
 ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::string& scratchFolder) {
+                                   const std::string& scratchFolder, bool outputToo) {
   ProgramResult result;
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return result;
   const std::string outPath = scratchFolder + "/program.out";
-  result.exitCode = Spawn(program, arguments, outPath, ptsname(terminal), O_RDWR | O_NOCTTY);
+  const StreamTarget onTerminal{ptsname(terminal), O_RDWR | O_NOCTTY};
+  result.exitCode = Spawn(program, arguments, outputToo ? onTerminal : StreamTarget{outPath}, onTerminal);
   // What the program wrote waits in the terminal until it is read.
   char buffer[4096];
   pollfd ready = {terminal, POLLIN, 0};
@@ -189,6 +213,25 @@ ProgramResult RunProgramAndSignal(const std::string& program, const std::vector<
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   }
   close(pipeEnds[0]);
+  result.err = ReadText(errPath);
+  std::remove(errPath.c_str());
+  return result;
+}
+
+ProgramResult RunProgramIntoPipe(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::string& scratchFolder) {
+  ProgramResult result;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return result;  // the program gets its end through dup2 alone
+  const std::string errPath = scratchFolder + "/program.err";
+  const pid_t pid = Start(program, arguments, {"", 0, ends[1]}, {errPath});
+  close(ends[1]);
+  char buffer[65536];
+  for (ssize_t length; (length = read(ends[0], buffer, sizeof buffer)) > 0;) {
+    result.out.append(buffer, static_cast<size_t>(length));
+  }
+  close(ends[0]);
+  result.exitCode = Wait(pid);
   result.err = ReadText(errPath);
   std::remove(errPath.c_str());
   return result;

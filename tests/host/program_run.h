@@ -20,10 +20,14 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                          const std::string& scratchFolder);
 
 #ifndef _WIN32
-// As RunProgram, with the standard error on a terminal of its own (a pseudo-terminal), whose text
-// comes back in err.
+// As RunProgram, with the standard error (and with outputToo the standard output) on a terminal of
+// its own (a pseudo-terminal), whose text comes back in err.
 ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::string& scratchFolder);
+                                   const std::string& scratchFolder, bool outputToo = false);
+
+// As RunProgram, with the standard output into a pipe that the test reads while the program runs.
+ProgramResult RunProgramIntoPipe(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::string& scratchFolder);
 #endif
 
 #ifndef _WIN32

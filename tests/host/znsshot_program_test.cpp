@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/picture_reader.h"
 #include "host/temp_folder.h"
 #include "program_pictures.h"
 #include "program_run.h"
@@ -71,6 +72,70 @@ class ProgramTest : public ::testing::Test {
     EXPECT_TRUE(picture.bgr == expected) << file << " differs from the expected picture";
   }
 
+  // The picture in `file` (any format) is the pattern frame `frame` at width x height: exactly for
+  // .bmp and .png; for a lossy format within a small mean difference, and nearer to that frame than
+  // to the frames before and after it.
+  // The pattern's frames are patternWidth x patternHeight.
+  void ExpectPatternFrame(const std::string& file, int64_t frame, int32_t width, int32_t height,
+                          int32_t patternWidth = kPatternWidth, int32_t patternHeight = kPatternHeight) {
+    DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadPictureFile(file, &picture, &error)) << error;
+    ExpectPatternFrame(picture, frame, width, height, !(file.ends_with(".bmp") || file.ends_with(".png")),
+                       patternWidth, patternHeight);
+  }
+  void ExpectPatternFrame(const DecodedPicture& picture, int64_t frame, int32_t width, int32_t height,
+                          bool lossy, int32_t patternWidth = kPatternWidth,
+                          int32_t patternHeight = kPatternHeight) {
+    auto expected = [&](int64_t index) {
+      return ExpectedPicture(PatternFrame(index, patternWidth, patternHeight), patternWidth, patternHeight,
+                             width, height);
+    };
+    ASSERT_EQ(picture.width, width);
+    ASSERT_EQ(picture.height, height);
+    if (!lossy) {
+      EXPECT_TRUE(picture.bgr == expected(frame)) << "the picture differs from pattern frame " << frame;
+      return;
+    }
+    const double difference = MeanDifference(picture.bgr, expected(frame));
+    EXPECT_LT(difference, 8.0);
+    for (int64_t neighbour : {frame - 1, frame + 1}) {
+      if (neighbour >= 0) {
+        EXPECT_LT(difference, MeanDifference(picture.bgr, expected(neighbour))) << neighbour;
+      }
+    }
+  }
+  static double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int{a[i]} - int{b[i]});
+    return sum / static_cast<double>(a.size());
+  }
+
+  // A command line and the pattern frames of the pictures it writes, in order.
+  struct FramesOfRun {
+    std::vector<std::string> arguments;
+    std::vector<int64_t> frames;
+  };
+  // Runs each case with `more` arguments (which size the pictures at half the pattern's width and
+  // height) and its pictures named t-{index}.bmp, and checks every picture against the frames of a
+  // pattern of patternWidth x patternHeight.
+  void ExpectFramesOfRuns(const std::vector<FramesOfRun>& cases, const std::vector<std::string>& more,
+                          int32_t patternWidth, int32_t patternHeight) {
+    for (const FramesOfRun& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.arguments));
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.end(), more.begin(), more.end());
+      arguments.insert(arguments.end(), {"-o", folder.file("t-{index}.bmp")});
+      const ProgramResult result = Run(arguments);
+      ASSERT_EQ(result.exitCode, 0) << result.err;
+      for (size_t i = 0; i < c.frames.size(); ++i) {
+        ExpectPatternFrame(folder.file("t-" + std::to_string(i + 1) + ".bmp"), c.frames[i], patternWidth / 2,
+                           patternHeight / 2, patternWidth, patternHeight);
+      }
+    }
+  }
+
   TempRegistry registry;  // Linux: the program inherits a registry of the test's own
   TempFolder folder;
 };
@@ -121,6 +186,66 @@ INSTANTIATE_TEST_SUITE_P(
                  151,
                  "next.png"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every format of the table holds the frame asked for; a lower quality gives a smaller file.
+TEST_F(ProgramTest, EachPictureFormatHoldsTheFrameAtTheTime) {
+  std::vector<std::string> names = {"at.png", "at.jpg", "at.JPEG", "low.jpg"};
+#ifndef _WIN32
+  names.insert(names.end(), {"at.webp", "low.webp"});
+#endif
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> arguments = {"snap",    "--at", "2.51",           "--size",
+                                          "320x240", "-o",   folder.file(name)};
+    if (name.starts_with("low")) arguments.insert(arguments.end(), {"--quality", "20"});
+    const ProgramResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ExpectPatternFrame(folder.file(name), 75, 320, 240);
+  }
+#ifndef _WIN32  // Wine's JPEG encoder takes the quality option and encodes at one quality whatever it says
+  EXPECT_LT(ReadFileBytes(folder.file("low.jpg")).size(), ReadFileBytes(folder.file("at.jpg")).size());
+#endif
+}
+
+// Each form of a time names its frame of the 10 s pattern (300 frames, 30 a second), in snapshots
+// and as the start of a series.
+TEST_F(ProgramTest, EveryTimeFormNamesItsFrame) {
+  ExpectFramesOfRuns({{{"snap", "--at", "50%"}, {150}},
+                      {{"snap", "--at", "12.5%"}, {37}},
+                      {{"snap", "--at", "100%"}, {299}},
+                      {{"snap", "--at", "-5"}, {150}},
+                      {{"snap", "--at", "-0:00.1", "--mode", "next"}, {297}},
+                      {{"snap", "--frame", "45"}, {45}},
+                      {{"snap", "--frame", "299", "--mode", "keep"}, {299}},
+                      {{"series", "--start", "90%", "--every", "0.5", "--count", "2"}, {270, 285}},
+                      {{"series", "--start", "-1", "--every", "0.5", "--count", "2"}, {270, 285}},
+                      {{"series", "--frame", "30", "--every", "1", "--count", "2"}, {30, 60}},
+                      {{"series", "--count", "4", "--spread"}, {37, 112, 187, 262}}},
+                     {"--size", "320x240"}, kPatternWidth, kPatternHeight);
+}
+
+// -n keeps a file that is there and writes the ones that are not; the run succeeds.
+TEST_F(ProgramTest, NoClobberKeepsExistingFilesAndWritesNewOnes) {
+  WriteFileBytes(folder.file("old.png"), {'o', 'l', 'd'});
+  WriteFileBytes(folder.file("s-2.png"), {'o', 'l', 'd'});
+  ProgramResult result = Run({"snap", "--at", "1", "-n", "-o", folder.file("old.png")});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("skipped " + folder.file("old.png") + ": it exists already"), std::string::npos)
+      << result.out;
+  result = Run({"snap", "--at", "1", "--no-clobber", "--size", "64x48", "-o", folder.file("new.png")});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ExpectPatternFrame(folder.file("new.png"), 30, 64, 48);
+  result = Run({"series", "--start", "1", "--every", "1", "--count", "3", "-n", "--size", "64x48", "-o",
+                folder.file("s-{index}.png")});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("skipped " + folder.file("s-2.png")), std::string::npos) << result.out;
+  ExpectPatternFrame(folder.file("s-1.png"), 30, 64, 48);
+  ExpectPatternFrame(folder.file("s-3.png"), 90, 64, 48);
+  EXPECT_EQ(ReadFileBytes(folder.file("old.png")), (std::vector<unsigned char>{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadFileBytes(folder.file("s-2.png")), (std::vector<unsigned char>{'o', 'l', 'd'}));
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"new.png", "old.png", "s-1.png", "s-2.png", "s-3.png"}));
+}
 
 TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
   const ProgramResult result = Run({"series", "--start", "1.2", "--every", "0.25", "--count", "5", "--size",
@@ -237,7 +362,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInput{"UnknownCommand", {"snapshot"}, "unknown command 'snapshot'", 2},
         BadInput{
-            "UnknownOption", {"snap", "--quality", "9", "-o", "@a.bmp"}, "unknown option '--quality'", 2},
+            "UnknownOption", {"snap", "--colour", "red", "-o", "@a.bmp"}, "unknown option '--colour'", 2},
+        BadInput{"QualityOfZero", {"snap", "--quality", "0", "-o", "@a.jpg"}, "bad quality '0'", 2},
+        BadInput{"QualityOfALosslessFormat",
+                 {"snap", "--quality", "50", "-o", "@a.png"},
+                 "--quality is for .jpg and .webp pictures",
+                 2},
+        BadInput{"NameMissingWithSeveralInputs",
+                 {"snap", "pattern", "@two.yuv", "--at", "0", "-o", "@a-{ms}.png"},
+                 "with several inputs the output pattern needs {name}",
+                 2},
+        BadInput{"StandardOutputFormatUnknown",
+                 {"snap", "-o", "-", "--format", "gif"},
+                 "bad format 'gif' for --format (bmp, png, jpg or webp)",
+                 2},
+        BadInput{"StandardOutputForASeries",
+                 {"series", "--start", "0", "--every", "1", "--count", "2", "-o", "-"},
+                 "-o - writes one picture to the standard output",
+                 2},
+        BadInput{"FramePastTheEnd",
+                 {"snap", "--frame", "300", "-o", "@a.bmp"},
+                 "frame 300 is past the end of the stream (300 frames)",
+                 2},
+        BadInput{"TimeBeforeTheStart",
+                 {"snap", "--at", "-10.5", "-o", "@a.bmp"},
+                 "time -0:10.5 is before the start of the stream",
+                 2},
         BadInput{"BadSize", {"snap", "--size", "0x10", "-o", "@a.bmp"}, "bad size '0x10'", 2},
         BadInput{"BadTime", {"snap", "--at", "soon", "-o", "@a.bmp"}, "bad time 'soon'", 2},
         BadInput{
@@ -259,6 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "time 0:00.07 is past the end of the stream",
                  2},
 #ifdef _WIN32
+        BadInput{
+            "WebpOnWindows", {"snap", "-o", "@a.webp"}, "WebP pictures are not available on this system", 1},
         BadInput{"VideoFileOnWindows", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "only raw frame files", 1}
 #else
         BadInput{"UndecodableFile", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "junk.mkv", 1},
@@ -319,6 +471,42 @@ TEST_F(ProgramTest, TheLogSwitchSendsTheFiltersDebugLogToTheStandardError) {
   EXPECT_EQ(result.err, "");
 }
 
+// -o - writes the picture, whole and alone, into a pipe, in the format --format names (png by default).
+TEST_F(ProgramTest, TheStandardOutputTakesOnePictureIntoAPipe) {
+  const struct {
+    std::vector<std::string> format;
+    bool lossy;
+  } cases[] = {
+      {{}, false}, {{"--format", "bmp"}, false}, {{"--format", "JPEG"}, true}, {{"--format", "webp"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.format));
+    std::vector<std::string> arguments = {"snap", "--at", "3.3", "--size", "160x120", "-o", "-"};
+    arguments.insert(arguments.end(), c.format.begin(), c.format.end());
+    const ProgramResult result = RunProgramIntoPipe(ZNSSHOT_PROGRAM, arguments, OutputFolder());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string file = folder.file(c.format.empty() ? "piped.png" : "piped." + c.format[1]);
+    WriteFileBytes(file, std::vector<unsigned char>(result.out.begin(), result.out.end()));
+    DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadPictureFile(file, &picture, &error)) << error;
+    ExpectPatternFrame(picture, 99, 160, 120, c.lossy);
+  }
+}
+
+// Bad inputs that only a terminal shows: a picture is not for the terminal's screen.
+TEST_F(ProgramTest, TheStandardOutputOnATerminalIsRefused) {
+  const ProgramResult result =
+      RunProgramOnTerminal(ZNSSHOT_PROGRAM, {"snap", "-o", "-", "--format", "jpg"}, OutputFolder(), true);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(
+      result.err.find("znsshot: the standard output is a terminal, which shows no picture: send it to a "
+                      "file or a pipe (-o - > shot.jpg)"),
+      std::string::npos)
+      << result.err;
+  EXPECT_TRUE(folder.entries().empty());
+}
+
 TEST_F(ProgramTest, ASeriesShowsItsProgressOnATerminal) {
   const ProgramResult result = RunProgramOnTerminal(
       ZNSSHOT_PROGRAM,
@@ -333,7 +521,8 @@ TEST_F(ProgramTest, ASeriesShowsItsProgressOnATerminal) {
 }
 
 // A lossless video made from the pattern: exact pictures from its start and after a seek to a key
-// frame before the time (one every 10 frames), in each mode and in a series.
+// frame before the time (one every 10 frames), in each mode and in a series; and, as it is known to
+// be 45 frames (1.5 s) long, at every form of a time, --frame counting the frames as they are decoded.
 TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeking) {
   constexpr int32_t kWidth = 160, kHeight = 120;
   const std::string video = folder.file("clip.mkv");
@@ -370,6 +559,12 @@ TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeki
     ExpectPicture(folder.file("video-" + std::to_string(i + 1) + ".png"), kWidth, kHeight,
                   expected(frames[i], kWidth, kHeight));
   }
+  ExpectFramesOfRuns({{{"snap", "--at", "50%"}, {22}},
+                      {{"snap", "--at", "-0.5"}, {30}},
+                      {{"snap", "--frame", "40"}, {40}},
+                      {{"snap", "--at", "100%", "--mode", "next"}, {44}},
+                      {{"series", "--count", "3", "--spread"}, {7, 22, 37}}},
+                     {video, "--size", "80x60"}, kWidth, kHeight);
 }
 
 // Files of uneven frame lengths: at a time just before a frame starts, the frame before it is

@@ -1,10 +1,10 @@
-// png_reader_wic.cpp: PNG decoding through the Windows Imaging Component.
+// picture_reader_wic.cpp: picture decoding through the Windows Imaging Component.
 #include <wincodec.h>
 
 #include <cstdio>
 #include <memory>
 
-#include "host/png_reader.h"
+#include "host/picture_reader.h"
 
 namespace znsshot::testing {
 namespace {
@@ -22,23 +22,26 @@ std::string Failed(const char* step, HRESULT hr) {
 }
 
 // The rows as WIC hands them (top first) into picture, bottom first; the failing step in step.
-HRESULT Decode(const std::wstring& path, DecodedPicture* picture, const char** step) {
+HRESULT Decode(const std::vector<uint8_t>& bytes, DecodedPicture* picture, const char** step) {
   *step = "CoCreateInstance";
   IWICImagingFactory* rawFactory = nullptr;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(&rawFactory));
   if (FAILED(hr)) return hr;
   ComObject<IWICImagingFactory> factory(rawFactory);
-  *step = "CreateDecoderFromFilename";
+  *step = "CreateStream";
+  IWICStream* rawStream = nullptr;
+  if (FAILED(hr = factory->CreateStream(&rawStream))) return hr;
+  ComObject<IWICStream> stream(rawStream);
+  // WIC only reads the memory it is given.
+  if (FAILED(hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                               static_cast<DWORD>(bytes.size()))))
+    return hr;
+  *step = "CreateDecoderFromStream";
   IWICBitmapDecoder* rawDecoder = nullptr;
-  hr = factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                          &rawDecoder);
+  hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &rawDecoder);
   if (FAILED(hr)) return hr;
   ComObject<IWICBitmapDecoder> decoder(rawDecoder);
-  *step = "GetContainerFormat (a PNG)";
-  GUID container{};
-  if (FAILED(hr = decoder->GetContainerFormat(&container))) return hr;
-  if (!IsEqualGUID(container, GUID_ContainerFormatPng)) return E_FAIL;
   *step = "GetFrame";
   IWICBitmapFrameDecode* rawFrame = nullptr;
   if (FAILED(hr = decoder->GetFrame(0, &rawFrame))) return hr;
@@ -67,10 +70,10 @@ HRESULT Decode(const std::wstring& path, DecodedPicture* picture, const char** s
 
 }  // namespace
 
-bool ReadPngFile(const std::string& path, DecodedPicture* picture, std::string* error) {
+bool DecodePicture(const std::vector<uint8_t>& bytes, DecodedPicture* picture, std::string* error) {
   HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   const char* step = "";
-  HRESULT hr = Decode(std::wstring(path.begin(), path.end()), picture, &step);
+  HRESULT hr = Decode(bytes, picture, &step);
   if (SUCCEEDED(init)) CoUninitialize();
   if (FAILED(hr)) *error = Failed(step, hr);
   return SUCCEEDED(hr);

@@ -1,22 +1,14 @@
-// png_writer_libpng.cpp: PNG files through libpng (Linux).
+// png_encoder_libpng.cpp: PNG files through libpng (Linux).
 #include <png.h>
 
-#include <cerrno>
-#include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
-#include "host/image/png_writer.h"
+#include "host/image/picture_encoders.h"
 
 namespace znsshot::image {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct PngWrite {
   png_structp png = nullptr;
@@ -24,23 +16,35 @@ struct PngWrite {
   ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
-// libpng reports its errors through this buffer and a jump back into Encode.
-struct ErrorTarget {
+// libpng reports its errors through this record and a jump back into Encode; the bytes go to `bytes`.
+struct WriteTarget {
+  std::vector<BYTE>* bytes = nullptr;
   char message[200] = "";
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
-  auto* target = static_cast<ErrorTarget*>(png_get_error_ptr(png));
+  auto* target = static_cast<WriteTarget*>(png_get_error_ptr(png));
   std::snprintf(target->message, sizeof(target->message), "%s", message);
   png_longjmp(png, 1);
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
+  try {
+    target->bytes->insert(target->bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void OnPngFlush(png_structp) {}
+
 // Kept free of objects with destructors: libpng's error path jumps out of the middle of it.
-bool Encode(PngWrite* write, std::FILE* file, const BITMAP& picture, png_bytep* rows) {
+bool Encode(PngWrite* write, WriteTarget* target, const BITMAP& picture, png_bytep* rows) {
   if (setjmp(png_jmpbuf(write->png))) return false;
-  png_init_io(write->png, file);
+  png_set_write_fn(write->png, target, OnPngWrite, OnPngFlush);
   png_set_IHDR(write->png, write->info, static_cast<png_uint_32>(picture.bmWidth),
                static_cast<png_uint_32>(picture.bmHeight), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -53,11 +57,8 @@ bool Encode(PngWrite* write, std::FILE* file, const BITMAP& picture, png_bytep* 
 
 }  // namespace
 
-bool WritePngFile(const BITMAP& picture, const std::string& path, std::string* error) {
-  if (picture.bmWidth <= 0 || picture.bmHeight <= 0 || picture.bmBits == nullptr) {
-    *error = "there is no picture";
-    return false;
-  }
+bool EncodePng(const BITMAP& picture, int /*quality*/, std::vector<BYTE>* bytes, std::string* error) {
+  if (!HasPicture(picture, error)) return false;
   std::vector<png_bytep> rows;
   try {
     rows.resize(static_cast<size_t>(picture.bmHeight));
@@ -70,12 +71,9 @@ bool WritePngFile(const BITMAP& picture, const std::string& path, std::string* e
   const size_t rowBytes = static_cast<size_t>(picture.bmWidth) * 3;
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = bits + (rows.size() - 1 - y) * rowBytes;
 
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    *error = errno == ENOENT ? "the folder does not exist" : std::strerror(errno);
-    return false;
-  }
-  ErrorTarget target;
+  bytes->clear();
+  WriteTarget target;
+  target.bytes = bytes;
   PngWrite write;
   write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngError, OnPngWarning);
   if (write.png != nullptr) write.info = png_create_info_struct(write.png);
@@ -83,12 +81,8 @@ bool WritePngFile(const BITMAP& picture, const std::string& path, std::string* e
     *error = "out of memory";
     return false;
   }
-  if (!Encode(&write, file.get(), picture, rows.data())) {
+  if (!Encode(&write, &target, picture, rows.data())) {
     *error = std::string("PNG encoding failed: ") + target.message;
-    return false;
-  }
-  if (std::fclose(file.release()) != 0) {
-    *error = std::strerror(errno);
     return false;
   }
   return true;
