@@ -19,7 +19,13 @@ int RunRegister(bool unregister);
 int RunFilters();
 int RunLog(bool on);
 
-// Writes "znsshot: <message>" to the standard error and returns exitCode.
+// Writes "znsshot: <message>" to the standard error and returns exitCode; while several inputs run,
+// "znsshot: <input>: <message>".
 int Fail(const std::string& message, int exitCode = kExitFailed);
+
+// Runs a picture command for its one input, or for each of several in turn, each as a command line
+// of its own: one that fails is reported and the rest go on; then exit 1 with a summary line if any
+// failed.
+int RunForEachInput(const cli::Arguments& arguments, int (*run)(const cli::Arguments&));
 
 }  // namespace znsshot::host

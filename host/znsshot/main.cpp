@@ -17,11 +17,6 @@ extern "C" {
 
 namespace znsshot::host {
 
-int Fail(const std::string& message, int exitCode) {
-  std::fprintf(stderr, "znsshot: %s\n", message.c_str());
-  return exitCode;
-}
-
 namespace {
 
 int RunCommand(const cli::Arguments& arguments) {
@@ -30,9 +25,9 @@ int RunCommand(const cli::Arguments& arguments) {
       std::fputs(cli::UsageText().c_str(), stdout);
       return 0;
     case cli::Command::Snap:
-      return RunSnap(arguments);
+      return RunForEachInput(arguments, RunSnap);
     case cli::Command::Series:
-      return RunSeries(arguments);
+      return RunForEachInput(arguments, RunSeries);
     case cli::Command::Info:
       return RunInfo(arguments);
     case cli::Command::Register:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "host/image/picture_output.h"
@@ -61,11 +62,12 @@ bool Decode(const std::string& file, DecodedPicture* decoded, std::string* error
   // A bitmap file of the module's builder: headers, then rows padded to 4 bytes, bottom row first.
   const std::vector<unsigned char> bytes = ReadFileBytes(file);
   if (bytes.size() < kBitmapHeadersSize) return false;
-  const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(bytes.data() + sizeof(BITMAPFILEHEADER));
-  decoded->width = info->biWidth;
-  decoded->height = info->biHeight;
-  const size_t row = static_cast<size_t>(info->biWidth) * 3, fileRow = (row + 3) / 4 * 4;
-  for (LONG y = 0; y < info->biHeight; ++y) {
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, bytes.data() + sizeof(BITMAPFILEHEADER), sizeof(info));
+  decoded->width = info.biWidth;
+  decoded->height = info.biHeight;
+  const size_t row = static_cast<size_t>(info.biWidth) * 3, fileRow = (row + 3) / 4 * 4;
+  for (LONG y = 0; y < info.biHeight; ++y) {
     const unsigned char* start = bytes.data() + kBitmapHeadersSize + fileRow * y;
     decoded->bgr.insert(decoded->bgr.end(), start, start + row);
   }

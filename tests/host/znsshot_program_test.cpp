@@ -224,6 +224,45 @@ TEST_F(ProgramTest, EveryTimeFormNamesItsFrame) {
                      {"--size", "320x240"}, kPatternWidth, kPatternHeight);
 }
 
+// Several inputs each give their pictures, named by {name}; a broken one is reported, the rest go on,
+// and the run fails with a summary.
+TEST_F(ProgramTest, SeveralInputsEachGiveTheirPicturesAndABrokenOneIsReported) {
+  constexpr int32_t kWidth = 64, kHeight = 48;
+  std::vector<unsigned char> frames;
+  for (int i = 0; i < 10; ++i) {
+    const std::vector<uint8_t> frame = PatternFrame(i * 7, kWidth, kHeight);
+    frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+  WriteFileBytes(folder.file("first.yuv"), frames);
+  WriteFileBytes(folder.file("broken.yuv"), std::vector<unsigned char>(100, 0));
+  WriteFileBytes(folder.file("last.yuv"),
+                 std::vector<unsigned char>(frames.begin() + kWidth * kHeight * 2 * 3, frames.end()));
+  const std::string out = folder.path().string() + "/out";
+  std::filesystem::create_directory(out);
+  ProgramResult result =
+      Run({"snap", folder.file("first.yuv"), folder.file("broken.yuv"), folder.file("last.yuv"),
+           "--input-size", "64x48", "--fps", "10", "--at", "0.25", "-o", out + "/{name}-{ms}.bmp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("znsshot: 1 of 3 inputs failed: " + folder.file("broken.yuv")), std::string::npos)
+      << result.err;
+  auto expected = [&](int64_t frame) {
+    return ExpectedPicture(PatternFrame(frame * 7, kWidth, kHeight), kWidth, kHeight, kWidth, kHeight);
+  };
+  ExpectPicture(out + "/first-250.bmp", kWidth, kHeight, expected(2));
+  ExpectPicture(out + "/last-250.bmp", kWidth, kHeight, expected(5));
+  result = Run({"series", folder.file("first.yuv"), folder.file("last.yuv"), "--input-size", "64x48", "--fps",
+                "10", "--start", "0", "--every", "0.5", "--count", "2", "-o", out + "/{name}-{index}.bmp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ExpectPicture(out + "/first-2.bmp", kWidth, kHeight, expected(5));
+  ExpectPicture(out + "/last-2.bmp", kWidth, kHeight, expected(8));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(out))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"first-1.bmp", "first-2.bmp", "first-250.bmp", "last-1.bmp",
+                                             "last-2.bmp", "last-250.bmp"}));
+}
+
 // -n keeps a file that is there and writes the ones that are not; the run succeeds.
 TEST_F(ProgramTest, NoClobberKeepsExistingFilesAndWritesNewOnes) {
   WriteFileBytes(folder.file("old.png"), {'o', 'l', 'd'});
