@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/znsshot/commands.h"
+#include "host/znsshot/interrupts.h"
 
 namespace znsshot::host {
 namespace {
@@ -31,8 +32,9 @@ int RunForEachInput(const cli::Arguments& arguments, int (*run)(const cli::Argum
     g_failingInput = source.name;
     const int code = run(one);
     g_failingInput.clear();
-    if (code != 0) failed.push_back(source.name);
     std::fflush(stdout);
+    if (Interrupted()) return code;  // the user ends the whole run, not one input
+    if (code != 0) failed.push_back(source.name);
   }
   if (failed.empty()) return 0;
   std::string names;
