@@ -16,7 +16,7 @@
 #include "platform/define_guids.h"  // this file instantiates the filter's identifiers
 
 #include "host/graph/push_source.h"
-#include "host/image/picture_file.h"
+#include "host/image/picture_output.h"
 #include "host/sources/source_frame_generator.h"
 #include "host/sources/test_pattern.h"
 #include "platform/com_ptr.h"
@@ -208,7 +208,8 @@ void OnSeriesPicture(BITMAP* picture, REFERENCE_TIME catchTime, DWORD /*context*
 
 bool Write(const Picture& picture, const std::string& file) {
   std::string error;
-  if (picture.pixels.empty() || !znsshot::image::WritePictureFile(picture.record, file, &error)) {
+  if (picture.pixels.empty() || znsshot::image::WritePictureFile(picture.record, file, {}, &error) !=
+                                    znsshot::image::FileOutcome::Written) {
     std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), error.empty() ? "no picture" : error.c_str());
     return false;
   }
