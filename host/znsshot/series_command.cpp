@@ -239,9 +239,11 @@ int RunSeries(const cli::Arguments& arguments) {
   const StreamWatch watch([&] { return session.frames().FramesMade() + writer.Progress(); });
   StreamWatch::End end = StreamWatch::End::Done;
   if (SUCCEEDED(hr)) {
+    // A series that failed needs nothing more of the stream.
     end = watch.Wait([&](DWORD sliceMs) {
-      hr = session.playback().WaitForEnd(sliceMs);
-      return hr != VFW_E_TIMEOUT || series.Stopped();
+      const HRESULT waited = session.playback().WaitForEnd(sliceMs);
+      if (waited != VFW_E_TIMEOUT) hr = waited;
+      return waited != VFW_E_TIMEOUT || series.Stopped() || !writer.Error().empty();
     });
   }
   if (end == StreamWatch::End::Stuck) {
@@ -269,8 +271,8 @@ int RunSeries(const cli::Arguments& arguments) {
     const std::string reason = session.SourceError().empty() ? DescribeResult(hr) : session.SourceError();
     return Fail("the stream failed: " + reason + "; " + WrittenCount(written, arguments.count));
   }
-  if (std::string failure = series.Error(); !failure.empty()) {
-    return Fail(failure + "; " + WrittenCount(written, arguments.count));
+  for (const std::string& failure : {series.Error(), writer.Error()}) {
+    if (!failure.empty()) return Fail(failure + "; " + WrittenCount(written, arguments.count));
   }
   if (written < static_cast<size_t>(arguments.count)) {
     return Fail("the stream ended early: " + WrittenCount(written, arguments.count));

@@ -312,14 +312,16 @@ TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
   EXPECT_EQ(result.err, "") << "no progress line when the standard error is no terminal";
 }
 
-// A series that cannot write one of its pictures still names the ones it wrote.
+// A series that cannot write one of its pictures says why, stops there and still names the ones it
+// wrote, although the stream would have gone on for long.
 TEST_F(ProgramTest, ASeriesThatStopsShortNamesThePicturesItWrote) {
-  std::filesystem::create_directory(folder.file("s2.bmp"));  // in the way of the second picture
-  const ProgramResult result = Run({"series", "--start", "1", "--every", "0.5", "--count", "3", "--size",
+  std::filesystem::create_directory(folder.file("s002.bmp"));  // in the way of the second picture
+  const ProgramResult result = Run({"series", "--start", "1", "--every", "0.05", "--count", "150", "--size",
                                     "16x12", "-o", folder.file("s{index}.bmp")});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.out.find("wrote " + folder.file("s1.bmp")), std::string::npos) << result.out;
-  EXPECT_NE(result.err.find("wrote 1 of 3 pictures"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("wrote " + folder.file("s001.bmp")), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "znsshot: cannot write " + folder.file("s002.bmp") +
+                            ": it cannot be replaced; wrote 1 of 150 pictures\n");
 }
 
 // The same frames stored as YUY2 and as UYVY give the same pictures, in snapshots and a series.
