@@ -59,8 +59,26 @@ HRESULT WritePin(HKEY filterKey, UINT index, const AMOVIESETUP_PIN& pin) {
   return hr;
 }
 
+// The whole registration is one change of the hive: concurrent registrations neither delete keys
+// under each other nor show a reader a filter half registered.
 class RegistryFileRegistrar final : public FilterRegistrar {
  public:
+  ~RegistryFileRegistrar() override {
+    if (m_bBatchOpen) PlatformRegistryEndBatch(FALSE);
+  }
+
+  HRESULT Open() {
+    HRESULT hr = HResultFromStatus(PlatformRegistryBeginBatch(HKEY_CLASSES_ROOT));
+    m_bBatchOpen = SUCCEEDED(hr);
+    return hr;
+  }
+
+  HRESULT Commit() override {
+    if (!m_bBatchOpen) return E_UNEXPECTED;
+    m_bBatchOpen = false;
+    return HResultFromStatus(PlatformRegistryEndBatch(TRUE));
+  }
+
   HRESULT Register(REFCLSID clsid, const AMOVIESETUP_FILTER& setup) override {
     // A new registration replaces the old one whole, so pins that are gone do not linger.
     HRESULT hr = Unregister(clsid);
@@ -88,11 +106,16 @@ class RegistryFileRegistrar final : public FilterRegistrar {
     HRESULT hrFilter = DeleteKeyTree(HKEY_CLASSES_ROOT, FilterKeyPath(clsid));
     return FAILED(hr) ? hr : hrFilter;
   }
+
+ private:
+  bool m_bBatchOpen = false;
 };
 
 }  // namespace
 
 std::unique_ptr<FilterRegistrar> OpenFilterRegistrar(HRESULT* phr) {
-  *phr = S_OK;
-  return std::make_unique<RegistryFileRegistrar>();
+  auto registrar = std::make_unique<RegistryFileRegistrar>();
+  *phr = registrar->Open();
+  if (FAILED(*phr)) return nullptr;
+  return registrar;
 }

@@ -79,7 +79,13 @@ STDAPI AMovieDllRegisterServer2(BOOL bRegister) {
     HRESULT hr = S_OK;
     std::unique_ptr<FilterRegistrar> filters = OpenFilterRegistrar(&hr);
     if (!filters) return hr;
-    return bRegister ? RegisterTemplates(*filters) : UnregisterTemplates(*filters);
+    hr = bRegister ? RegisterTemplates(*filters) : UnregisterTemplates(*filters);
+    // A registration that fails leaves nothing of itself behind; a removal keeps what it removed.
+    if (SUCCEEDED(hr) || !bRegister) {
+      const HRESULT committed = filters->Commit();
+      if (SUCCEEDED(hr)) hr = committed;
+    }
+    return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -1,5 +1,5 @@
 // registry_text_fuzzer.cpp: any bytes as a hive file. Reading keeps only sound keys, and what it
-// read is written and read back unchanged, so a stored hive never loses or alters a value.
+// read is written and read back whole and unchanged, so a stored hive never loses or alters a value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,10 +32,12 @@ bool SameHive(const RegistryHive& a, const RegistryHive& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const RegistryHive hive = ParseRegistryText(text, kRoot);
+  const RegistryHive hive = ParseRegistryText(text, kRoot).hive;
   for (const auto& [folded, key] : hive.keys()) {
     if (!IsSoundKeyPath(key.path)) std::abort();
   }
-  if (!SameHive(hive, ParseRegistryText(FormatRegistryText(hive, kRoot), kRoot))) std::abort();
+  // What is written is read whole, so a change to it is never refused.
+  const ParsedRegistryText again = ParseRegistryText(FormatRegistryText(hive, kRoot), kRoot);
+  if (again.unsoundLine != 0 || !SameHive(hive, again.hive)) std::abort();
   return 0;
 }

@@ -1,22 +1,21 @@
 // result_text.cpp: the words for each result code the host meets.
 #include "host/znsshot/result_text.h"
 
-#include <cstdio>
-
+#include "host/messages/result_words.h"
 #include "platform/com.h"
 #include "platform/dshow.h"
 
 namespace znsshot::host {
 namespace {
 
+// What the codes mean when the filter, COM or the graph gives them; the rest mean what they mean
+// anywhere in the host.
 const char* WordsFor(HRESULT hr) {
   switch (hr) {
     case E_FAIL:
       return "the filter had no frame to take";
     case E_POINTER:
       return "the filter has no frame or picture format yet";
-    case E_OUTOFMEMORY:
-      return "out of memory";
     case E_INVALIDARG:
       return "an argument was refused";
     case E_NOINTERFACE:
@@ -47,11 +46,8 @@ const char* WordsFor(HRESULT hr) {
 }  // namespace
 
 std::string DescribeResult(HRESULT hr) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-  const char* words = WordsFor(hr);
-  if (words == nullptr) return std::string("error ") + code;
-  return std::string(words) + " (" + code + ")";
+  if (const char* words = WordsFor(hr)) return messages::WithCode(words, hr);
+  return messages::Describe(hr);
 }
 
 }  // namespace znsshot::host

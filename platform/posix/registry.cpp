@@ -374,3 +374,18 @@ LSTATUS RegCloseKey(HKEY hKey) {
   }
   return Keys().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
+
+const char* PlatformRegistryDamage() {
+  return LastHiveDamage().c_str();
+}
+
+LSTATUS PlatformRegistryBeginBatch(HKEY root) {
+  if (root != HKEY_CURRENT_USER && root != HKEY_LOCAL_MACHINE && root != HKEY_CLASSES_ROOT) {
+    return ERROR_INVALID_HANDLE;
+  }
+  return Guarded([&] { return BeginHiveBatch(ResolveKey(root)->hive); });
+}
+
+LSTATUS PlatformRegistryEndBatch(BOOL commit) {
+  return Guarded([&] { return EndHiveBatch(commit != FALSE); });
+}

@@ -1,4 +1,5 @@
-// registry_store.cpp: hive files under the registry directory, replaced atomically under flock.
+// registry_store.cpp: hive files under the registry directory, replaced atomically under flock, one
+// change at a time or a batch of them at once.
 #include "registry_store.h"
 
 #include <fcntl.h>
@@ -9,7 +10,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "platform/posix/registry.h"
 #include "registry_text.h"
@@ -65,12 +69,17 @@ LONG WriteError(int error) {
 
 class Descriptor {
  public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
   ~Descriptor() {
     if (descriptor_ >= 0) close(descriptor_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(descriptor_, other.descriptor_);
+    return *this;
+  }
 
   int get() const { return descriptor_; }
   bool valid() const { return descriptor_ >= 0; }
@@ -139,12 +148,51 @@ LONG ReplaceFile(const std::string& path, std::string_view text) {
   return ERROR_SUCCESS;
 }
 
-LONG LoadHiveFrom(const std::string& path, RegistryHiveId hive, RegistryHive& content) {
+// The whole file read is the hive; `unsoundLine` is the line that kept it from being read whole.
+LONG LoadHiveFrom(const std::string& path, RegistryHiveId hive, RegistryHive& content, size_t& unsoundLine) {
   std::string text;
   LONG result = ReadWholeFile(path, text);
   if (result != ERROR_SUCCESS) return result;
-  content = ParseRegistryText(text, HiveRootName(hive));
+  ParsedRegistryText parsed = ParseRegistryText(text, HiveRootName(hive));
+  content = std::move(parsed.hive);
+  unsoundLine = parsed.unsoundLine;
   return ERROR_SUCCESS;
+}
+
+thread_local std::string t_lastDamage;
+
+LONG RefuseDamaged(const std::string& path, size_t line) {
+  t_lastDamage = path + ", line " + std::to_string(line);
+  return ERROR_REGISTRY_CORRUPT;
+}
+
+// The hive's file path, with its lock taken: every writer holds it from reading to replacing.
+LONG LockHive(RegistryHiveId hive, std::string& path, Descriptor& lock) {
+  const std::string directory = RegistryDirectory();
+  if (directory.empty()) return ERROR_CANTWRITE;
+  if (!MakeDirectories(directory)) return WriteError(errno);
+  path = directory + '/' + HiveFileName(hive);
+  // Each lock opens the lock file anew, so threads of one process exclude each other as well.
+  lock = Descriptor(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!lock.valid()) return WriteError(errno);
+  while (flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return WriteError(errno);
+  }
+  return ERROR_SUCCESS;
+}
+
+struct HiveBatch {
+  RegistryHiveId hive;
+  std::string path;
+  Descriptor lock;
+  RegistryHive content;
+  bool modified = false;
+};
+
+thread_local std::unique_ptr<HiveBatch> t_batch;
+
+HiveBatch* BatchOf(RegistryHiveId hive) {
+  return t_batch && t_batch->hive == hive ? t_batch.get() : nullptr;
 }
 
 }  // namespace
@@ -154,27 +202,61 @@ std::string_view HiveRootName(RegistryHiveId hive) {
 }
 
 LONG LoadHive(RegistryHiveId hive, RegistryHive& content) {
-  return LoadHiveFrom(HivePath(hive), hive, content);
+  if (HiveBatch* batch = BatchOf(hive)) {
+    content = batch->content;
+    return ERROR_SUCCESS;
+  }
+  size_t unsoundLine = 0;
+  return LoadHiveFrom(HivePath(hive), hive, content, unsoundLine);
 }
 
 LONG UpdateHive(RegistryHiveId hive, const HiveChange& change) {
-  const std::string directory = RegistryDirectory();
-  if (directory.empty()) return ERROR_CANTWRITE;
-  if (!MakeDirectories(directory)) return WriteError(errno);
-  const std::string path = directory + '/' + HiveFileName(hive);
-  // Each call opens the lock file anew, so threads of one process exclude each other as well.
-  Descriptor lock(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (!lock.valid()) return WriteError(errno);
-  while (flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return WriteError(errno);
+  if (HiveBatch* batch = BatchOf(hive)) {
+    bool modified = false;
+    LONG result = change(batch->content, modified);
+    if (result == ERROR_SUCCESS && modified) batch->modified = true;
+    return result;
   }
+  std::string path;
+  Descriptor lock;
+  LONG result = LockHive(hive, path, lock);
+  if (result != ERROR_SUCCESS) return result;
   RegistryHive content;
-  LONG result = LoadHiveFrom(path, hive, content);
+  size_t unsoundLine = 0;
+  result = LoadHiveFrom(path, hive, content, unsoundLine);
   if (result != ERROR_SUCCESS) return result;
   bool modified = false;
   result = change(content, modified);
   if (result != ERROR_SUCCESS || !modified) return result;
+  // Written back, the part read would stand for the whole file and the rest would be lost.
+  if (unsoundLine != 0) return RefuseDamaged(path, unsoundLine);
   return ReplaceFile(path, FormatRegistryText(content, HiveRootName(hive)));
+}
+
+LONG BeginHiveBatch(RegistryHiveId hive) {
+  if (t_batch) return ERROR_INVALID_PARAMETER;
+  auto batch = std::make_unique<HiveBatch>();
+  batch->hive = hive;
+  LONG result = LockHive(hive, batch->path, batch->lock);
+  if (result != ERROR_SUCCESS) return result;
+  size_t unsoundLine = 0;
+  result = LoadHiveFrom(batch->path, hive, batch->content, unsoundLine);
+  if (result != ERROR_SUCCESS) return result;
+  if (unsoundLine != 0) return RefuseDamaged(batch->path, unsoundLine);
+  t_batch = std::move(batch);
+  return ERROR_SUCCESS;
+}
+
+LONG EndHiveBatch(bool commit) {
+  if (!t_batch) return ERROR_INVALID_PARAMETER;
+  // The lock goes with the batch, after the file is replaced.
+  std::unique_ptr<HiveBatch> batch = std::move(t_batch);
+  if (!commit || !batch->modified) return ERROR_SUCCESS;
+  return ReplaceFile(batch->path, FormatRegistryText(batch->content, HiveRootName(batch->hive)));
+}
+
+const std::string& LastHiveDamage() {
+  return t_lastDamage;
 }
 
 const char* PlatformRegistryDirectory() {

@@ -101,14 +101,15 @@ class Reader {
  public:
   Reader(std::string_view text, std::string_view rootName) : text_(text), rootName_(rootName) {}
 
-  RegistryHive read() {
+  ParsedRegistryText read() {
     std::string_view line;
-    if (!nextContentLine(line) || line != kHeader) return std::move(hive_);
+    if (!nextContentLine(line)) return {std::move(hive_), 0};
+    if (line != kHeader) return {std::move(hive_), lineNumber_};
     while (nextContentLine(line)) {
       bool sound = line.front() == '[' ? readKeyLine(line) : readValueLine(line);
-      if (!sound) break;
+      if (!sound) return {std::move(hive_), lineNumber_};
     }
-    return std::move(hive_);
+    return {std::move(hive_), 0};
   }
 
  private:
@@ -118,6 +119,7 @@ class Reader {
     if (end == std::string_view::npos) end = text_.size();
     line = text_.substr(position_, end - position_);
     position_ = end + 1;
+    ++lineNumber_;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
       line.remove_suffix(1);
     }
@@ -268,6 +270,7 @@ class Reader {
   std::string_view text_;
   std::string_view rootName_;
   size_t position_ = 0;
+  size_t lineNumber_ = 0;  // of the line read last
   RegistryHive hive_;
   RegistryKeyRecord* key_ = nullptr;
 };
@@ -291,6 +294,6 @@ std::string FormatRegistryText(const RegistryHive& hive, std::string_view rootNa
   return out;
 }
 
-RegistryHive ParseRegistryText(std::string_view text, std::string_view rootName) {
+ParsedRegistryText ParseRegistryText(std::string_view text, std::string_view rootName) {
   return Reader(text, rootName).read();
 }

@@ -369,11 +369,12 @@ TEST_F(RegistryTest, HiveIsReadableRegeditText) {
       << text;
 }
 
-// A hand-written or damaged hive is read up to its first unsound line and never crashes.
+// A hand-written or damaged hive is read up to its first unsound line and never crashes; a change
+// to one that cannot be read whole is refused, naming the file and line, and leaves it byte for byte.
 struct DamagedHiveCase {
   const char* name;
-  const char* tail;  // follows a sound key with the value "Good"
-  bool afterIsRead;  // whether "After", set on the last line, is read
+  std::string_view tail;  // line 5 on, after a sound key with the value "Good"
+  size_t unsoundLine;     // 0: the file is sound, and "After", set on the last line, is read
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -383,45 +384,74 @@ void PrintTo(const DamagedHiveCase& c, std::ostream* out) {
 
 class DamagedHiveTest : public RegistryTest, public ::testing::WithParamInterface<DamagedHiveCase> {};
 
-TEST_P(DamagedHiveTest, IsReadUpToTheFault) {
+TEST_P(DamagedHiveTest, IsReadUpToTheFaultAndNeverRewrittenFromThatPart) {
+  const std::string file = registry_.directory() + "/user.reg";
   const std::string keyLine = "[HKEY_CURRENT_USER\\" + path("Hand") + "]\n";
-  WriteFile(registry_.directory() + "/user.reg", std::string("REGEDIT4\n\n") + keyLine +
-                                                     "\"Good\"=\"yes\"\n" + GetParam().tail +
-                                                     "\n\"After\"=dword:00000002\n");
+  const std::string text = std::string("REGEDIT4\n\n") + keyLine + "\"Good\"=\"yes\"\n" +
+                           std::string(GetParam().tail) + "\n\"After\"=dword:00000002\n";
+  WriteFile(file, text);
+  const bool sound = GetParam().unsoundLine == 0;
   UniqueKey key;
-  ASSERT_EQ(open(path("Hand"), KEY_QUERY_VALUE, key), ERROR_SUCCESS);
+  ASSERT_EQ(open(path("Hand"), KEY_QUERY_VALUE | KEY_SET_VALUE, key), ERROR_SUCCESS);
   DWORD type;
   Bytes data;
   EXPECT_EQ(query(key.get(), "Good", type, data), ERROR_SUCCESS);
   EXPECT_EQ(data, Literal("yes"));
-  EXPECT_EQ(query(key.get(), "After", type, data),
-            GetParam().afterIsRead ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(query(key.get(), "After", type, data), sound ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+
+  const LONG refusedOrDone = sound ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
+  const Bytes one = {1, 0, 0, 0};
+  EXPECT_EQ(RegSetValueExA(key.get(), "New", 0, REG_DWORD, one.data(), 4), refusedOrDone);
+  HKEY created = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path("Hand\\Sub").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &created, nullptr),
+            refusedOrDone);
+  if (created != nullptr) RegCloseKey(created);
+  if (sound) {
+    EXPECT_EQ(query(key.get(), "After", type, data), ERROR_SUCCESS) << "the rewrite lost a value";
+    return;
+  }
+  EXPECT_TRUE(ReadFile(file) == text) << "a refused write changed the file";
+  EXPECT_EQ(PlatformRegistryDamage(), file + ", line " + std::to_string(GetParam().unsoundLine));
+  EXPECT_EQ(query(key.get(), "Good", type, data), ERROR_SUCCESS) << "reads stopped";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hives, DamagedHiveTest,
-    ::testing::Values(DamagedHiveCase{"Sound", "; a comment\n\n\"Blob\"=hex:01,02,\\\n  03", true},
-                      DamagedHiveCase{"CrLfLineEnds", "\"Crlf\"=dword:00000001\r", true},
-                      DamagedHiveCase{"UnterminatedString", "\"Broken\"=\"no end", false},
-                      DamagedHiveCase{"BadEscape", "\"Broken\"=\"\\q\"", false},
-                      DamagedHiveCase{"EscapeAtEnd", "\"Broken\"=\"\\", false},
-                      DamagedHiveCase{"BadHexByte", "\"Broken\"=hex:01,zz", false},
-                      DamagedHiveCase{"TrailingComma", "\"Broken\"=hex:01,", false},
-                      DamagedHiveCase{"LongDword", "\"Broken\"=dword:123456789", false},
-                      DamagedHiveCase{"UnknownData", "\"Broken\"=float:1.0", false},
-                      DamagedHiveCase{"ContinuationAtEndOfFile", "\"Broken\"=hex:01,\\", false},
-                      DamagedHiveCase{"OtherHive", "[HKEY_LOCAL_MACHINE\\Software]", false},
-                      DamagedHiveCase{"DoubledBackslash", "[HKEY_CURRENT_USER\\a\\\\b]", false},
-                      DamagedHiveCase{"NoValueName", "=\"x\"", false},
-                      DamagedHiveCase{"Binary", "\x01\x02\xff\xfe\x7f", false}),
+    ::testing::Values(DamagedHiveCase{"Sound", "; a comment\n\n\"Blob\"=hex:01,02,\\\n  03", 0},
+                      DamagedHiveCase{"CrLfLineEnds", "\"Crlf\"=dword:00000001\r", 0},
+                      DamagedHiveCase{"UnterminatedString", "\"Broken\"=\"no end", 5},
+                      DamagedHiveCase{"BadEscape", "\"Broken\"=\"\\q\"", 5},
+                      DamagedHiveCase{"EscapeAtEnd", "\"Broken\"=\"\\", 5},
+                      DamagedHiveCase{"BadHexByte", "\"Broken\"=hex:01,zz", 5},
+                      DamagedHiveCase{"TrailingComma", "\"Broken\"=hex:01,", 5},
+                      DamagedHiveCase{"LongDword", "\"Broken\"=dword:123456789", 5},
+                      DamagedHiveCase{"LettersForADword", "\"Broken\"=dword:zzzz", 5},
+                      DamagedHiveCase{"UnknownData", "\"Broken\"=float:1.0", 5},
+                      DamagedHiveCase{"ContinuationAtEndOfFile", "\"Broken\"=hex:01,\\", 6},
+                      DamagedHiveCase{"UnterminatedBracket", "[HKEY_CURRENT_USER\\Software", 5},
+                      DamagedHiveCase{"OtherHive", "[HKEY_LOCAL_MACHINE\\Software]", 5},
+                      DamagedHiveCase{"DoubledBackslash", "[HKEY_CURRENT_USER\\a\\\\b]", 5},
+                      DamagedHiveCase{"NulInAKeyName", std::string_view("\n[HKEY_CURRENT_USER\\a\0b]", 24),
+                                      6},
+                      DamagedHiveCase{"NoValueName", "=\"x\"", 5},
+                      DamagedHiveCase{"Binary", "\x01\x02\xff\xfe\x7f", 5}),
     [](const ::testing::TestParamInfo<DamagedHiveCase>& info) { return std::string(info.param.name); });
 
+// ... and is never rewritten as empty.
 TEST_F(RegistryTest, FileWithoutItsHeaderReadsAsEmpty) {
+  const std::string file = registry_.directory() + "/user.reg";
   const std::string body = "[HKEY_CURRENT_USER\\" + path("Hand") + "]\n\"V\"=\"1\"\n";
   for (const std::string& text : {body, std::string("\0\0REGEDIT4\n", 11) + body, "REGEDIT5\n" + body}) {
-    WriteFile(registry_.directory() + "/user.reg", text);
+    WriteFile(file, text);
     UniqueKey key;
     EXPECT_EQ(open(path("Hand"), KEY_QUERY_VALUE, key), ERROR_FILE_NOT_FOUND) << text;
+    HKEY created = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path("Other").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &created, nullptr),
+              ERROR_REGISTRY_CORRUPT);
+    EXPECT_TRUE(ReadFile(file) == text) << "a refused write changed the file";
+    EXPECT_EQ(PlatformRegistryDamage(), file + ", line 1");
   }
   WriteFile(registry_.directory() + "/user.reg", "REGEDIT4\n" + body);
   UniqueKey key;
@@ -467,6 +497,32 @@ TEST_F(RegistryTest, EveryTruncationOfAHiveIsReadSafely) {
     }
     EXPECT_EQ(listed > 0, first == ERROR_SUCCESS) << cut;
   }
+}
+
+// A batch's changes are the batching thread's until it ends: then they reach the file in one
+// replacement, or none of them does.
+TEST_F(RegistryTest, ABatchWritesItsChangesAtOnceOrDropsThem) {
+  const std::string file = registry_.directory() + "/user.reg";
+  create("Before");
+  for (const BOOL commit : {FALSE, TRUE}) {
+    SCOPED_TRACE(commit ? "commit" : "drop");
+    const std::string before = ReadFile(file);
+    ASSERT_EQ(PlatformRegistryBeginBatch(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(PlatformRegistryBeginBatch(HKEY_LOCAL_MACHINE), ERROR_INVALID_PARAMETER) << "batches nest";
+    {
+      UniqueKey key = create("Batch");
+      setString(key.get(), "Value", "in the batch");
+      EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path("Before").c_str()), ERROR_SUCCESS);
+    }
+    UniqueKey seen;
+    EXPECT_EQ(open(path("Batch"), KEY_QUERY_VALUE, seen), ERROR_SUCCESS) << "the batch does not see itself";
+    EXPECT_TRUE(ReadFile(file) == before) << "the file changed before the batch ended";
+    ASSERT_EQ(PlatformRegistryEndBatch(commit), ERROR_SUCCESS);
+    UniqueKey batch, kept;
+    EXPECT_EQ(open(path("Batch"), KEY_QUERY_VALUE, batch), commit ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(open(path("Before"), KEY_QUERY_VALUE, kept), commit ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
+  }
+  EXPECT_EQ(PlatformRegistryEndBatch(TRUE), ERROR_INVALID_PARAMETER) << "ended a batch that was not begun";
 }
 
 // Restores an environment variable when it goes.

@@ -73,3 +73,18 @@ LSTATUS RegCloseKey(HKEY hKey);
 // $XDG_CONFIG_HOME/znsshot/registry, or ~/.config/znsshot/registry. It is made on the first write.
 // The text stays valid until the calling thread asks again.
 const char* PlatformRegistryDirectory();
+
+// Not Win32: a hive file that cannot be read whole (a line it cannot parse) is read up to that line,
+// but never rewritten from that part: a change to it fails with ERROR_REGISTRY_CORRUPT and leaves
+// the file as it is. This names the file and line of the calling thread's last such refusal
+// ("/home/u/.config/znsshot/registry/machine.reg, line 7"), "" before any; the text stays valid
+// until the thread's next refusal.
+const char* PlatformRegistryDamage();
+
+// Not Win32: makes the calling thread's changes to the hive of `root` (a predefined key) one change.
+// From Begin to End the thread holds the hive's file lock, so that other writers wait, and its calls
+// work on the hive in memory; End writes them in one replacement of the file (commit TRUE) or drops
+// them, so that readers see the hive before or after all of them. Batches do not nest
+// (ERROR_INVALID_PARAMETER); Begin fails with ERROR_REGISTRY_CORRUPT on a damaged hive.
+LSTATUS PlatformRegistryBeginBatch(HKEY root);
+LSTATUS PlatformRegistryEndBatch(BOOL commit);
