@@ -8,6 +8,7 @@
 // registered; the pictures go into FOLDER. The source is the project's moving test pattern (640 x
 // 480, 30 frames a second), standing in for the capture or file source of a real host.
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +17,6 @@
 #include "platform/define_guids.h"  // this file instantiates the filter's identifiers
 
 #include "host/graph/push_source.h"
-#include "host/image/picture_output.h"
 #include "host/sources/source_frame_generator.h"
 #include "host/sources/test_pattern.h"
 #include "platform/com_ptr.h"
@@ -206,11 +206,39 @@ void OnSeriesPicture(BITMAP* picture, REFERENCE_TIME catchTime, DWORD /*context*
   g_series->pictures.push_back(picture ? Picture(*picture) : Picture(0, 0));
 }
 
+// A 24-bit .bmp file. The filter's rows are packed and bottom row first, as a bottom-up DIB wants
+// them; the file pads each row to 4 bytes.
 bool Write(const Picture& picture, const std::string& file) {
-  std::string error;
-  if (picture.pixels.empty() || znsshot::image::WritePictureFile(picture.record, file, {}, &error) !=
-                                    znsshot::image::FileOutcome::Written) {
-    std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), error.empty() ? "no picture" : error.c_str());
+  if (picture.pixels.empty()) {
+    std::fprintf(stderr, "no picture for %s\n", file.c_str());
+    return false;
+  }
+  const BITMAP& r = picture.record;
+  const DWORD paddedRow = (static_cast<DWORD>(r.bmWidthBytes) + 3) & ~3u;
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof(info);
+  info.biWidth = r.bmWidth;
+  info.biHeight = r.bmHeight;  // positive: bottom row first
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  info.biSizeImage = paddedRow * static_cast<DWORD>(r.bmHeight);
+  BITMAPFILEHEADER header = {};
+  header.bfType = 0x4D42;  // "BM"
+  header.bfOffBits = sizeof(header) + sizeof(info);
+  header.bfSize = header.bfOffBits + info.biSizeImage;
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+  out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+  const char padding[3] = {};
+  for (LONG row = 0; row < r.bmHeight; ++row) {
+    out.write(
+        reinterpret_cast<const char*>(picture.pixels.data()) + static_cast<size_t>(row) * r.bmWidthBytes,
+        r.bmWidthBytes);
+    out.write(padding, paddedRow - static_cast<DWORD>(r.bmWidthBytes));
+  }
+  if (!out.flush()) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return false;
   }
   std::printf("wrote %s: %dx%d\n", file.c_str(), static_cast<int>(picture.record.bmWidth),
