@@ -100,6 +100,31 @@ void RegisterConversions(const Size& frame) {
   }
 }
 
+// Every row variant of the 24-bit families over a whole frame, each named by its function, so that
+// the AVX2 rows show against the SSE2 ones.
+void RegisterRows(const Size& frame) {
+  const std::string size = frame.Name();
+  const int w = frame.width, h = frame.height;
+  auto yuy2 = std::make_shared<Bytes>(PseudoRandomBytes(size_t(w) * h * 2));
+  auto argb = std::make_shared<Bytes>(PseudoRandomBytes(size_t(w) * h * 4));
+  auto bgr = std::make_shared<Bytes>(size_t(w) * h * 3);
+  for (const auto& row : ConvertYUY2ToBGR24RowVariants()) {
+    if (!row.Supported()) continue;
+    Register(std::string(row.name) + "/" + size, [=, convert = row.function] {
+      for (int y = 0; y < h; ++y)
+        convert(yuy2->data() + size_t(y) * w * 2, bgr->data() + size_t(y) * w * 3, w / 2);
+      benchmark::ClobberMemory();
+    });
+  }
+  for (const auto& row : PackARGBToBGR24RowVariants()) {
+    if (!row.Supported()) continue;
+    Register(std::string(row.name) + "/" + size, [=, pack = row.function] {
+      for (int y = 0; y < h; ++y) pack(argb->data() + size_t(y) * w * 4, bgr->data() + size_t(y) * w * 3, w);
+      benchmark::ClobberMemory();
+    });
+  }
+}
+
 void RegisterScalers(const Size& frame, const Size& scaled) {
   const std::string size = frame.Name() + " to " + scaled.Name();
   const int w = frame.width, h = frame.height, dw = scaled.width, dh = scaled.height;
@@ -184,6 +209,8 @@ void PrintTable(const RecordingReporter& r) {
     for (const char* anchor : {"memcpy", "libyuv YUY2ToARGB", "swscale YUYV422 to BGRA"}) {
       for (const auto& variant : YUY2ToARGBVariants()) PrintRatio(r, variant.name + s, anchor + s);
     }
+    for (const auto& row : ConvertYUY2ToBGR24RowVariants()) PrintRatio(r, row.name + s, "memcpy" + s);
+    for (const auto& row : PackARGBToBGR24RowVariants()) PrintRatio(r, row.name + s, "memcpy" + s);
   }
   for (int n = 0; n < 2; ++n) {
     const std::string s = "/" + kFrames[n].Name() + " to " + kScaled[n].Name();
@@ -285,6 +312,7 @@ void PrintAnchorDifferences() {
 
 int main(int argc, char** argv) {
   for (const Size& frame : kFrames) RegisterConversions(frame);
+  for (const Size& frame : kFrames) RegisterRows(frame);
   for (int n = 0; n < 2; ++n) RegisterScalers(kFrames[n], kScaled[n]);
   for (int n = 0; n < 2; ++n) RegisterPipelines(kFrames[n], kScaled[n]);
   benchmark::Initialize(&argc, argv);
