@@ -76,9 +76,11 @@ void PictureWriter::Run() {
     }
     m_done.push_back(job.written);
     const size_t count = m_done.size();
+    m_announcing = true;
     lock.unlock();
     if (m_announce) m_announce(job.written, count);
     lock.lock();
+    m_announcing = false;
   }
 }
 
@@ -90,6 +92,11 @@ uint64_t PictureWriter::Progress() {
 std::string PictureWriter::Busy() {
   std::lock_guard lock(m_lock);
   return m_writing.empty() ? std::string() : "writing " + m_writing;
+}
+
+bool PictureWriter::Announcing() {
+  std::lock_guard lock(m_lock);
+  return m_announcing;
 }
 
 std::vector<PictureWriter::Written> PictureWriter::Done() {

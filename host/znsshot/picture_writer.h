@@ -46,6 +46,8 @@ class PictureWriter {
   uint64_t Progress();
   // What the writer is busy with ("writing z-3.png"), or empty when it waits for a picture.
   std::string Busy();
+  // True while a picture is being announced: output to a terminal the user paused may take any time.
+  bool Announcing();
   std::vector<Written> Done();
   std::string Error();
 
@@ -67,6 +69,7 @@ class PictureWriter {
   std::condition_variable m_changed;
   std::deque<Job> m_queue;
   std::string m_writing;  // the file being written
+  bool m_announcing = false;
   bool m_closed = false;
   uint64_t m_progress = 0;
   std::vector<Written> m_done;

@@ -236,7 +236,8 @@ int RunSeries(const cli::Arguments& arguments) {
                                  size.width, size.height);
   if (FAILED(hr)) return Fail("the filter refused the series: " + DescribeResult(hr));
   hr = session.playback().Run();
-  const StreamWatch watch([&] { return session.frames().FramesMade() + writer.Progress(); });
+  const StreamWatch watch([&] { return session.frames().FramesMade() + writer.Progress(); },
+                          [&] { return writer.Announcing(); });
   StreamWatch::End end = StreamWatch::End::Done;
   if (SUCCEEDED(hr)) {
     // A series that failed needs nothing more of the stream.

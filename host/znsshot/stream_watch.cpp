@@ -17,7 +17,7 @@ StreamWatch::End StreamWatch::Wait(const std::function<bool(DWORD sliceMs)>& ste
     if (Interrupted()) return End::Interrupted;
     if (step(kSliceMs)) return End::Done;
     const uint64_t now = m_progress();
-    if (now != seen) {
+    if (now != seen || (m_excused && m_excused())) {
       seen = now;
       lastMove = Clock::now();
     } else if (Clock::now() - lastMove >= m_stallLimit) {

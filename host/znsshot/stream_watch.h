@@ -19,9 +19,12 @@ class StreamWatch {
   static constexpr std::chrono::milliseconds kStallLimit{60000};
   static constexpr DWORD kSliceMs = 100;  // also how soon an interrupt is seen
 
-  // progress: a count that grows while the stream moves (frames made, pictures written).
-  explicit StreamWatch(std::function<uint64_t()> progress, std::chrono::milliseconds stallLimit = kStallLimit)
-      : m_progress(std::move(progress)), m_stallLimit(stallLimit) {}
+  // progress: a count that grows while the stream moves (frames made, pictures written). excused:
+  // true while the work waits on the user rather than on the stream (output to a paused terminal);
+  // that time is no stall.
+  explicit StreamWatch(std::function<uint64_t()> progress, std::function<bool()> excused = nullptr,
+                       std::chrono::milliseconds stallLimit = kStallLimit)
+      : m_progress(std::move(progress)), m_excused(std::move(excused)), m_stallLimit(stallLimit) {}
 
   enum class End { Done, Interrupted, Stuck };
   // Calls step with a slice of time to wait until it returns true.
@@ -31,6 +34,7 @@ class StreamWatch {
 
  private:
   const std::function<uint64_t()> m_progress;
+  const std::function<bool()> m_excused;
   const std::chrono::milliseconds m_stallLimit;
 };
 

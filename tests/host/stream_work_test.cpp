@@ -107,9 +107,13 @@ std::vector<std::string> Names(const std::vector<PictureWriter::Written>& writte
 TEST(PictureWriterTest, WritesCopiesOfThePicturesInOrderAndAnnouncesEachWhenComplete) {
   FakeDisk disk;
   std::vector<std::pair<std::string, size_t>> announced;
+  PictureWriter* self = nullptr;
+  bool announcingSaid = true;  // the writer says so while it announces: a paused terminal is no stall
   PictureWriter writer(2, disk.Writer(), [&](const PictureWriter::Written& written, size_t count) {
     announced.push_back({written.file, count});
+    announcingSaid = announcingSaid && self->Announcing();
   });
+  self = &writer;
   for (BYTE value : {1, 2, 3}) {
     Picture picture(value);
     ASSERT_TRUE(writer.Queue(picture.record, "p" + std::to_string(value), value * 100));
@@ -124,6 +128,8 @@ TEST(PictureWriterTest, WritesCopiesOfThePicturesInOrderAndAnnouncesEachWhenComp
   }
   const std::vector<std::pair<std::string, size_t>> expected = {{"p1", 1}, {"p2", 2}, {"p3", 3}};
   EXPECT_EQ(announced, expected);
+  EXPECT_TRUE(announcingSaid);
+  EXPECT_FALSE(writer.Announcing());
   EXPECT_EQ(writer.Done().back().catchTime, 300);
   EXPECT_EQ(writer.Error(), "");
 }
@@ -186,7 +192,7 @@ TEST(PictureWriterTest, CancelCompletesTheCurrentFileDropsTheQueueAndFreesAWaiti
 }
 
 TEST(StreamWatchTest, EndsWhenTheStepSaysDone) {
-  const StreamWatch watch([] { return uint64_t(0); }, 10s);
+  const StreamWatch watch([] { return uint64_t(0); }, nullptr, 10s);
   int steps = 0;
   EXPECT_EQ(watch.Wait([&](DWORD) { return ++steps == 3; }), StreamWatch::End::Done);
   EXPECT_EQ(steps, 3);
@@ -195,7 +201,8 @@ TEST(StreamWatchTest, EndsWhenTheStepSaysDone) {
 // A stream that keeps moving may take longer than the stall limit; one that stops may not.
 TEST(StreamWatchTest, OnlyAStreamWithoutProgressForTheStallLimitIsStuck) {
   std::atomic<uint64_t> progress{0};
-  const StreamWatch watch([&] { return progress.load(); }, 300ms);
+  std::atomic<bool> excused{false};
+  const StreamWatch watch([&] { return progress.load(); }, [&] { return excused.load(); }, 300ms);
   const auto begun = std::chrono::steady_clock::now();
   const auto elapsed = [&] { return std::chrono::steady_clock::now() - begun; };
   EXPECT_EQ(watch.Wait([&](DWORD) {
@@ -212,6 +219,15 @@ TEST(StreamWatchTest, OnlyAStreamWithoutProgressForTheStallLimitIsStuck) {
   }),
             StreamWatch::End::Stuck);
   EXPECT_GE(std::chrono::steady_clock::now() - stalled, 300ms);
+
+  // Waiting on the user (a paused terminal) is no stall.
+  excused = true;
+  const auto excusedFrom = std::chrono::steady_clock::now();
+  EXPECT_EQ(watch.Wait([&](DWORD) {
+    std::this_thread::sleep_for(20ms);
+    return std::chrono::steady_clock::now() - excusedFrom > 1s;
+  }),
+            StreamWatch::End::Done);
 }
 
 TEST(StreamWatchTest, TheReportSaysWhatTheStreamWaitedFor) {
@@ -238,7 +254,7 @@ TEST_P(InterruptCatchTest, TurnsTheSignalIntoItsExitCodeAndEndsAWait) {
   {
     InterruptCatch interrupts;
     EXPECT_FALSE(Interrupted());
-    const StreamWatch watch([] { return uint64_t(0); }, 10s);
+    const StreamWatch watch([] { return uint64_t(0); }, nullptr, 10s);
     int steps = 0;
     const StreamWatch::End end = watch.Wait([&](DWORD) {
       if (++steps == 2) raise(GetParam().signal);
