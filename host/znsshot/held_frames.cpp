@@ -52,9 +52,27 @@ HeldFrames::Reached HeldFrames::WaitUntilHeld(DWORD timeoutMs) {
   return m_held ? Reached::Held : Reached::Ended;
 }
 
+void HeldFrames::NoteFrameAt(REFERENCE_TIME time) {
+  std::lock_guard lock(m_lock);
+  m_noteFrom = time;
+  m_noted.reset();
+}
+
+std::optional<HeldFrames::FrameInterval> HeldFrames::NotedFrame() {
+  std::lock_guard lock(m_lock);
+  return m_noted;
+}
+
+std::optional<HeldFrames::FrameInterval> HeldFrames::LastFrame() {
+  std::lock_guard lock(m_lock);
+  return m_last;
+}
+
 void HeldFrames::Count(const graph::GeneratedFrame& frame) {
   m_lastFrameStart.store(frame.start);
   ++m_framesMade;
+  m_last = FrameInterval{frame.start, frame.stop};
+  if (m_noteFrom && !m_noted && frame.stop > *m_noteFrom) m_noted = m_last;
 }
 
 HRESULT HeldFrames::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) {

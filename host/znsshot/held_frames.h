@@ -34,6 +34,18 @@ class HeldFrames : public graph::FrameGenerator {
 
   std::string LastError() const { return m_inner->LastError(); }
 
+  struct FrameInterval {
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+  };
+  // From now on notes the first frame made whose interval ends after time: the frame showing at that
+  // time, which each way of taking a picture at it takes.
+  void NoteFrameAt(REFERENCE_TIME time);
+  std::optional<FrameInterval> NotedFrame();
+  // The last frame made. Asked on the streaming thread while the filter works on a sample (in a
+  // series' callback), it is that sample's frame: the next one is made only after it.
+  std::optional<FrameInterval> LastFrame();
+
   // Frames made so far, repeats included: the stream's progress, read from any thread.
   uint64_t FramesMade() const { return m_framesMade.load(); }
   // The start of the last frame made, or nullopt before the first.
@@ -56,6 +68,7 @@ class HeldFrames : public graph::FrameGenerator {
   // Waits out the interval; true with the copy in buffer while the held frame is still repeated.
   bool RepeatHeldFrame(std::unique_lock<std::mutex>& lock, BYTE* buffer, LONG capacity,
                        graph::GeneratedFrame* frame);
+  // Under m_lock.
   void Count(const graph::GeneratedFrame& frame);
 
   static constexpr REFERENCE_TIME kNoFrame = INT64_MIN;
@@ -66,6 +79,9 @@ class HeldFrames : public graph::FrameGenerator {
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::optional<REFERENCE_TIME> m_holdFrom;
+  std::optional<REFERENCE_TIME> m_noteFrom;
+  std::optional<FrameInterval> m_noted;
+  std::optional<FrameInterval> m_last;
   bool m_held = false;
   bool m_ended = false;
   bool m_released = false;

@@ -1,6 +1,7 @@
 // picture_target.cpp: the checks of a command's picture destination, and the one write step.
 #include "host/znsshot/picture_target.h"
 
+#include "host/cli/json_line.h"
 #include "host/znsshot/terminal.h"
 
 namespace znsshot::host {
@@ -35,6 +36,23 @@ image::FileOutcome WritePicture(const cli::Arguments& arguments, const BITMAP& p
   const image::PictureSettings settings{
       arguments.quality, arguments.noClobber ? image::ExistingFile::Keep : image::ExistingFile::Replace};
   return image::WritePictureFile(picture, fileName, settings, error);
+}
+
+std::FILE* HumanLines(const cli::Arguments& arguments) {
+  return arguments.json ? stderr : stdout;
+}
+
+std::string PictureJsonLine(const std::string& file, int64_t time, int64_t frameStart, int64_t frameStop,
+                            const cli::PictureSize& size, const char* mode) {
+  cli::JsonLine line;
+  line.Text("path", file).Seconds("time", time);
+  if (frameStart == frameStop) {
+    line.Null("frame_start").Null("frame_end");
+  } else {
+    line.Seconds("frame_start", frameStart).Seconds("frame_end", frameStop);
+  }
+  line.Number("width", size.width).Number("height", size.height).Text("mode", mode);
+  return line.Line() + "\n";
 }
 
 }  // namespace znsshot::host

@@ -2,6 +2,7 @@
 // output, with the format, quality and no-clobber choice of its command line.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -20,5 +21,15 @@ std::optional<std::string> CheckPictureTarget(const cli::Arguments& arguments, c
 // quality; with -n an existing file is kept (Kept). Failed with the reason in error.
 image::FileOutcome WritePicture(const cli::Arguments& arguments, const BITMAP& picture,
                                 const std::string& fileName, std::string* error);
+
+// Where the lines for a person go: the standard output, or the standard error while the standard
+// output carries JSON (--json).
+std::FILE* HumanLines(const cli::Arguments& arguments);
+
+// The JSON line (with its line end) of a picture written to file: the time asked for, the frame's
+// start and stop as the filter saw it (null when frameStart == frameStop: not known), the picture's
+// size and the mode ("pool", "keep", "next" or "series"). Times in seconds.
+std::string PictureJsonLine(const std::string& file, int64_t time, int64_t frameStart, int64_t frameStop,
+                            const cli::PictureSize& size, const char* mode);
 
 }  // namespace znsshot::host

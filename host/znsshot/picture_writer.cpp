@@ -15,7 +15,8 @@ PictureWriter::~PictureWriter() {
   Finish();
 }
 
-bool PictureWriter::Queue(const BITMAP& picture, std::string file, REFERENCE_TIME catchTime) {
+bool PictureWriter::Queue(const BITMAP& picture, std::string file, REFERENCE_TIME catchTime,
+                          REFERENCE_TIME frameStart, REFERENCE_TIME frameStop) {
   // The copy is made before the wait: the picture is the caller's only during its call.
   Job job;
   const size_t bytes = static_cast<size_t>(picture.bmWidthBytes) * static_cast<size_t>(picture.bmHeight);
@@ -23,7 +24,7 @@ bool PictureWriter::Queue(const BITMAP& picture, std::string file, REFERENCE_TIM
   if (bytes > 0) std::memcpy(job.pixels.data(), picture.bmBits, bytes);
   job.picture = picture;
   job.picture.bmBits = job.pixels.data();
-  job.written = {std::move(file), catchTime};
+  job.written = {std::move(file), catchTime, frameStart, frameStop};
 
   std::unique_lock lock(m_lock);
   m_changed.wait(lock, [this] { return m_closed || !m_error.empty() || m_queue.size() < m_capacity; });

@@ -22,6 +22,9 @@ class PictureWriter {
   struct Written {
     std::string file;
     REFERENCE_TIME catchTime = 0;
+    // The frame the picture was made from, as the filter saw it (start == stop: not known).
+    REFERENCE_TIME frameStart = 0;
+    REFERENCE_TIME frameStop = 0;
   };
   // Writes one picture (24-bit, bottom row first) to file; false with a reason in error.
   using WriteFile = std::function<bool(const BITMAP& picture, const std::string& file, std::string* error)>;
@@ -36,7 +39,8 @@ class PictureWriter {
 
   // Copies picture and queues it; waits while the queue is full. False, with nothing queued, once
   // a write failed or the writer was finished or cancelled.
-  bool Queue(const BITMAP& picture, std::string file, REFERENCE_TIME catchTime);
+  bool Queue(const BITMAP& picture, std::string file, REFERENCE_TIME catchTime, REFERENCE_TIME frameStart = 0,
+             REFERENCE_TIME frameStop = 0);
   // Writes what is queued and ends the thread.
   void Finish();
   // Drops what is queued, lets the file being written complete, and ends the thread.

@@ -24,11 +24,18 @@ namespace {
 // Pictures made but not yet written; a few let the stream run ahead of a slow disk.
 constexpr size_t kQueuedPictures = 4;
 
-// The catch times of a series: count pictures from start, every `every` units.
+// The catch times of a series: count pictures from start, every `every` units; or, spread over a
+// stream `length` long, at the middles of count equal parts, (i + 0.5) x length / count exactly.
 struct SeriesTimes {
   int64_t start = 0;
   int64_t every = 0;
   int32_t count = 0;
+  int64_t length = 0;  // above 0: spread
+  // Picture i's catch time (from 0); i * every is known to fit.
+  int64_t CatchTime(int64_t i) const {
+    if (length > 0) return static_cast<int64_t>((2 * i + 1) * static_cast<__int128>(length) / (2 * count));
+    return start + i * every;
+  }
 };
 
 // The callbacks of one series. They arrive on the streaming thread, which only names each picture
@@ -36,8 +43,8 @@ struct SeriesTimes {
 class SeriesPictures {
  public:
   SeriesPictures(const cli::Arguments& arguments, const SeriesTimes& times, IZNSShot3* control,
-                 PictureWriter* writer)
-      : m_arguments(arguments), m_times(times), m_control(control), m_writer(writer) {}
+                 PictureWriter* writer, HeldFrames* frames)
+      : m_arguments(arguments), m_times(times), m_control(control), m_writer(writer), m_frames(frames) {}
 
   void Take(BITMAP* picture, REFERENCE_TIME catchTime) {
     int32_t index = 0;
@@ -57,7 +64,15 @@ class SeriesPictures {
     }
     const std::string file = cli::SeriesFileName(m_arguments.output, index, m_arguments.count, catchTime,
                                                  cli::InputName(m_arguments.sources.front().name));
-    if (!m_writer->Queue(*picture, file, catchTime)) Stop(m_writer->Error());
+    // This sample's frame: the source makes the next only after the filter has passed this one on.
+    const HeldFrames::FrameInterval frame = m_frames->LastFrame().value_or(HeldFrames::FrameInterval{});
+    if (!m_writer->Queue(*picture, file, catchTime, frame.start, frame.stop)) Stop(m_writer->Error());
+  }
+
+  // The catch time after the one just served (a spread series' set-time callback).
+  int64_t NextCatchTime() {
+    std::lock_guard lock(m_lock);
+    return m_times.CatchTime(m_calls);
   }
 
   // True once the series will take no more pictures because of a failure.
@@ -75,7 +90,7 @@ class SeriesPictures {
     std::lock_guard lock(m_lock);
     if (m_calls >= m_arguments.count) return "the end of the stream after the last picture";
     return "picture " + std::to_string(m_calls + 1) + " of " + std::to_string(m_arguments.count) + " at " +
-           cli::FormatTime(m_times.start + m_calls * m_times.every);
+           cli::FormatTime(m_times.CatchTime(m_calls));
   }
 
  private:
@@ -93,6 +108,7 @@ class SeriesPictures {
   const SeriesTimes m_times;
   IZNSShot3* const m_control;
   PictureWriter* const m_writer;
+  HeldFrames* const m_frames;
   std::mutex m_lock;
   int32_t m_calls = 0;
   bool m_ended = false;
@@ -106,6 +122,10 @@ constexpr DWORD kSeriesContext = 0x5E21E5;
 
 void OnSeriesPicture(BITMAP* picture, REFERENCE_TIME catchTime, DWORD context) {
   if (context == kSeriesContext && g_series != nullptr) g_series->Take(picture, catchTime);
+}
+
+void OnSeriesNextTime(REFERENCE_TIME, REFERENCE_TIME* nextCatchTime, DWORD context) {
+  if (context == kSeriesContext && g_series != nullptr) *nextCatchTime = g_series->NextCatchTime();
 }
 
 struct SeriesRegistration {
@@ -124,9 +144,9 @@ std::optional<SeriesTimes> PlanSeries(const cli::Arguments& arguments, const Sou
       *error = "the stream does not say how long it is, so --spread has nothing to spread over";
       return std::nullopt;
     }
-    // Whole units: a catch time is at most count - 1 units (100 ns each) before its exact middle.
-    times.every = facts.duration / arguments.count;
-    times.start = facts.duration / (2 * int64_t{arguments.count});
+    times.length = facts.duration;
+    times.every = facts.duration / arguments.count;  // for the summary line
+    times.start = times.CatchTime(0);
     if (times.every == 0) {
       *error = "the stream is too short for " + std::to_string(arguments.count) + " pictures";
       return std::nullopt;
@@ -141,6 +161,7 @@ std::optional<SeriesTimes> PlanSeries(const cli::Arguments& arguments, const Sou
 
 // The last catch time, or nullopt when it does not fit the time type.
 std::optional<int64_t> LastCatchTime(const SeriesTimes& times) {
+  if (times.length > 0) return times.CatchTime(times.count - 1);
   const int64_t steps = times.count - 1;
   if (steps > 0 && times.every > (std::numeric_limits<int64_t>::max() - times.start) / steps) {
     return std::nullopt;
@@ -162,14 +183,23 @@ class SeriesAnnouncer {
       : m_count(arguments.count),
         m_size(size),
         m_kept(kept),
-        m_progress(StandardErrorIsTerminal() && !StandardOutputIsTerminal()) {}
+        m_human(HumanLines(arguments)),
+        m_json(arguments.json),
+        // With --json the standard error carries the wrote lines, which show the progress.
+        m_progress(!arguments.json && StandardErrorIsTerminal() && !StandardOutputIsTerminal()) {}
 
   void operator()(const PictureWriter::Written& written, size_t done) {
     if (m_kept->contains(written.file)) {
-      std::printf("skipped %s: it exists already\n", written.file.c_str());
+      std::fprintf(m_human, "skipped %s: it exists already\n", written.file.c_str());
     } else {
-      std::printf("wrote %s: %dx%d, caught at %s\n", written.file.c_str(), m_size.width, m_size.height,
-                  cli::FormatTime(written.catchTime).c_str());
+      std::fprintf(m_human, "wrote %s: %dx%d, caught at %s\n", written.file.c_str(), m_size.width,
+                   m_size.height, cli::FormatTime(written.catchTime).c_str());
+      if (m_json) {
+        std::fputs(PictureJsonLine(written.file, written.catchTime, written.frameStart, written.frameStop,
+                                   m_size, "series")
+                       .c_str(),
+                   stdout);
+      }
     }
     std::fflush(stdout);
     if (m_progress) {
@@ -187,6 +217,8 @@ class SeriesAnnouncer {
   const int32_t m_count;
   const cli::PictureSize m_size;
   const std::set<std::string>* const m_kept;
+  std::FILE* const m_human;
+  const bool m_json;
   const bool m_progress;
   bool m_shown = false;
 };
@@ -230,10 +262,13 @@ int RunSeries(const cli::Arguments& arguments) {
         return outcome != image::FileOutcome::Failed;
       },
       std::ref(announcer));
-  SeriesPictures series(arguments, *times, control.Get(), &writer);
+  SeriesPictures series(arguments, *times, control.Get(), &writer, &session.frames());
   SeriesRegistration registration(&series);
-  hr = control->SnapShotContinue(OnSeriesPicture, times->start, times->count, times->every, kSeriesContext,
-                                 size.width, size.height);
+  hr = times->length > 0
+           ? control->SnapShotContinueWithSetTime(OnSeriesPicture, OnSeriesNextTime, times->start,
+                                                  times->count, kSeriesContext, size.width, size.height)
+           : control->SnapShotContinue(OnSeriesPicture, times->start, times->count, times->every,
+                                       kSeriesContext, size.width, size.height);
   if (FAILED(hr)) return Fail("the filter refused the series: " + DescribeResult(hr));
   hr = session.playback().Run();
   const StreamWatch watch([&] { return session.frames().FramesMade() + writer.Progress(); },
@@ -278,8 +313,8 @@ int RunSeries(const cli::Arguments& arguments) {
   if (written < static_cast<size_t>(arguments.count)) {
     return Fail("the stream ended early: " + WrittenCount(written, arguments.count));
   }
-  std::printf("series: %d pictures from %s every %s\n", arguments.count,
-              cli::FormatTime(times->start).c_str(), cli::FormatTime(times->every).c_str());
+  std::fprintf(HumanLines(arguments), "series: %d pictures from %s every %s\n", arguments.count,
+               cli::FormatTime(times->start).c_str(), cli::FormatTime(times->every).c_str());
   return 0;
 }
 

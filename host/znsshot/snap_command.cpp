@@ -144,7 +144,7 @@ int RunSnap(const cli::Arguments& arguments) {
   const std::string file = cli::SeriesFileName(arguments.output, 1, 1, at, inputName);
   // A file that is to be kept needs no picture.
   if (arguments.noClobber && image::NameIsTaken(file)) {
-    std::printf("skipped %s: it exists already\n", file.c_str());
+    std::fprintf(HumanLines(arguments), "skipped %s: it exists already\n", file.c_str());
     return 0;
   }
   const cli::PictureSize size =
@@ -153,6 +153,8 @@ int RunSnap(const cli::Arguments& arguments) {
   HRESULT hr = session.playback().SetPositions(at, StopAfter(session.facts(), at));
   if (FAILED(hr)) return Fail("cannot seek to " + cli::FormatTime(at) + ": " + DescribeResult(hr));
 
+  // Every mode takes the frame showing at the time: the first one whose interval ends after it.
+  session.frames().NoteFrameAt(at);
   // From here an interrupt lets the picture's file complete (or not begin) and ends with its code.
   InterruptCatch interrupts;
   PictureBuffer picture(size.width, size.height);
@@ -168,10 +170,15 @@ int RunSnap(const cli::Arguments& arguments) {
   const image::FileOutcome outcome = WritePicture(arguments, picture.record, file, &error);
   if (outcome == image::FileOutcome::Failed) return Fail(error);
   if (outcome == image::FileOutcome::Kept) {
-    std::printf("skipped %s: it exists already\n", file.c_str());
+    std::fprintf(HumanLines(arguments), "skipped %s: it exists already\n", file.c_str());
   } else if (!arguments.toStandardOutput()) {
-    std::printf("wrote %s: %dx%d, %s mode, at %s\n", file.c_str(), size.width, size.height, ModeName(mode),
-                cli::FormatTime(at).c_str());
+    std::fprintf(HumanLines(arguments), "wrote %s: %dx%d, %s mode, at %s\n", file.c_str(), size.width,
+                 size.height, ModeName(mode), cli::FormatTime(at).c_str());
+    if (arguments.json) {
+      const HeldFrames::FrameInterval frame =
+          session.frames().NotedFrame().value_or(HeldFrames::FrameInterval{});
+      std::fputs(PictureJsonLine(file, at, frame.start, frame.stop, size, ModeName(mode)).c_str(), stdout);
+    }
   }
   std::fflush(stdout);
   if (Interrupted()) return Fail("interrupted after the picture was written", InterruptExitCode());

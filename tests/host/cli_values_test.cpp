@@ -1,6 +1,7 @@
 // cli_values_test.cpp: times, sizes, frame rates and series names as a user writes them.
 #include <gtest/gtest.h>
 
+#include "host/cli/json_line.h"
 #include "host/cli/series_names.h"
 #include "host/cli/stream_time.h"
 #include "host/cli/time_text.h"
@@ -179,6 +180,38 @@ TEST(StreamTimes, ResolveAgainstTheStreamsLength) {
     EXPECT_EQ(ResolveStreamTime(c.time, c.duration, &error), c.resolved) << DescribeStreamTime(c.time);
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(JsonLine, EscapesTextAndWritesExactSeconds) {
+  EXPECT_EQ(JsonLine().Line(), "{}");
+  EXPECT_EQ(JsonLine()
+                .Text("path", "a \"b\"\\c\n\x01.png")
+                .Number("width", 640)
+                .Number("neg", -3)
+                .Seconds("time", 125'000'000)
+                .Seconds("start", 333'333)
+                .Seconds("before", -10'000'001)
+                .Seconds("zero", 0)
+                .Null("end")
+                .Line(),
+            R"({"path":"a \"b\"\\c\u000a\u0001.png","width":640,"neg":-3,"time":12.5,"start":0.0333333,)"
+            R"("before":-1.0000001,"zero":0,"end":null})");
+  EXPECT_EQ(JsonLine().Seconds("max", INT64_MAX).Seconds("min", INT64_MIN).Line(),
+            R"({"max":922337203685.4775807,"min":-922337203685.4775808})");
+  // UTF-8 stays as it is; any other byte becomes U+FFFD, so the line stays valid.
+  const struct {
+    const char* text;
+    const char* json;
+  } texts[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA5", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA5\""},
+      {"a\xFF" "b", R"("a\ufffdb")"},
+      {"\xC3", R"("\ufffd")"},                                // cut short
+      {"\xC0\xAF", R"("\ufffd\ufffd")"},                      // overlong
+      {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},            // a surrogate
+      {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // past U+10FFFF
+  };
+  for (const auto& c : texts)
+    EXPECT_EQ(JsonLine().Text("t", c.text).Line(), std::string("{\"t\":") + c.json + "}");
 }
 
 TEST(ValueText, Qualities) {

@@ -3,7 +3,12 @@
 // Linux, a lossless video file and the debug log switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +21,8 @@
 #include "support/temp_registry.h"
 
 #ifndef _WIN32
+#include <nlohmann/json.hpp>
+
 #include "video_file_writer.h"
 #endif
 
@@ -220,7 +227,8 @@ TEST_F(ProgramTest, EveryTimeFormNamesItsFrame) {
                       {{"series", "--start", "90%", "--every", "0.5", "--count", "2"}, {270, 285}},
                       {{"series", "--start", "-1", "--every", "0.5", "--count", "2"}, {270, 285}},
                       {{"series", "--frame", "30", "--every", "1", "--count", "2"}, {30, 60}},
-                      {{"series", "--count", "4", "--spread"}, {37, 112, 187, 262}}},
+                      {{"series", "--count", "4", "--spread"}, {37, 112, 187, 262}},
+                      {{"series", "--count", "3", "--spread"}, {50, 150, 250}}},
                      {"--size", "320x240"}, kPatternWidth, kPatternHeight);
 }
 
@@ -548,6 +556,87 @@ TEST_F(ProgramTest, TheStandardOutputOnATerminalIsRefused) {
   EXPECT_TRUE(folder.entries().empty());
 }
 
+// Seconds in JSON as 100 ns units, exactly as the program wrote them.
+int64_t Units(const nlohmann::json& seconds) {
+  return std::llround(seconds.get<double>() * 1e7);
+}
+
+// The start of pattern frame i: 30 frames a second, in whole units.
+int64_t PatternFrameStart(int64_t i) {
+  return i * 10'000'000 / 30;
+}
+
+// With --json each picture is one object on the standard output, the person's lines go to the standard
+// error, and the frame's start and end are the times of the sample the filter took the picture from:
+// in a series those its own debug log reports for the sample it caught, in each snapshot mode those of
+// the frame showing at the time.
+TEST_F(ProgramTest, JsonLinesCarryEachPictureAndTheFrameTheFilterSaw) {
+  ASSERT_EQ(Run({"log", "on"}).exitCode, 0);
+  ProgramResult result = Run({"series", "--count", "3", "--spread", "--json", "--size", "32x24", "-o",
+                              folder.file("j-{index}.png")});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  // The filter's log: "Current time" and "Stop time" of each sample, "Catched  at time = C" when the
+  // series takes it.
+  std::map<int64_t, std::pair<int64_t, int64_t>> caught;
+  int64_t start = 0, stop = 0;
+  std::istringstream log(result.err);
+  for (std::string line; std::getline(log, line);) {
+    long long value = 0;
+    if (std::sscanf(line.c_str(), "[ZNSShot][Transform] Current time : %lld", &value) == 1) start = value;
+    if (std::sscanf(line.c_str(), "[ZNSShot][Transform] Stop time : %lld", &value) == 1) stop = value;
+    if (std::sscanf(line.c_str(), "[VIduz] Transform() Catched  at time = %lld", &value) == 1) {
+      caught[value] = {start, stop};
+    }
+  }
+  ASSERT_EQ(caught.size(), 3u) << result.err;
+  std::istringstream out(result.out);
+  int index = 0;
+  for (std::string line; std::getline(out, line); ++index) {
+    SCOPED_TRACE(line);
+    const nlohmann::json picture = nlohmann::json::parse(line);
+    ASSERT_LT(index, 3);
+    EXPECT_EQ(picture["path"], folder.file("j-" + std::to_string(index + 1) + ".png"));
+    const int64_t time = Units(picture["time"]);
+    EXPECT_EQ(time, (2 * index + 1) * 100'000'000 / 6);  // the middles of three equal parts of 10 s
+    ASSERT_TRUE(caught.contains(time));
+    EXPECT_EQ(Units(picture["frame_start"]), caught[time].first);
+    EXPECT_EQ(Units(picture["frame_end"]), caught[time].second);
+    EXPECT_EQ(picture["width"], 32);
+    EXPECT_EQ(picture["height"], 24);
+    EXPECT_EQ(picture["mode"], "series");
+    EXPECT_NE(result.err.find("wrote " + folder.file("j-" + std::to_string(index + 1) + ".png")),
+              std::string::npos);
+  }
+  EXPECT_EQ(index, 3);
+  ASSERT_EQ(Run({"log", "off"}).exitCode, 0);
+
+  for (const char* mode : {"pool", "keep", "next"}) {
+    SCOPED_TRACE(mode);
+    result = Run(
+        {"snap", "--at", "2.51", "--mode", mode, "--json", "--size", "32x24", "-o", folder.file("j.bmp")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    const nlohmann::json picture = nlohmann::json::parse(result.out);
+    EXPECT_EQ(picture["path"], folder.file("j.bmp"));
+    EXPECT_EQ(Units(picture["time"]), 25'100'000);
+    EXPECT_EQ(Units(picture["frame_start"]), PatternFrameStart(75));
+    EXPECT_EQ(Units(picture["frame_end"]), PatternFrameStart(76));
+    EXPECT_EQ(picture["mode"], mode);
+    EXPECT_NE(result.err.find("wrote " + folder.file("j.bmp")), std::string::npos) << result.err;
+  }
+
+  result = Run({"info", "--json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const nlohmann::json info = nlohmann::json::parse(result.out);
+  EXPECT_EQ(info["source"], "test pattern");
+  EXPECT_EQ(info["width"], 640);
+  EXPECT_EQ(info["height"], 480);
+  EXPECT_EQ(Units(info["frame_duration"]), 333'333);
+  EXPECT_EQ(Units(info["duration"]), 100'000'000);
+  EXPECT_EQ(info["accepted"], "YUY2 640x480, 333333 units per frame");
+  EXPECT_EQ(info["video_width"], 640);
+}
+
 TEST_F(ProgramTest, ASeriesShowsItsProgressOnATerminal) {
   const ProgramResult result = RunProgramOnTerminal(
       ZNSSHOT_PROGRAM,
@@ -638,9 +727,9 @@ TEST_F(ProgramTest, AFrameShowsUntilTheNextOneStartsInFilesOfUnevenFrameLengths)
     // Catch times one interval apart, each just before a frame starts: 160 ms holds two frames of
     // the first file, and 1.001 s thirty of the second exactly.
     const int64_t every = std::string(uneven.name) == "ntsc" ? 10'010'000 : 1'600'000;
-    const ProgramResult series = Run({"series", video, "--start", timeText(uneven.startOf(7) - 1'000),
-                                      "--every", timeText(every), "--count", "3", "-o",
-                                      folder.file(std::string(uneven.name) + "-{index}.bmp")});
+    const ProgramResult series =
+        Run({"series", video, "--start", timeText(uneven.startOf(7) - 1'000), "--every", timeText(every),
+             "--count", "3", "-o", folder.file(std::string(uneven.name) + "-{index}.bmp")});
     ASSERT_EQ(series.exitCode, 0) << series.err;
     const int64_t perInterval = std::string(uneven.name) == "ntsc" ? 30 : 2;
     for (int64_t k = 0; k < 3; ++k) {
