@@ -245,6 +245,37 @@ TEST(FfmpegSource, FramesFollowEachOtherWithoutGapsWhateverTheirLengths) {
   }
 }
 
+// An MPEG-2 stream whose pictures grow halfway through: each frame is scaled to the size the source
+// opened with, into a sample of that size, never the later frames' size.
+TEST(FfmpegSourceDeathTest, FramesOfAnotherSizeAreScaledToTheSizeItOpenedWith) {
+  testing::TempFolder folder;
+  std::vector<unsigned char> stream;
+  for (int32_t scale : {1, 2}) {
+    const std::string part = folder.file("part" + std::to_string(scale) + ".m2v");
+    std::string error;
+    ASSERT_TRUE(testing::WritePatternVideo(
+        part, {"mpeg2video", "mpeg2video", AV_PIX_FMT_YUV420P, 64 * scale, 48 * scale, 5, {25, 1}, 5}, &error))
+        << error;
+    const std::vector<unsigned char> bytes = testing::ReadFileBytes(part);
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+  }
+  const std::string path = folder.file("growing.m2v");
+  testing::WriteFileBytes(path, stream);
+  auto readAll = [&] {
+    std::string error;
+    std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+    if (!source) std::exit(2);
+    testing::GuardedBuffer buffer(source->FrameBytes());
+    SourceFrame frame;
+    int frames = 0;
+    while (source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame) ++frames;
+    std::fprintf(stderr, "%d frames, %dx%d: %s\n", frames, source->Width(), source->Height(), error.c_str());
+    // The decoder may drop a frame where the size changes; the larger frames must come.
+    std::exit(frames > 5 && error.empty() && source->Width() == 64 && source->Height() == 48 ? 0 : 1);
+  };
+  EXPECT_EXIT(readAll(), ::testing::ExitedWithCode(0), "");
+}
+
 // Stamps that start 10 s into the container: the video's length is its own 3 s, counted from its
 // first frame, whatever the container counts from.
 TEST(FfmpegSource, AVideoStartingLateInItsContainerIsAsLongAsItsFrames) {
