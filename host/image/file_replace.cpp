@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "host/messages/result_words.h"
 #include "platform/win32.h"
 
 #ifdef _WIN32
@@ -27,20 +28,6 @@ unsigned long ProcessId() {
 #else
   return static_cast<unsigned long>(getpid());
 #endif
-}
-
-std::string DescribeErrno(int code) {
-  switch (code) {
-    case ENOSPC:
-      return "the disk is full";
-    case ENOENT:
-      return "the folder does not exist";
-    case EACCES:
-    case EPERM:
-      return "access is denied";
-    default:
-      return std::strerror(code);
-  }
 }
 
 enum class Moved { Done, Exists, Failed };
@@ -72,16 +59,16 @@ struct FileCloser {
 bool WriteAll(const std::string& path, const std::vector<BYTE>& bytes, std::string* error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
-    *error = DescribeErrno(errno);
+    *error = messages::DescribeErrno(errno);
     return false;
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
       std::fflush(file.get()) != 0) {
-    *error = DescribeErrno(errno);
+    *error = messages::DescribeErrno(errno);
     return false;
   }
   if (std::fclose(file.release()) != 0) {
-    *error = DescribeErrno(errno);
+    *error = messages::DescribeErrno(errno);
     return false;
   }
   return true;
@@ -115,7 +102,7 @@ bool WriteStandardOutput(const std::vector<BYTE>& bytes, std::string* error) {
   _setmode(_fileno(stdout), _O_BINARY);  // no line-end translation of the picture's bytes
 #endif
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-    *error = DescribeErrno(errno);
+    *error = messages::DescribeErrno(errno);
     return false;
   }
   return true;

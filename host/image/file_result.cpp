@@ -1,30 +1,21 @@
 // file_result.cpp: words for the results of writing picture files.
 #include "host/image/file_result.h"
 
-#include <cstdio>
+#include "host/messages/result_words.h"
 
 namespace znsshot::image {
 
 std::string DescribeFileResult(HRESULT hr) {
   switch (hr) {
-    case HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND):
     case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND):
-      return "the folder does not exist";
-    case HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED):
-      return "access is denied";
-    case HRESULT_FROM_WIN32(ERROR_DISK_FULL):
-      return "the disk is full";
+      // Creating a file, only its folder can be missing.
+      return messages::WithCode(messages::WordsFor(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)), hr);
     case E_INVALIDARG:
-      return "the picture's size cannot be stored in a bitmap file";
+      return messages::WithCode("the picture's size cannot be stored in a bitmap file", hr);
     case E_POINTER:
-      return "there is no picture";
-    case E_OUTOFMEMORY:
-      return "out of memory";
-    default: {
-      char code[32];
-      std::snprintf(code, sizeof(code), "error 0x%08X", static_cast<unsigned>(hr));
-      return code;
-    }
+      return messages::WithCode("there is no picture", hr);
+    default:
+      return messages::Describe(hr);
   }
 }
 

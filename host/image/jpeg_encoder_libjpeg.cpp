@@ -10,6 +10,7 @@
 #include <csetjmp>
 
 #include "host/image/picture_encoders.h"
+#include "host/messages/result_words.h"
 
 namespace znsshot::image {
 namespace {
@@ -81,7 +82,7 @@ bool EncodeJpeg(const BITMAP& picture, int quality, std::vector<BYTE>* bytes, st
   try {
     bytes->assign(compression.output, compression.output + compression.outputSize);
   } catch (const std::bad_alloc&) {
-    *error = "out of memory";
+    *error = messages::Describe(E_OUTOFMEMORY);
     return false;
   }
   return true;

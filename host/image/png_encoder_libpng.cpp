@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/image/picture_encoders.h"
+#include "host/messages/result_words.h"
 
 namespace znsshot::image {
 namespace {
@@ -63,7 +64,7 @@ bool EncodePng(const BITMAP& picture, int /*quality*/, std::vector<BYTE>* bytes,
   try {
     rows.resize(static_cast<size_t>(picture.bmHeight));
   } catch (const std::bad_alloc&) {
-    *error = "out of memory";
+    *error = messages::Describe(E_OUTOFMEMORY);
     return false;
   }
   // The PNG is top row first; the picture bottom row first.
@@ -78,7 +79,7 @@ bool EncodePng(const BITMAP& picture, int /*quality*/, std::vector<BYTE>* bytes,
   write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngError, OnPngWarning);
   if (write.png != nullptr) write.info = png_create_info_struct(write.png);
   if (write.info == nullptr) {
-    *error = "out of memory";
+    *error = messages::Describe(E_OUTOFMEMORY);
     return false;
   }
   if (!Encode(&write, &target, picture, rows.data())) {

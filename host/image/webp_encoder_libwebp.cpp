@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/image/picture_encoders.h"
+#include "host/messages/result_words.h"
 
 namespace znsshot::image {
 namespace {
@@ -54,7 +55,7 @@ bool EncodeWebp(const BITMAP& picture, int quality, std::vector<BYTE>* bytes, st
   webp.picture.width = picture.bmWidth;
   webp.picture.height = picture.bmHeight;
   if (!WebPPictureAlloc(&webp.picture)) {
-    *error = "out of memory";
+    *error = messages::Describe(E_OUTOFMEMORY);
     return false;
   }
   const auto* bits = static_cast<const BYTE*>(picture.bmBits);
@@ -76,7 +77,7 @@ bool EncodeWebp(const BITMAP& picture, int quality, std::vector<BYTE>* bytes, st
   try {
     bytes->assign(webp.writer.mem, webp.writer.mem + webp.writer.size);
   } catch (const std::bad_alloc&) {
-    *error = "out of memory";
+    *error = messages::Describe(E_OUTOFMEMORY);
     return false;
   }
   return true;

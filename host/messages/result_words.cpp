@@ -1,7 +1,9 @@
 // result_words.cpp: the words of the causes the whole host shares.
 #include "host/messages/result_words.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace znsshot::messages {
 namespace {
@@ -36,6 +38,8 @@ std::string WordsFor(HRESULT hr) {
       return "the folder does not exist";
     case HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE):
       return "the name is too long";
+    case HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES):
+      return "too many files are open";
     case HRESULT_FROM_WIN32(ERROR_REGISTRY_CORRUPT):
       return DamagedRegistryWords();
     case HRESULT_FROM_WIN32(ERROR_KEY_DELETED):
@@ -56,6 +60,39 @@ std::string WithCode(std::string_view words, HRESULT hr) {
 std::string Describe(HRESULT hr) {
   const std::string words = WordsFor(hr);
   return words.empty() ? "error " + Code(hr) : WithCode(words, hr);
+}
+
+HRESULT ResultFromErrno(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+    case ENOENT:
+    case ENOTDIR:
+      return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    case ENAMETOOLONG:
+      return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    case EMFILE:
+    case ENFILE:
+      return HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES);
+    case ENOMEM:
+      return E_OUTOFMEMORY;
+    default:
+      return E_FAIL;
+  }
+}
+
+std::string DescribeErrno(int error) {
+  const HRESULT hr = ResultFromErrno(error);
+  if (hr != E_FAIL) return Describe(hr);
+  return std::string(std::strerror(error)) + " (errno " + std::to_string(error) + ")";
 }
 
 }  // namespace znsshot::messages

@@ -18,4 +18,12 @@ std::string WithCode(std::string_view words, HRESULT hr);
 // WithCode(WordsFor(hr), hr); "error 0x80004005" for a code without words.
 std::string Describe(HRESULT hr);
 
+// The result of a C library call that failed with errno `error` while creating or writing a file,
+// as the system's own file calls give it (a missing name there is a missing folder); E_FAIL for an
+// error without a counterpart.
+HRESULT ResultFromErrno(int error);
+// Describe(ResultFromErrno(error)); the C library's words and the error's number for one without
+// a counterpart.
+std::string DescribeErrno(int error);
+
 }  // namespace znsshot::messages

@@ -229,7 +229,7 @@ TEST(PictureFile, FailuresSayWhyAndLeaveNoFile) {
   };
   for (const PictureFormat& format : PictureFormats()) {
     const std::string name = missing + "/a" + format.extensions[0];
-    cases.push_back({name, "cannot write " + name + ": the folder does not exist"});
+    cases.push_back({name, "cannot write " + name + ": the folder does not exist (0x80070003)"});
   }
   if (!kWebpAvailable) {
     cases.push_back({folder.file("a.webp"), "cannot write " + folder.file("a.webp") +

@@ -156,6 +156,16 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 #ifndef _WIN32
+ProgramResult RunProgramWithOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& output, const std::string& scratchFolder) {
+  const std::string errPath = scratchFolder + "/program.err";
+  ProgramResult result;
+  result.exitCode = Spawn(program, arguments, {output}, {errPath});
+  result.err = ReadText(errPath);
+  std::remove(errPath.c_str());
+  return result;
+}
+
 ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
                                    const std::string& scratchFolder, bool outputToo) {
   ProgramResult result;

@@ -28,6 +28,11 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
 // As RunProgram, with the standard output into a pipe that the test reads while the program runs.
 ProgramResult RunProgramIntoPipe(const std::string& program, const std::vector<std::string>& arguments,
                                  const std::string& scratchFolder);
+
+// As RunProgram, with the standard output going to `output` (a device such as /dev/full); out stays
+// empty.
+ProgramResult RunProgramWithOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& output, const std::string& scratchFolder);
 #endif
 
 #ifndef _WIN32
