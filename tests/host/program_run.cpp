@@ -173,15 +173,23 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return result;
   const std::string outPath = scratchFolder + "/program.out";
   const StreamTarget onTerminal{ptsname(terminal), O_RDWR | O_NOCTTY};
-  result.exitCode = Spawn(program, arguments, outputToo ? onTerminal : StreamTarget{outPath}, onTerminal);
-  // What the program wrote waits in the terminal until it is read.
+  const pid_t pid = Start(program, arguments, outputToo ? onTerminal : StreamTarget{outPath}, onTerminal);
+  // The terminal is read while the program runs: one that filled it (a long report) would wait on it.
   char buffer[4096];
-  pollfd ready = {terminal, POLLIN, 0};
-  while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
-    const ssize_t length = read(terminal, buffer, sizeof buffer);
-    if (length <= 0) break;
-    result.err.append(buffer, static_cast<size_t>(length));
-  }
+  const auto readWaiting = [&](int waitMs) {
+    pollfd ready = {terminal, POLLIN, 0};
+    while (poll(&ready, 1, waitMs) > 0 && (ready.revents & POLLIN)) {
+      const ssize_t length = read(terminal, buffer, sizeof buffer);
+      if (length <= 0) break;
+      result.err.append(buffer, static_cast<size_t>(length));
+      waitMs = 0;
+    }
+  };
+  int status = 0;
+  pid_t ended = 0;
+  while (pid > 0 && (ended = waitpid(pid, &status, WNOHANG)) == 0) readWaiting(50);
+  readWaiting(0);
+  if (pid > 0 && ended == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   close(terminal);
   result.out = ReadText(outPath);
   std::remove(outPath.c_str());
