@@ -32,7 +32,9 @@
 namespace {
 
 constexpr REFERENCE_TIME kSecond = 10'000'000;  // REFERENCE_TIME counts 100 ns
-constexpr DWORD kPlayTimeoutMs = 30'000;
+// A bound for a stream that stopped moving, not for a slow one: on a loaded machine (or under a
+// sanitizer) two seconds of video may take many times as long.
+constexpr DWORD kPlayTimeoutMs = 120'000;
 
 // A picture that outlives the filter's call: the record's bmBits then points at our own pixels.
 struct Picture {
