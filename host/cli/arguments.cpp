@@ -30,9 +30,10 @@ const std::map<std::string_view, std::string_view> kAliases = {
     {"--overwrite", "-y"},
 };
 
-const std::set<std::string_view> kFlags = {"--uyvy", "--spread", "--json", "-n", "-y"};
+const std::set<std::string_view> kFlags = {"--uyvy", "--no-autorotate", "--spread", "--json", "-n", "-y"};
 
-constexpr std::string_view kSourceOptions[] = {"--input-size", "--fps", "--uyvy"};
+constexpr std::string_view kSourceOptions[] = {"--input-size",    "--fps",         "--uyvy",
+                                               "--no-autorotate", "--deinterlace", "--tonemap"};
 constexpr std::string_view kPictureOptions[] = {"--size", "-o", "--quality", "-n", "-y", "--json"};
 
 // The options each command takes; every option but the flags takes a value.
@@ -150,6 +151,7 @@ class Parser {
 
   void TakeFlag(const std::string& name) {
     if (name == "--uyvy") uyvy_ = true;
+    if (name == "--no-autorotate") view_.autorotate = false;
     if (name == "--spread") parsed_.spread = true;
     if (name == "--json") parsed_.json = true;
     if (name == "-n") parsed_.noClobber = true;
@@ -179,9 +181,10 @@ class Parser {
       return std::nullopt;
     }
     if (name == "--size" || name == "--input-size") {
-      std::optional<PictureSize> size = ParseSize(value);
+      std::optional<PictureSize> size = name == "--size" ? ParsePictureSize(value) : ParseSize(value);
       if (!size) {
-        return ValueError("bad size " + Quoted(value) + " for " + name + " (use WxH, each side 1 to " +
+        return ValueError("bad size " + Quoted(value) + " for " + name + " (use WxH" +
+                          (name == "--size" ? ", W or xH" : "") + ", each side 1 to " +
                           std::to_string(kMaxPictureSide) + ", e.g. 320x240)");
       }
       if (name == "--input-size" && size->width % 2 != 0) {
@@ -212,6 +215,21 @@ class Parser {
       if (!rate)
         return ValueError("bad frame rate " + Quoted(value) + " for --fps (e.g. 25, 29.97 or 30000/1001)");
       fps_ = *rate;
+      return std::nullopt;
+    }
+    if (name == "--deinterlace") {
+      const std::map<std::string_view, Deinterlace> choices = {
+          {"auto", Deinterlace::Auto}, {"on", Deinterlace::On}, {"off", Deinterlace::Off}};
+      auto choice = choices.find(value);
+      if (choice == choices.end())
+        return ValueError("bad choice " + Quoted(value) + " for --deinterlace (auto, on or off)");
+      view_.deinterlace = choice->second;
+      return std::nullopt;
+    }
+    if (name == "--tonemap") {
+      if (value != "auto" && value != "off")
+        return ValueError("bad choice " + Quoted(value) + " for --tonemap (auto or off)");
+      view_.tonemap = value == "auto";
       return std::nullopt;
     }
     if (name == "--mode") {
@@ -257,6 +275,7 @@ class Parser {
       source.inputSize = inputSize_;
       source.fps = fps_;
       source.uyvy = uyvy_;
+      source.view = view_;
     }
     if (!inputSize_ && (seen_.contains("--fps") || uyvy_)) {
       return ValueError("--fps and --uyvy describe raw frames: give --input-size too");
@@ -334,6 +353,7 @@ class Parser {
   std::optional<PictureSize> inputSize_;
   FrameRate fps_;
   bool uyvy_ = false;
+  ViewOptions view_;
   std::optional<StreamTime> atGiven_;
   std::optional<StreamTime> startGiven_;
   std::optional<StreamTime> frameGiven_;

@@ -29,11 +29,22 @@ struct FrameRate {
 
 constexpr const char* kPatternSource = "pattern";
 
+enum class Deinterlace { Auto, On, Off };  // auto: when the stream says it is interlaced
+
+// How a decoded file's frames are turned into the pictures a viewer sees.
+struct ViewOptions {
+  bool autorotate = true;  // turn the picture upright as the file says to show it
+  Deinterlace deinterlace = Deinterlace::Auto;
+  bool tonemap = true;  // HDR streams mapped to SDR
+  bool operator==(const ViewOptions&) const = default;
+};
+
 struct SourceArguments {
   std::string name = kPatternSource;     // "pattern", or a file
   std::optional<PictureSize> inputSize;  // set: the file holds raw packed frames of this size
   FrameRate fps;                         // raw frames only
   bool uyvy = false;                     // raw frames only: UYVY rather than YUY2 byte order
+  ViewOptions view;                      // decoded files only
   bool operator==(const SourceArguments&) const = default;
   bool isPattern() const { return name == kPatternSource; }
   bool isRaw() const { return inputSize.has_value(); }
@@ -52,7 +63,8 @@ struct Arguments {
   // One per input, in the order given, each with the raw frame options; the test pattern when none.
   std::vector<SourceArguments> sources = {SourceArguments{}};
   std::optional<StreamTime> at;     // snap: --at or --frame
-  std::optional<PictureSize> size;  // picture size; the source's own when absent
+  // Picture size; the source's display size when absent. A side of 0 follows the display aspect.
+  std::optional<PictureSize> size;
   SnapMode mode = SnapMode::Pool;
   std::string output;      // snap and series: a name pattern; kStandardOutput: the standard output (snap)
   std::string format;      // the picture format's name for the standard output (--format), "" otherwise

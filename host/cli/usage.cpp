@@ -5,17 +5,20 @@ namespace znsshot::cli {
 
 std::string UsageText() {
   return R"(usage:
-  znsshot snap   [SOURCE...] [--at TIME | --frame N] [--mode next|keep|pool] [--size WxH] [OUTPUT]
-  znsshot series [SOURCE...] (--start TIME | --frame N) --every TIME --count N [--size WxH] [OUTPUT]
-  znsshot series [SOURCE...] --count N --spread [--size WxH] [OUTPUT]
+  znsshot snap   [SOURCE...] [--at TIME | --frame N] [--mode next|keep|pool] [--size SIZE] [OUTPUT]
+  znsshot series [SOURCE...] (--start TIME | --frame N) --every TIME --count N [--size SIZE] [OUTPUT]
+  znsshot series [SOURCE...] --count N --spread [--size SIZE] [OUTPUT]
   znsshot info   [SOURCE] [--json]
   znsshot register | unregister | filters
   znsshot log on|off
 
 SOURCE    pattern (the default: a moving 640x480 test pattern, 30 frames per second, 10 s long),
           FILE --input-size WxH [--fps F] [--uyvy]   raw packed YUY2 (or UYVY) frames, F default 30,
-          or a video file FFmpeg can decode (Linux). Several sources are taken one after the other;
-          one that fails is reported and the rest go on.
+          or a video file FFmpeg can decode (Linux), shown as a viewer sees it:
+            --no-autorotate            keep the stored orientation
+            --deinterlace auto|on|off  auto (default): when the stream says it is interlaced
+            --tonemap auto|off         auto (default): HDR mapped to SDR
+          Several sources are taken one after the other; one that fails is reported and the rest go on.
 TIME      counts from the stream's first frame: 12, 12.5, 12.5s, 400ms, 1:02.5 or 1:00:02.5; a share
           of the stream's length: 50%; before its end: -5 or -0:05 (5 s before the end). Times are
           exact to 100 ns.
@@ -26,7 +29,8 @@ TIME      counts from the stream's first frame: 12, 12.5, 12.5s, 400ms, 1:02.5 o
             keep            the last frame the filter kept up to the time (every frame is kept);
             next            the next frame to reach the filter once the stream stands at the time.
           All three give the same picture on an ordinary file; they differ in what they exercise.
---size    the picture's size, box-scaled; default the video's own, up to 16384x16384.
+--size    the picture's size, box-scaled, up to 16384x16384: WxH exactly; W, Wx or xH that side, the
+          other from the display aspect. Default the display size (the sample aspect applied).
 --spread  N pictures spread over the whole stream, in the middles of N equal parts.
 
 OUTPUT    -o NAME   the picture's file; its extension gives the format: .bmp, .png, .jpg (.jpeg)

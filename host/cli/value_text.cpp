@@ -23,6 +23,31 @@ std::optional<PictureSize> ParseSize(std::string_view text) {
   return PictureSize{static_cast<int32_t>(*width), static_cast<int32_t>(*height)};
 }
 
+std::optional<PictureSize> ParsePictureSize(std::string_view text) {
+  const size_t x = text.find_first_of("xX");
+  if (x != std::string_view::npos && x > 0 && x + 1 < text.size()) return ParseSize(text);
+  const std::string_view side = x == std::string_view::npos ? text
+                                : x == 0                    ? text.substr(1)
+                                                            : text.substr(0, x);
+  std::optional<int64_t> length = ParseWholeNumber(side, kMaxPictureSide);
+  if (!length || *length == 0) return std::nullopt;
+  const auto value = static_cast<int32_t>(*length);
+  return x == 0 ? PictureSize{0, value} : PictureSize{value, 0};
+}
+
+PictureSize ResolvePictureSize(const std::optional<PictureSize>& asked, PictureSize display) {
+  if (!asked) return display;
+  PictureSize size = *asked;
+  // Rounded to the nearest, at least 1 and at most the largest side.
+  const auto follow = [](int64_t given, int64_t over, int64_t under) {
+    const int64_t side = (given * over + under / 2) / under;
+    return static_cast<int32_t>(side < 1 ? 1 : side > kMaxPictureSide ? kMaxPictureSide : side);
+  };
+  if (size.height == 0) size.height = follow(size.width, display.height, display.width);
+  if (size.width == 0) size.width = follow(size.height, display.width, display.height);
+  return size;
+}
+
 std::optional<FrameRate> ParseFrameRate(std::string_view text) {
   constexpr int64_t kLimit = 1'000'000'000;
   FrameRate rate;

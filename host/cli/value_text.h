@@ -18,6 +18,14 @@ std::optional<int64_t> ParseWholeNumber(std::string_view digits, int64_t limit);
 // "WxH" (or "WXH"), each side a whole number from 1 to kMaxPictureSide.
 std::optional<PictureSize> ParseSize(std::string_view text);
 
+// A picture's size: "WxH" exactly, or one side ("W", "Wx", "xH") with the other left 0, to follow
+// the picture's display aspect.
+std::optional<PictureSize> ParsePictureSize(std::string_view text);
+
+// The size a picture request asks for: `asked`, its missing side from `display`'s aspect, or
+// `display` itself when nothing was asked.
+PictureSize ResolvePictureSize(const std::optional<PictureSize>& asked, PictureSize display);
+
 // "30", "29.97" or "30000/1001"; more than 0 and at most 1000 frames per second.
 std::optional<FrameRate> ParseFrameRate(std::string_view text);
 

@@ -1,12 +1,11 @@
-// ffmpeg_source.cpp: demuxing, decoding and converting to YUYV422 with libavformat, libavcodec
-// and libswscale.
+// ffmpeg_source.cpp: demuxing and decoding with libavformat and libavcodec, and the pictures
+// through the display chain.
 #include "host/sources/ffmpeg_source.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -14,6 +13,8 @@ extern "C" {
 #include <optional>
 
 #include "host/cli/time_text.h"
+#include "host/sources/display_chain.h"
+#include "host/sources/ffmpeg_facts.h"
 #include "host/sources/ffmpeg_handles.h"
 
 namespace znsshot::sources {
@@ -60,12 +61,18 @@ struct FfmpegSource::Decoder {
   std::unique_ptr<AVIOContext, InputCloser> input;
   std::unique_ptr<AVFormatContext, FormatCloser> format;
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
-  std::unique_ptr<SwsContext, ScalerFreer> scaler;
   std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
   std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
-  // libswscale writes whole vectors, past the end of a row that is not a multiple of them: it
-  // converts into this frame of FFmpeg's own aligned and padded rows, which are copied from there.
-  std::unique_ptr<AVFrame, FrameFreer> converted{av_frame_alloc()};
+  cli::ViewOptions view;
+  DisplayPlan plan;
+  VideoFacts facts;
+  // Built for the first frame converted after opening or a seek; a deinterlacer in it keeps state.
+  std::unique_ptr<DisplayChain> chain;
+  bool aheadInChain = false;  // `ahead` went in to bring out `frame`'s picture
+  int framesInChain = 0;
+  // The filters write whole vectors past the end of a row: their pictures come in frames of
+  // FFmpeg's own aligned and padded rows, and whole rows are copied from there.
+  std::unique_ptr<AVFrame, FrameFreer> picture{av_frame_alloc()};
   int streamIndex = -1;
   AVRational timeBase{1, 1};
   int64_t firstPts = 0;  // the stream's origin, in its time base
@@ -159,6 +166,7 @@ struct FfmpegSource::Decoder {
                                 : av_seek_frame(format.get(), streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
     if (result < 0) return result;
     avcodec_flush_buffers(codec.get());
+    chain.reset();
     flushing = ended = pending = false;
     aheadResult = kNothingAhead;
     lastStop = 0;
@@ -212,17 +220,55 @@ struct FfmpegSource::Decoder {
     return end == AV_NOPTS_VALUE || end <= firstPts ? 0 : ToUnits(Subtract(end, firstPts), timeBase);
   }
 
-  bool Convert(uint8_t* buffer) {
-    scaler.reset(sws_getCachedContext(
-        scaler.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
-        height, AV_PIX_FMT_YUYV422, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr));
-    if (!scaler) return false;
-    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, converted->data,
-                  converted->linesize) != height) {
+  // `frame`'s picture into buffer; false with a reason.
+  bool Convert(uint8_t* buffer, std::string* error) {
+    if (!chain) {
+      chain = DisplayChain::Build(plan, *frame, timeBase, error);
+      if (!chain) return false;
+      aheadInChain = false;
+      framesInChain = 0;
+    }
+    int result = aheadInChain ? 0 : Feed(frame.get());
+    aheadInChain = false;
+    bool ended = false;
+    while (result >= 0 && (result = chain->Pull(picture.get())) == AVERROR(EAGAIN) && !ended) {
+      if (aheadResult > 0) {
+        result = Feed(ahead.get());
+        aheadInChain = true;
+      } else {
+        result = EndChain();
+        ended = true;
+      }
+    }
+    if (ended) chain.reset();  // nothing more may go in
+    if (result < 0) {
+      *error = path + ": the frame cannot be shown: " + AvErrorText(result);
       return false;
     }
-    av_image_copy_plane(buffer, width * 2, converted->data[0], converted->linesize[0], width * 2, height);
+    if (picture->width != width || picture->height != height || picture->format != AV_PIX_FMT_YUYV422) {
+      *error = path + ": the frame's picture came out at another size or format";
+      return false;
+    }
+    av_image_copy_plane(buffer, width * 2, picture->data[0], picture->linesize[0], width * 2, height);
     return true;
+  }
+
+  int Feed(const AVFrame* decoded) {
+    ++framesInChain;
+    return chain->Push(decoded);
+  }
+
+  // The end of the stream for the chain. A deinterlacer needs a neighbour to give a frame's picture:
+  // a lone frame stands for its own.
+  int EndChain() {
+    if (framesInChain == 1) {
+      std::unique_ptr<AVFrame, FrameFreer> again(av_frame_clone(frame.get()));
+      if (!again) return AVERROR(ENOMEM);
+      if (again->pts != AV_NOPTS_VALUE) ++again->pts;
+      const int result = Feed(again.get());
+      if (result < 0) return result;
+    }
+    return chain->Push(nullptr);
   }
 
   // Opens the file and its demuxer and reads the streams' headers; false with a reason a user
@@ -267,20 +313,14 @@ struct FfmpegSource::Decoder {
     }
     return false;
   }
-
-  // The frame that conversions go through, at the source's size.
-  bool AllocateConverted() {
-    converted->format = AV_PIX_FMT_YUYV422;
-    converted->width = width;
-    converted->height = height;
-    return av_frame_get_buffer(converted.get(), 0) >= 0;
-  }
 };
 
-std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::string* error) {
+std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const cli::ViewOptions& view,
+                                                 std::string* error) {
   auto decoder = std::make_unique<Decoder>();
   decoder->path = path;
-  if (!decoder->packet || !decoder->frame || !decoder->ahead || !decoder->converted) {
+  decoder->view = view;
+  if (!decoder->packet || !decoder->frame || !decoder->ahead || !decoder->picture) {
     *error = "out of memory";
     return nullptr;
   }
@@ -309,12 +349,6 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::s
     *error = path + ": its video has no usable size";
     return nullptr;
   }
-  decoder->width = decoder->codec->width & ~1;
-  decoder->height = decoder->codec->height;
-  if (!decoder->AllocateConverted()) {
-    *error = "out of memory";
-    return nullptr;
-  }
   decoder->timeBase = stream->time_base;
   decoder->firstPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
   decoder->rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -333,6 +367,17 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, std::s
     decoder->Refuse(result, error);
     return nullptr;
   }
+  // The pictures' shape and colours are the first frame's, whatever later frames bring.
+  decoder->plan = PlanDisplay(*stream, *decoder->frame, view);
+  decoder->width = decoder->plan.width;
+  decoder->height = decoder->plan.height;
+  if (decoder->width < 2 || decoder->height < 1) {
+    *error = path + ": its video has no usable size";
+    return nullptr;
+  }
+  decoder->facts = DescribeVideo(*format, *stream, *decoder->codec, *decoder->frame, decoder->plan);
+  decoder->facts.startTime = ToUnits(decoder->firstPts, decoder->timeBase);
+  decoder->facts.duration = decoder->duration;
   return std::unique_ptr<FfmpegSource>(new FfmpegSource(std::move(decoder)));
 }
 
@@ -354,6 +399,10 @@ int64_t FfmpegSource::Duration() const {
 
 std::string FfmpegSource::Description() const {
   return std::string(decoder_->codec->codec->name) + " in " + decoder_->format->iformat->name;
+}
+
+VideoFacts FfmpegSource::Facts() const {
+  return decoder_->facts;
 }
 
 bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
@@ -395,10 +444,7 @@ ReadResult FfmpegSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceF
   }
   d.pending = false;
   *frame = d.pendingTimes;
-  if (!d.Convert(buffer)) {
-    *error = d.path + ": the frame cannot be converted to YUY2";
-    return ReadResult::Failed;
-  }
+  if (!d.Convert(buffer, error)) return ReadResult::Failed;
   return ReadResult::Frame;
 }
 

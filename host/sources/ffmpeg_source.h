@@ -4,17 +4,25 @@
 #include <memory>
 #include <string>
 
+#include "host/cli/arguments.h"
 #include "host/sources/frame_source.h"
 
 namespace znsshot::sources {
 
 // Times count from the video stream's first time stamp, so the first frame starts at 0 whatever
-// the container's own origin, and a frame lasts until the next one starts. Frames of an odd width
-// are scaled to one pixel less: packed YUY2 needs an even width.
+// the container's own origin, and a frame lasts until the next one starts. The frames are the
+// pictures a viewer sees (see DisplayPlan), in BT.601 limited range; turned upright, deinterlaced
+// and tone mapped as `view` says; an odd width loses its last column, as packed YUY2 needs an even
+// width. Their sample aspect is left to the pictures' size (Facts().displayWidth).
 class FfmpegSource : public FrameSource {
  public:
   // The file's best video stream, ready to decode from the start. Null with a one-line reason.
-  static std::unique_ptr<FfmpegSource> Open(const std::string& path, std::string* error);
+  static std::unique_ptr<FfmpegSource> Open(const std::string& path, const cli::ViewOptions& view,
+                                            std::string* error);
+  // As a viewer sees it by default.
+  static std::unique_ptr<FfmpegSource> Open(const std::string& path, std::string* error) {
+    return Open(path, cli::ViewOptions{}, error);
+  }
   ~FfmpegSource() override;
 
   int32_t Width() const override;
@@ -23,6 +31,7 @@ class FfmpegSource : public FrameSource {
   // From the first frame's start to the end of the last; 0 when the file does not say.
   int64_t Duration() const override;
   std::string Description() const override;
+  VideoFacts Facts() const override;
 
   // Seeks to the last key frame at or before time; for FrameContaining it then decodes forward,
   // dropping frames, to the frame that holds time. A snapshot late in a long file costs one group

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/sources/video_facts.h"
+
 namespace znsshot::sources {
 
 constexpr int64_t kUnitsPerSecond = 10'000'000;  // times are in 100 ns units
@@ -39,6 +41,16 @@ class FrameSource {
   virtual int64_t Duration() const = 0;
   // A few words for `info`: "test pattern", "raw UYVY frames", "h264 in matroska,webm".
   virtual std::string Description() const = 0;
+  // What `info` tells of the video; a source with nothing to add gives its size and times, shown
+  // as they are stored.
+  virtual VideoFacts Facts() const {
+    VideoFacts facts;
+    facts.storedWidth = facts.displayWidth = Width();
+    facts.storedHeight = facts.displayHeight = Height();
+    if (FrameDuration() > 0) facts.frameRate = {kUnitsPerSecond, FrameDuration()};
+    facts.duration = Duration();
+    return facts;
+  }
 
   // Moves to the frame for time (0 <= time <= Duration(); at Duration() the next read is the end).
   // False with a one-line reason in error otherwise, or when the source fails.

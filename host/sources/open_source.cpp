@@ -25,7 +25,7 @@ std::unique_ptr<FrameSource> OpenSource(const cli::SourceArguments& arguments, s
   *error = arguments.name + ": only raw frame files are read here: give --input-size WxH";
   return nullptr;
 #else
-  return FfmpegSource::Open(arguments.name, error);
+  return FfmpegSource::Open(arguments.name, arguments.view, error);
 #endif
 }
 

@@ -62,6 +62,8 @@ class PatternVideoWriter {
     }
     stream_->time_base = codec_->time_base;
     stream_->avg_frame_rate = settings.rate;
+    stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
+    if (settings.tuneStream) settings.tuneStream(*stream_);
     if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
       return Fail("cannot create " + path, error);
     if (avformat_write_header(output, nullptr) < 0) return Fail("header", error);

@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
 
@@ -25,6 +26,8 @@ struct PatternVideoSettings {
   std::function<int64_t(int)> stampOf;
   // The encoder's own options, set on its context before it opens.
   std::function<void(AVCodecContext&)> tuneEncoder;
+  // The stream's own facts (side data such as a display matrix), set before the header is written.
+  std::function<void(AVStream&)> tuneStream;
 };
 
 // Frame i of the file is pattern frame i, converted from YUY2 to the encoder's pixel format. False

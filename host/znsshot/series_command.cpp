@@ -7,6 +7,7 @@
 
 #include "host/cli/series_names.h"
 #include "host/cli/time_text.h"
+#include "host/cli/value_text.h"
 #include "host/znsshot/commands.h"
 #include "host/znsshot/interrupts.h"
 #include "host/znsshot/picture_target.h"
@@ -241,7 +242,7 @@ int RunSeries(const cli::Arguments& arguments) {
       last ? CheckTimeInStream(session.facts(), *last) : std::optional<std::string>("the series is too long");
   if (late) return Fail("the series' last picture: " + *late, kExitUsage);
   const cli::PictureSize size =
-      arguments.size.value_or(cli::PictureSize{session.facts().width, session.facts().height});
+      cli::ResolvePictureSize(arguments.size, session.facts().displaySize());
   if (!session.Connect(&error)) return Fail(error);
 
   ComPtr<IZNSShot3> control = session.Interface<IZNSShot3>(IID_IZNSShot3);

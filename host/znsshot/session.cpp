@@ -17,7 +17,7 @@ bool Session::Open(const cli::SourceArguments& arguments, std::string* error) {
   std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments, error);
   if (!source) return false;
   m_facts = {source->Width(), source->Height(), source->FrameDuration(), source->Duration(),
-             source->Description()};
+             source->Description(), source->Facts()};
   auto held = std::make_unique<HeldFrames>(std::make_unique<sources::SourceFrameGenerator>(
       std::move(source), sources::SeekTarget::FrameContaining));
   m_frames = held.get();

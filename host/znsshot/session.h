@@ -6,6 +6,7 @@
 
 #include "host/cli/arguments.h"
 #include "host/graph/push_source.h"
+#include "host/sources/video_facts.h"
 #include "host/znsshot/filter_factory.h"
 #include "host/znsshot/held_frames.h"
 #include "host/znsshot/playback.h"
@@ -14,11 +15,17 @@
 namespace znsshot::host {
 
 struct SourceFacts {
-  int32_t width = 0;
+  int32_t width = 0;  // of the frames the filter gets
   int32_t height = 0;
   int64_t frameDuration = 0;
   int64_t duration = 0;  // 0: the source does not say
   std::string description;
+  sources::VideoFacts video;  // for `info`, and the pictures' default size: the display size
+  // The frames' own size where the source tells no display size.
+  cli::PictureSize displaySize() const {
+    if (video.displayWidth <= 0 || video.displayHeight <= 0) return {width, height};
+    return {video.displayWidth, video.displayHeight};
+  }
 };
 
 // Filters go in this order: source, ZNSShot, renderer. The graph is stopped and the hold let go

@@ -6,6 +6,7 @@
 
 #include "host/cli/series_names.h"
 #include "host/cli/time_text.h"
+#include "host/cli/value_text.h"
 #include "host/znsshot/commands.h"
 #include "host/znsshot/interrupts.h"
 #include "host/znsshot/picture_buffer.h"
@@ -148,7 +149,7 @@ int RunSnap(const cli::Arguments& arguments) {
     return 0;
   }
   const cli::PictureSize size =
-      arguments.size.value_or(cli::PictureSize{session.facts().width, session.facts().height});
+      cli::ResolvePictureSize(arguments.size, session.facts().displaySize());
   if (!session.Connect(&error)) return Fail(error);
   HRESULT hr = session.playback().SetPositions(at, StopAfter(session.facts(), at));
   if (FAILED(hr)) return Fail("cannot seek to " + cli::FormatTime(at) + ": " + DescribeResult(hr));

@@ -150,6 +150,21 @@ TEST(CliArguments, AcceptedCommandLines) {
             [](Arguments& a) {
               a.start = StreamTime{StreamTime::Kind::BeforeEnd, 50'000'000};
             })},
+      // The viewing switches hold for every input.
+      {{"snap", "a.mkv", "--size", "x240", "--no-autorotate", "b.mkv", "--deinterlace", "on", "--tonemap=off"},
+       With(Snap(),
+            [](Arguments& a) {
+              a.sources = {{"a.mkv"}, {"b.mkv"}};
+              for (SourceArguments& source : a.sources) source.view = {false, Deinterlace::On, false};
+              a.size = PictureSize{0, 240};
+              a.output = kDefaultSnapOutputOfInputs;
+            })},
+      {{"info", "--deinterlace=off", "movie.mkv"},
+       With(Plain(Command::Info),
+            [](Arguments& a) {
+              a.sources[0].name = "movie.mkv";
+              a.sources[0].view.deinterlace = Deinterlace::Off;
+            })},
       {{"info"}, Plain(Command::Info)},
       {{"info", "--json"}, With(Plain(Command::Info), [](Arguments& a) { a.json = true; })},
       {{"info", "movie.mkv"},
@@ -259,7 +274,7 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
        "bad count '0' for --count (a whole number from 1 to 100000)",
        false},
       {{"snap", "--size", "320x0"},
-       "bad size '320x0' for --size (use WxH, each side 1 to 16384, e.g. 320x240)",
+       "bad size '320x0' for --size (use WxH, W or xH, each side 1 to 16384, e.g. 320x240)",
        false},
       {{"snap", "f.yuv", "--input-size", "641x480"},
        "bad size '641x480' for --input-size (packed YUY2 frames have an even width)",
@@ -268,6 +283,12 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
        "bad frame rate '0' for --fps (e.g. 25, 29.97 or 30000/1001)",
        false},
       {{"snap", "--mode", "fast"}, "bad mode 'fast' for --mode (next, keep or pool)", false},
+      {{"snap", "--deinterlace", "yes"}, "bad choice 'yes' for --deinterlace (auto, on or off)", false},
+      {{"info", "--tonemap", "on"}, "bad choice 'on' for --tonemap (auto or off)", false},
+      {{"snap", "--no-autorotate=1"}, "--no-autorotate takes no value", true},
+      {{"snap", "--input-size", "320", "f.yuv"},
+       "bad size '320' for --input-size (use WxH, each side 1 to 16384, e.g. 320x240)",
+       false},
       {{"snap", "-o", ""}, "-o needs a file name", false},
       {{"snap", "f.yuv", "--fps", "25"},
        "--fps and --uyvy describe raw frames: give --input-size too",

@@ -99,6 +99,33 @@ TEST(ValueText, Sizes) {
   }
 }
 
+// One side alone follows the display's aspect, rounded to the nearest; both sides are taken as given.
+TEST(ValueText, PictureSizes) {
+  const struct {
+    const char* text;
+    PictureSize asked;
+    PictureSize resolved;  // against a 768x576 display
+  } cases[] = {{"320x240", {320, 240}, {320, 240}},
+               {"100x500", {100, 500}, {100, 500}},
+               {"320", {320, 0}, {320, 240}},
+               {"320x", {320, 0}, {320, 240}},
+               {"x100", {0, 100}, {133, 100}},
+               {"X3", {0, 3}, {4, 3}},
+               {"1", {1, 0}, {1, 1}},
+               {"16384", {16384, 0}, {16384, 12288}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParsePictureSize(c.text), c.asked) << c.text;
+    EXPECT_EQ(ResolvePictureSize(c.asked, {768, 576}), c.resolved) << c.text;
+  }
+  EXPECT_EQ(ResolvePictureSize(std::nullopt, {768, 576}), (PictureSize{768, 576}));
+  // A very wide display's other side stays within the limits.
+  EXPECT_EQ(ResolvePictureSize(PictureSize{0, 16384}, {4000, 2}), (PictureSize{16384, 16384}));
+  EXPECT_EQ(ResolvePictureSize(PictureSize{10, 0}, {4000, 2}), (PictureSize{10, 1}));
+  for (const char* text : {"", "x", "0", "x0", "0x", "-320", "320x-1", "16385", "x16385", "3.5", "320xx"}) {
+    EXPECT_EQ(ParsePictureSize(text), std::nullopt) << '"' << text << '"';
+  }
+}
+
 TEST(ValueText, FrameRatesAndCounts) {
   EXPECT_EQ(ParseFrameRate("25"), (FrameRate{25, 1}));
   EXPECT_EQ(ParseFrameRate("29.97"), (FrameRate{2997, 100}));

@@ -40,7 +40,7 @@ void PrintTo(const LosslessCase& c, std::ostream* out) {
 class FfmpegLosslessTest : public ::testing::TestWithParam<LosslessCase> {
  protected:
   void SetUp() override {
-    path_ = folder_.file(std::string("clip.") + GetParam().name);
+    path_ = folder_.file(std::string("clip.") + GetParam().format.container);
     std::string error;
     ASSERT_TRUE(testing::WritePatternVideo(path_, GetParam().format, &error)) << error;
     source_ = FfmpegSource::Open(path_, &error);
@@ -112,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         LosslessCase{
             "mkv", {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, kFrames, {30, 1}, 1}, 10'000},
         LosslessCase{
-            "avi", {"rawvideo", "avi", AV_PIX_FMT_YUYV422, kWidth, kHeight, kFrames, {30, 1}, 1}, 1}),
+            "avi", {"rawvideo", "avi", AV_PIX_FMT_YUYV422, kWidth, kHeight, kFrames, {30, 1}, 1}, 1},
+        // Tagged as what the filter takes: the chain passes it through unchanged.
+        LosslessCase{"tagged_mkv",
+                     {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, kFrames, {30, 1}, 1, 0, nullptr,
+                      AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG},
+                     10'000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With groups of 10 pictures, with and without frames stored out of their order (B-frames).
@@ -307,11 +312,13 @@ TEST(FfmpegSource, AVideoStartingLateInItsContainerIsAsLongAsItsFrames) {
 }
 
 // Decodes the file into memory that ends where a frame does, at a protected page, and exits: 0 when
-// every frame came (at an even width with the pattern's luma), 1 with the reason on the standard error.
-[[noreturn]] void DecodeEndingAtAGuardPage(const std::string& path, int32_t width, int32_t height, int frames) {
+// every frame came at the size asked (with the pattern's luma if `sameLuma`), 1 with the reason on
+// the standard error.
+[[noreturn]] void DecodeEndingAtAGuardPage(const std::string& path, const cli::ViewOptions& view, int32_t width,
+                                           int32_t height, int frames, bool sameLuma) {
   std::string error;
-  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
-  if (!source || source->Width() != (width & ~1) || source->Height() != height) {
+  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, view, &error);
+  if (!source || source->Width() != width || source->Height() != height) {
     std::fprintf(stderr, "opened wrongly: %s\n", error.c_str());
     std::exit(1);
   }
@@ -324,7 +331,7 @@ TEST(FfmpegSource, AVideoStartingLateInItsContainerIsAsLongAsItsFrames) {
       std::exit(1);
     }
     DrawPatternFrame(i, width, height, expected.data());
-    for (size_t b = 0; width % 2 == 0 && b < expected.size(); b += 2) {
+    for (size_t b = 0; sameLuma && b < expected.size(); b += 2) {
       if (buffer.data()[b] != expected[b]) {
         std::fprintf(stderr, "frame %d: luma byte %zu differs\n", i, b);
         std::exit(1);
@@ -334,21 +341,45 @@ TEST(FfmpegSource, AVideoStartingLateInItsContainerIsAsLongAsItsFrames) {
   std::exit(0);
 }
 
-// libswscale is not instrumented, so a conversion that runs past a row is caught by a guard page.
+// The filters are not instrumented, so a conversion that runs past a row is caught by a guard page:
+// through every kind of chain, at every width.
 TEST(FfmpegSourceDeathTest, WritesNoByteBeyondTheFrameAtAnyWidth) {
   std::vector<int32_t> widths;
   for (int32_t w = 2; w <= 40; ++w) widths.push_back(w);
   widths.insert(widths.end(), {322, 328, 1922});
+  // The chains that convert more than the pixel format, at fewer widths: every residue of a vector
+  // below 9 and a few beyond.
+  const std::vector<int32_t> someWidths = {2, 3, 4, 5, 6, 7, 8, 9, 31, 33, 322, 1922};
+  cli::ViewOptions deinterlaced;
+  deinterlaced.deinterlace = cli::Deinterlace::On;
+  const struct {
+    const char* name;
+    const char* container;
+    AVPixelFormat pixels;
+    AVColorSpace matrix;
+    int rotation;
+    cli::ViewOptions view;
+    bool sameLuma;  // the chain only repacks the frames
+  } chains[] = {{"BT.601 4:2:0", "matroska", AV_PIX_FMT_YUV420P, AVCOL_SPC_SMPTE170M, 0, {}, true},
+                {"BT.601 4:2:2", "matroska", AV_PIX_FMT_YUV422P, AVCOL_SPC_SMPTE170M, 0, {}, true},
+                {"BT.709 4:2:0", "matroska", AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, 0, {}, false},
+                {"turned 4:4:4", "mov", AV_PIX_FMT_YUV444P, AVCOL_SPC_SMPTE170M, 90, {}, false},
+                {"deinterlaced 4:2:2", "matroska", AV_PIX_FMT_YUV422P, AVCOL_SPC_UNSPECIFIED, 0, deinterlaced, false}};
   testing::TempFolder folder;
-  for (AVPixelFormat pixels : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P}) {
-    for (int32_t width : widths) {
-      SCOPED_TRACE(std::string(av_get_pix_fmt_name(pixels)) + " at width " + std::to_string(width));
-      const std::string path = folder.file("w" + std::to_string(width) + ".mkv");
+  for (const auto& chain : chains) {
+    for (int32_t width : chain.sameLuma ? widths : someWidths) {
+      SCOPED_TRACE(std::string(chain.name) + " at width " + std::to_string(width));
+      const std::string path = folder.file("w" + std::to_string(width) + "." + chain.container);
+      testing::VideoFormat format{"ffv1", chain.container, chain.pixels, width, 4, 2, {30, 1}, 1};
+      format.matrix = chain.matrix;
+      format.rotation = chain.rotation;
       std::string error;
-      ASSERT_TRUE(
-          testing::WritePatternVideo(path, {"ffv1", "matroska", pixels, width, 4, 2, {30, 1}, 1}, &error))
-          << error;
-      EXPECT_EXIT(DecodeEndingAtAGuardPage(path, width, 4, 2), ::testing::ExitedWithCode(0), "");
+      ASSERT_TRUE(testing::WritePatternVideo(path, format, &error)) << error;
+      const bool sideways = chain.rotation % 180 != 0;
+      const int32_t shownWidth = (sideways ? 4 : width) & ~1, shownHeight = sideways ? width : 4;
+      EXPECT_EXIT(DecodeEndingAtAGuardPage(path, chain.view, shownWidth, shownHeight, 2,
+                                           chain.sameLuma && width % 2 == 0),
+                  ::testing::ExitedWithCode(0), "");
     }
   }
 }

@@ -4,6 +4,8 @@
 #include "host/sources/pattern_video_writer.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -25,7 +27,19 @@ bool WritePatternVideo(const std::string& path, const VideoFormat& format, std::
   settings.rate = format.rate;
   settings.keyFrameInterval = format.keyFrameInterval;
   settings.stampOf = format.stampOf;
-  settings.tuneEncoder = [&](AVCodecContext& codec) { codec.max_b_frames = format.bFrames; };
+  settings.tuneEncoder = [&](AVCodecContext& codec) {
+    codec.max_b_frames = format.bFrames;
+    codec.colorspace = format.matrix;
+    codec.color_range = format.range;
+    codec.sample_aspect_ratio = format.sampleAspect;
+    codec.field_order = format.fieldOrder;
+  };
+  settings.tuneStream = [&](AVStream& stream) {
+    if (format.rotation == 0) return;
+    auto* matrix = reinterpret_cast<int32_t*>(
+        av_stream_new_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+    if (matrix != nullptr) av_display_rotation_set(matrix, format.rotation);
+  };
   return sources::WritePatternVideoFile(path, settings, error);
 }
 

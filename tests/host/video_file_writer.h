@@ -7,6 +7,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/rational.h>
 }
@@ -24,6 +25,12 @@ struct VideoFormat {
   int keyFrameInterval;
   int bFrames = 0;  // frames stored after the later frame they are predicted from
   std::function<int64_t(int)> stampOf = nullptr;  // frame i's stamp in intervals of 1 / rate; i if null
+  // The file's tags; the pixels are the pattern's whatever they say.
+  AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  AVRational sampleAspect{0, 1};
+  int rotation = 0;  // degrees clockwise a viewer turns the picture
+  AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
 };
 
 // Frame i of the file is pattern frame i, converted from YUY2 to the encoder's pixel format.

@@ -780,6 +780,92 @@ TEST_F(ProgramTest, AStreamOfUnknownLengthPlaysUpToTheTime) {
   EXPECT_NE(atStart[0], later[0]) << "the pattern moves";
 }
 
+// An anamorphic file: pictures have its display shape by default, its stored shape when asked
+// exactly, and one side asked keeps the display shape.
+TEST_F(ProgramTest, AnAnamorphicVideoGivesItsDisplayShapeUnlessASizeIsGivenExactly) {
+  constexpr int32_t kWidth = 160, kHeight = 120;
+  const std::string video = folder.file("wide.mkv");
+  std::string error;
+  VideoFormat format{"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, 3, {25, 1}, 1};
+  format.sampleAspect = {16, 15};  // 160 stored columns show as 170.7
+  ASSERT_TRUE(WritePatternVideo(video, format, &error)) << error;
+  const struct {
+    std::vector<std::string> size;
+    int32_t width, height;
+  } cases[] = {{{}, 171, kHeight}, {{"--size", "160x120"}, kWidth, kHeight}, {{"--size", "342"}, 342, 240},
+               {{"--size", "x60"}, 86, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.size));
+    const std::string file = folder.file("wide.bmp");
+    std::vector<std::string> arguments = {"snap", video, "-o", file};
+    arguments.insert(arguments.end(), c.size.begin(), c.size.end());
+    const ProgramResult result = Run(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ExpectPicture(file, c.width, c.height,
+                  ExpectedPicture(PatternFrame(0, kWidth, kHeight), kWidth, kHeight, c.width, c.height));
+  }
+}
+
+// `info` tells in words what the source makes of each file.
+TEST_F(ProgramTest, InfoTellsTheShapeTurnFieldsAndColoursOfAVideo) {
+  VideoFormat wide{"ffv1", "matroska", AV_PIX_FMT_YUV422P, 160, 120, 3, {25, 1}, 1};
+  wide.sampleAspect = {16, 15};
+  VideoFormat turned{"mpeg4", "mp4", AV_PIX_FMT_YUV420P, 160, 96, 3, {30, 1}, 1};
+  turned.rotation = 90;
+  VideoFormat woven{"ffv1", "matroska", AV_PIX_FMT_YUV420P, 160, 120, 4, {25, 1}, 1};
+  woven.fieldOrder = AV_FIELD_TT;
+  woven.matrix = AVCOL_SPC_BT709;
+  VideoFormat late{"ffv1", "matroska", AV_PIX_FMT_YUV420P, 1280, 720, 2, {25, 1}, 1};
+  late.stampOf = [](int i) { return int64_t{250} + i; };
+  const struct {
+    const char* file;
+    VideoFormat format;
+    std::vector<std::string> options;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"wide.mkv",
+       wide,
+       {},
+       {"container:      Matroska / WebM (matroska,webm)\n", "codec:          FFmpeg video codec #1 (ffv1)\n",
+        "pixel format:   yuv422p\n", "stored size:    160x120\n", "sample aspect:  16:15\n",
+        "display size:   171x120\n", "rotation:       none\n", "field order:    progressive (not tagged)\n",
+        "colour matrix:  BT.601 (not tagged, guessed from the size)\n",
+        "colour range:   limited (16-235) (not tagged)\n", "transfer:       not tagged\n",
+        "frame rate:     25.000 frames per second, constant\n", "length:         0:00:00.120\n",
+        "audio:          no\n"}},
+      {"turned.mp4",
+       turned,
+       {},
+       {"size:           96x160\n", "stored size:    160x96\n", "display size:   96x160\n",
+        "rotation:       90 degrees clockwise (applied)\n", "frames:         3\n"}},
+      {"turned.mp4",
+       turned,
+       {"--no-autorotate"},
+       {"size:           160x96\n", "display size:   160x96\n",
+        "rotation:       90 degrees clockwise (not applied: --no-autorotate)\n"}},
+      {"woven.mkv",
+       woven,
+       {},
+       {"field order:    interlaced, top field first (deinterlaced)\n", "colour matrix:  BT.709\n"}},
+      {"woven.mkv", woven, {"--deinterlace", "off"}, {"field order:    interlaced, top field first\n"}},
+      {"late.mkv",
+       late,
+       {},
+       {"start time:     0:00:10.000\n", "colour matrix:  BT.709 (not tagged, guessed from the size)\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + ::testing::PrintToString(c.options));
+    const std::string video = folder.file(c.file);
+    std::string error;
+    ASSERT_TRUE(WritePatternVideo(video, c.format, &error)) << error;
+    std::vector<std::string> arguments = {"info", video};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramResult info = Run(arguments);
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    for (const std::string& line : c.lines) EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
+  }
+}
+
 #endif
 
 }  // namespace

@@ -1,0 +1,42 @@
+// display_chain.h: a libavfilter graph from decoded frames to packed YUY2 pictures (Linux).
+#pragma once
+
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavutil/frame.h>
+}
+
+#include "host/sources/display_plan.h"
+
+namespace znsshot::sources {
+
+struct FilterGraphFreer {
+  void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+};
+
+// One picture comes out for each frame that goes in, in order; a deinterlacer holds one frame back
+// until it has the next (or the end). The pictures are FFmpeg's own frames, with its padding.
+class DisplayChain {
+ public:
+  // For frames like `first` in `timeBase`. Null with a reason.
+  static std::unique_ptr<DisplayChain> Build(const DisplayPlan& plan, const AVFrame& first,
+                                             AVRational timeBase, std::string* error);
+
+  // Hands the chain a frame, which the caller keeps; null ends the stream. A negative code on failure.
+  int Push(const AVFrame* frame);
+  // The next picture into `picture`: 0, AVERROR(EAGAIN) when the chain needs the next frame or the
+  // end first, another negative code on failure.
+  int Pull(AVFrame* picture);
+
+ private:
+  DisplayChain() = default;
+
+  std::unique_ptr<AVFilterGraph, FilterGraphFreer> graph_{avfilter_graph_alloc()};
+  AVFilterContext* source_ = nullptr;  // owned by the graph
+  AVFilterContext* sink_ = nullptr;
+};
+
+}  // namespace znsshot::sources

@@ -1,0 +1,59 @@
+// display_plan.h: the choice of what a decoded stream needs to look as a viewer sees it: which
+// filters, and the colours it is taken to have (Linux).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "host/cli/arguments.h"
+
+namespace znsshot::sources {
+
+// What a display matrix asks for, in the turns a viewer makes: clockwise quarter turns, then a
+// left-right mirror.
+struct Orientation {
+  int32_t quarterTurns = 0;
+  bool mirrored = false;
+};
+
+struct DisplayPlan {
+  Orientation orientation;  // as the file says; applied when `turn` is set
+  bool turn = false;
+  bool deinterlace = false;
+  bool deinterlaceEveryFrame = false;  // the stream is interlaced but its frames do not say so
+  bool topFieldFirst = true;
+  bool toneMap = false;
+  // The stream's colours; where it does not tag them, what players take them to be.
+  AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+  AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+  bool matrixGuessed = false;
+  bool rangeGuessed = false;
+  bool rgb = false;         // the frames hold RGB samples: there is no matrix to undo
+  bool grey = false;        // ... or only luma
+  bool fullChroma = false;  // ... or a chroma sample for every pixel, which packing halves
+  // The pictures, turned and an odd width cropped by its last column; and before turning.
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t uprightWidth = 0;
+  int32_t uprightHeight = 0;
+
+  // The libavfilter chain between the buffer source and the sink, e.g. "transpose=clock,scale=...".
+  std::string Filters() const;
+};
+
+// The display matrix's turns, as the reference player reads them; none without a matrix.
+Orientation OrientationOf(const AVStream& stream);
+
+// Decided once from the stream and its first decoded frame.
+DisplayPlan PlanDisplay(const AVStream& stream, const AVFrame& first, const cli::ViewOptions& options);
+
+// BT.709 for a high-definition picture, BT.601 below, as players guess for an untagged stream.
+AVColorSpace GuessMatrix(int32_t width, int32_t height);
+
+}  // namespace znsshot::sources
