@@ -64,9 +64,20 @@ class SystemPlayback : public Playback {
                                    AM_SEEKING_AbsolutePositioning);
   }
 
+  // The graph may finish a start after Run returns (S_FALSE, a renderer still waiting for its
+  // first sample); a filter that refused it shows only in GetState then, and no event tells of it.
+  // A start that fails is stopped again at once, so no filter stays half started.
   HRESULT Run() override {
-    const HRESULT hr = m_control->Run();
-    return SUCCEEDED(hr) ? S_OK : hr;
+    HRESULT hr = m_control->Run();
+    if (hr == S_FALSE) {
+      OAFilterState state = State_Stopped;
+      hr = m_control->GetState(0, &state);
+    }
+    if (FAILED(hr)) {
+      m_control->Stop();
+      return hr;
+    }
+    return S_OK;
   }
 
   // The event queue rather than WaitForCompletion, which may answer with a stale completion. Short
