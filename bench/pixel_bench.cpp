@@ -247,6 +247,8 @@ std::vector<Goal> Goals() {
 }
 
 constexpr int kPairedRounds = 15;
+constexpr int kPictureRounds = 7;
+constexpr double kPictureRoundMicros = 3000;
 constexpr double kRoundMicros = 5000;  // long enough for the clock, short enough for many rounds
 
 // The goals once more, each kernel timed in rounds alternating with its anchor's, so that a drift of
@@ -269,6 +271,48 @@ void PrintPairedGoals() {
       std::printf("   goal %s %.2f  %s", g.timeMultiple ? "<=" : ">=", g.goal, met ? "met" : "MISSED");
     }
     std::printf("\n");
+  }
+}
+
+// The snapshot picture over source and picture sizes, each route against libyuv's convert and box
+// scale of the same frame in alternating rounds: throughput, above 1 is faster.
+void PrintPictureTable() {
+  const Size sources[] = {{320, 240}, {640, 480}, {1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  const Size pictures[] = {{160, 120}, {320, 180}, {640, 360}, {1280, 720}};
+  std::printf("\nSnapshot picture throughput / libyuv YUY2ToARGB + ARGBScale box, %d alternating rounds:\n",
+              kPictureRounds);
+  std::printf("  %-10s %-9s %9s %8s %8s\n", "frame", "picture", "libyuv us", "fused", "32-bit");
+  for (const Size& frame : sources) {
+    const int w = frame.width, h = frame.height;
+    const Bytes yuy2 = PseudoRandomBytes(size_t(w) * h * 2);
+    Bytes argb(size_t(w) * h * 4), work(size_t(w) * h * 3);
+    for (const Size& picture : pictures) {
+      const int dw = picture.width, dh = picture.height;
+      Bytes out(size_t(dw) * dh * 4);
+      const Body anchor = [&] {
+        libyuv::YUY2ToARGB(yuy2.data(), w * 2, argb.data(), w * 4, w, h);
+        libyuv::ARGBScale(argb.data(), w * 4, w, h, out.data(), dw * 4, dw, dh, libyuv::kFilterBox);
+        benchmark::ClobberMemory();
+      };
+      const Body fused = [&] {
+        ConvertYUY2ToBGR24(yuy2.data(), w, h, RowOrder::kReversed, work.data());
+        MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
+        benchmark::ClobberMemory();
+      };
+      const Body throughARGB = [&] {
+        ConvertYUY2ToARGB(yuy2.data(), w, h, w * 2, argb.data(), w, h, w * 4);
+        RepackARGBToBGR24(argb.data(), w, h, RowOrder::kReversed, work.data());
+        MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
+        benchmark::ClobberMemory();
+      };
+      SelectColorConverter(3);
+      const int calls = std::max(1, static_cast<int>(kPictureRoundMicros / znsshot::bench::RoundMicros(1, anchor)));
+      const auto a = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, fused);
+      const auto b = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, throughARGB);
+      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx%s\n", frame.Name().c_str(), picture.Name().c_str(),
+                  a.anchorMicros, a.Throughput(), b.Throughput(),
+                  dw < w && dh < h ? "" : (dw > w && dh > h ? "  (enlargement)" : "  (mixed)"));
+    }
   }
 }
 
@@ -320,6 +364,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTable(reporter);
   PrintPairedGoals();
+  PrintPictureTable();
   std::printf("\nExactness of the anchors (ours are exact):\n");
   PrintAnchorDifferences();
   benchmark::Shutdown();

@@ -250,10 +250,24 @@ class BoxScaler {
       __m128i sum = _mm_setzero_si128();
       for (int k = 0; k < 4; ++k) {
         const ptrdiff_t at = columns_.Sample(i, k) * kSrcBytes;
-        for (const BYTE* row : rows.row) sum = _mm_add_epi16(sum, LoadPixelWords<kSrcBytes>(row + at));
+        for (const BYTE* row : rows.row) sum = _mm_add_epi16(sum, LoadSampleWords(row, at));
       }
       StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + columns_.Sample(i, 0) * kSrcBytes,
                                          pDst + i * kDstBytes);
+    }
+  }
+
+  // The words of the sample at byte offset `at` of a row, from one whole-word load. A 3-byte copy
+  // into a word would be two partial stores and a wider reload, which the processor cannot forward:
+  // a 24-bit sample after the row's first is loaded one byte early (so never past the row's end) and
+  // its words moved down, which also clears the fourth. Steps of 8 or more come from rows of 8 pixels
+  // or more, so the first pixel's word load stays inside the row too.
+  static __m128i LoadSampleWords(const BYTE* row, ptrdiff_t at) {
+    if constexpr (kSrcBytes == 4) {
+      return LoadPixelWords<4>(row + at);
+    } else {
+      if (at == 0) return _mm_srli_si128(_mm_slli_si128(LoadPixelWords<4>(row), 10), 10);
+      return _mm_srli_si128(LoadPixelWords<4>(row + at - 1), 2);
     }
   }
 

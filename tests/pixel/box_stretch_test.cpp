@@ -178,7 +178,9 @@ TEST(BoxStretchBGR24Test, EqualsBoxStretch32OfTheWidenedImage) {
   // The wide ones split each row into blocks of column sums.
   const SizeCase kCases[] = {{1920, 6, 320, 2}, {55, 4, 11, 3},    {30, 3, 5, 2},     {7, 5, 3, 2},
                              {3, 2, 7, 5},      {200, 3, 11, 1},   {41, 1, 41, 1},    {3840, 4, 1920, 2},
-                             {3000, 2, 2999, 3}, {9001, 3, 2000, 1}, {40000, 2, 33000, 1}};
+                             {3000, 2, 2999, 3}, {9001, 3, 2000, 1}, {40000, 2, 33000, 1},
+                             // Steps of 8 and more pick samples one by one, up to the row's last pixel.
+                             {8, 4, 1, 1},      {1280, 4, 160, 1}, {3840, 5, 320, 2}, {999, 4, 13, 1}};
   for (const SizeCase& c : kCases) {
     const Image bgr = RandomBytes(size_t(c.srcWidth) * c.srcHeight * 3, c.srcWidth + c.dstWidth);
     EndPlacedBuffer source(bgr.size());
