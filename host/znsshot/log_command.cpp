@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/znsshot/commands.h"
+#include "host/znsshot/result_text.h"
 #include "log/dump_message_switch.h"
 #include "platform/win32.h"
 
@@ -20,7 +21,7 @@ int RunLog(bool on) {
   }
   if (status != ERROR_SUCCESS) {
     return Fail(std::string("cannot write ") + kDumpMessageValue + " under HKEY_CURRENT_USER\\" +
-                kDumpMessageKey + ": error " + std::to_string(status));
+                kDumpMessageKey + ": " + DescribeResult(HRESULT_FROM_WIN32(status)));
   }
   std::printf("debug log %s: %s = %d under HKEY_CURRENT_USER\\%s, read by each new filter process\n",
               on ? "on" : "off", kDumpMessageValue, on ? 1 : 0, kDumpMessageKey);

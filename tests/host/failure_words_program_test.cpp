@@ -36,15 +36,27 @@ TEST_F(FailureWordsTest, AFullDiskReadsTheSameForEveryPictureFormat) {
   }
 }
 
-// A registry folder that cannot be made: the registration fails in words, not as a bare code.
+// A registry folder that cannot be made: each command that writes the registry fails in words, not
+// as a bare code.
 TEST_F(FailureWordsTest, ARegistryThatCannotBeWrittenIsSaidInWords) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"register"}, "failed: a registry file cannot be written (0x800703F5)"},
+      {{"log", "on"},
+       "under HKEY_CURRENT_USER\\Software\\Zenfor\\ZNSSHOT\\: a registry file cannot be written "
+       "(0x800703F5)"},
+  };
   const std::string previous = registry.directory();
   setenv("ZNSSHOT_REGISTRY_DIR", "/dev/null/registry", 1);
-  const ProgramResult result = RunProgram(ZNSSHOT_PROGRAM, {"register"}, scratch);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const ProgramResult result = RunProgram(ZNSSHOT_PROGRAM, c.arguments, scratch);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
   setenv("ZNSSHOT_REGISTRY_DIR", previous.c_str(), 1);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.err.find("failed: a registry file cannot be written (0x800703F5)"), std::string::npos)
-      << result.err;
 }
 
 }  // namespace
