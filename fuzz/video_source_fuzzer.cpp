@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IZNSShot4* history = graph.As<IZNSShot4>(IID_IZNSShot4);
   history->SetSnapShotBufferMaxSize(8);
   history->SetSnapShotKeepBuffer(TRUE);  // as the host has it: a series picture needs no later sample
-  REFERENCE_TIME stampedStops = 0;  // as the host has it: each sample ends where the next starts
+  // As the host has it: each sample ends where the next one starts.
+  REFERENCE_TIME stampedStops = 0;
   graph.As<IZNSShotSetting>(IID_IZNSShotSetting)->SetConfig(ZNSSHOT_CONFIG_FRAME_DURATION, &stampedStops);
   const REFERENCE_TIME interval = std::max<int64_t>(source->FrameDuration(), 1) * 3 / 2;
   history->SnapShotContinue(OnPicture, 0, 6, interval, 0, 16, 12);

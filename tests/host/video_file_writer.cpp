@@ -48,7 +48,9 @@ std::vector<UnevenVideo> UnevenVideos(int width, int height, int frames) {
   alternating.stampOf = [](int i) { return int64_t{i} / 2 * 4 + i % 2; };  // in 40 ms steps
   const VideoFormat ntsc{"ffv1", "matroska", AV_PIX_FMT_YUV422P, width, height, frames, {30000, 1001}, 1};
   return {{"alternating", alternating, [](int64_t i) { return i / 2 * 1'600'000 + i % 2 * 400'000; }},
-          {"ntsc", ntsc, [](int64_t i) { return av_rescale_q(i, {1001, 30000}, {1, 1000}) * 10'000; }}};
+          {"ntsc", ntsc, [](int64_t i) {
+             return av_rescale_q(i, {1001, 30000}, {1, 1000}) * 10'000;
+           }}};
 }
 
 }  // namespace znsshot::testing
