@@ -83,6 +83,7 @@ int main() {
   DisplayPlan plain;
   plain.matrix = AVCOL_SPC_SMPTE170M;
   plain.range = AVCOL_RANGE_MPEG;
+  plain.pixelFormat = AV_PIX_FMT_YUV420P;
   plain.width = plain.uprightWidth = kWidth;
   plain.height = plain.uprightHeight = kHeight;
   std::vector<Case> cases;
@@ -108,6 +109,7 @@ int main() {
   hdr.transfer = AVCOL_TRC_SMPTE2084;
   hdr.primaries = AVCOL_PRI_BT2020;
   hdr.toneMap = true;
+  hdr.pixelFormat = AV_PIX_FMT_YUV420P10LE;
   cases.push_back({"PQ 10-bit tone mapped",
                    MakeFrame(AV_PIX_FMT_YUV420P10LE, AVCOL_SPC_BT2020_NCL, AVCOL_TRC_SMPTE2084, false), hdr});
 

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -96,6 +97,7 @@ DisplayPlan PlanDisplay(const AVStream& stream, const AVFrame& first, const cli:
   plan.topFieldFirst = frameInterlaced ? first.top_field_first != 0
                                        : tags.field_order != AV_FIELD_BB && tags.field_order != AV_FIELD_TB;
 
+  plan.pixelFormat = static_cast<AVPixelFormat>(first.format);
   plan.grey = pixels == nullptr || pixels->nb_components < 3;
   plan.rgb = !plan.grey && (pixels->flags & AV_PIX_FMT_FLAG_RGB) != 0;
   plan.fullChroma = !plan.grey && pixels->log2_chroma_w == 0;
@@ -115,6 +117,17 @@ DisplayPlan PlanDisplay(const AVStream& stream, const AVFrame& first, const cli:
   plan.primaries = Tagged(first.color_primaries, tags.color_primaries, AVCOL_PRI_UNSPECIFIED);
   plan.toneMap = options.tonemap && IsHdr(plan.transfer);
   return plan;
+}
+
+bool DisplayPlan::QuickToConvert() const {
+  static constexpr AVPixelFormat kFormats[] = {AV_PIX_FMT_YUV420P,     AV_PIX_FMT_YUV422P,
+                                               AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUV422P10LE,
+                                               AV_PIX_FMT_YUV420P12LE, AV_PIX_FMT_YUV422P12LE};
+  static constexpr AVColorSpace kMatrices[] = {AVCOL_SPC_BT709,     AVCOL_SPC_FCC,       AVCOL_SPC_BT470BG,
+                                               AVCOL_SPC_SMPTE170M, AVCOL_SPC_SMPTE240M, AVCOL_SPC_YCGCO,
+                                               AVCOL_SPC_BT2020_NCL};
+  return std::find(std::begin(kFormats), std::end(kFormats), pixelFormat) != std::end(kFormats) &&
+         std::find(std::begin(kMatrices), std::end(kMatrices), matrix) != std::end(kMatrices);
 }
 
 std::string DisplayPlan::Filters() const {
@@ -148,8 +161,17 @@ std::string DisplayPlan::Filters() const {
         transfer == AVCOL_TRC_UNSPECIFIED || transfer == AVCOL_TRC_RESERVED ? AVCOL_TRC_BT709 : transfer;
     const int keptPrimaries =
         primaries == AVCOL_PRI_UNSPECIFIED || primaries == AVCOL_PRI_RESERVED ? AVCOL_PRI_BT709 : primaries;
-    add(Format("zscale=tin=%d:t=%d:pin=%d:p=%d:min=%d:rin=%s:m=170m:r=limited,format=yuv422p", kept, kept,
-               keptPrimaries, keptPrimaries, inputMatrix, inputRange));
+    if (QuickToConvert()) {
+      // Several times faster than zscale at 1080p, for the subsampled formats it knows. It ignores
+      // transfer and primaries when fast, but wants ones it knows on both sides.
+      add(
+          Format("colorspace=fast=1:ispace=%d:irange=%s:iprimaries=bt709:itrc=bt709:space=smpte170m:"
+                 "range=tv:primaries=bt709:trc=bt709",
+                 matrix, range == AVCOL_RANGE_JPEG ? "pc" : "tv"));
+    } else {
+      add(Format("zscale=tin=%d:t=%d:pin=%d:p=%d:min=%d:rin=%s:m=170m:r=limited,format=yuv422p", kept, kept,
+                 keptPrimaries, keptPrimaries, inputMatrix, inputRange));
+    }
   }
   // What is left is a repack of BT.601 limited-range 4:2:2 or 4:2:0, byte for byte (nearest
   // neighbour takes libswscale's unscaled path), or grey, whose range libswscale follows.

@@ -34,8 +34,9 @@ struct DisplayPlan {
   AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
   bool matrixGuessed = false;
   bool rangeGuessed = false;
-  bool rgb = false;         // the frames hold RGB samples: there is no matrix to undo
-  bool grey = false;        // ... or only luma
+  AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // the first frame's
+  bool rgb = false;                             // the frames hold RGB samples: there is no matrix to undo
+  bool grey = false;                            // ... or only luma
   bool fullChroma = false;  // ... or a chroma sample for every pixel, which packing halves
   // The pictures, turned and an odd width cropped by its last column; and before turning.
   int32_t width = 0;
@@ -45,6 +46,10 @@ struct DisplayPlan {
 
   // The libavfilter chain between the buffer source and the sink, e.g. "transpose=clock,scale=...".
   std::string Filters() const;
+
+ private:
+  // The colour conversion can go through libavfilter's colorspace filter rather than zscale.
+  bool QuickToConvert() const;
 };
 
 // The display matrix's turns, as the reference player reads them; none without a matrix.
