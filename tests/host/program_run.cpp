@@ -113,7 +113,7 @@ std::string NativePath(const std::string& path) {
 }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& scratchFolder) {
+                         const std::string& scratchFolder, bool outputIsText) {
   const std::string outPath = scratchFolder + "/program.out";
   const std::string errPath = scratchFolder + "/program.err";
   ProgramResult result;
@@ -147,8 +147,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
 #ifdef _WIN32
-  // Text as a reader sees it: the C runtime's line ends become plain ones.
-  for (std::string* text : {&result.out, &result.err}) std::erase(*text, '\r');
+  // Text as a reader sees it: the C runtime's line ends become plain ones; bytes stay as they are.
+  if (outputIsText) std::erase(result.out, '\r');
+  std::erase(result.err, '\r');
 #endif
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());

@@ -17,7 +17,7 @@ struct ProgramResult {
 // a while longer). On Windows the program is started with CreateProcess (under Wine, a Windows
 // process of its own); elsewhere with posix_spawn. The environment is the test's.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& scratchFolder);
+                         const std::string& scratchFolder, bool outputIsText = true);
 
 #ifndef _WIN32
 // As RunProgram, with the standard error (and with outputToo the standard output) on a terminal of

@@ -469,6 +469,39 @@ INSTANTIATE_TEST_SUITE_P(
         ),
     [](const auto& info) { return std::string(info.param.name); });
 
+// -o - writes the picture, whole and alone and byte for byte (binary on Windows), into a pipe (on
+// Windows into a file), in the format --format names (png by default).
+TEST_F(ProgramTest, TheStandardOutputTakesOnePictureIntoAPipe) {
+  const struct {
+    std::vector<std::string> format;
+    bool lossy;
+  } cases[] = {{{}, false},
+               {{"--format", "bmp"}, false},
+               {{"--format", "JPEG"}, true},
+#ifndef _WIN32
+               {{"--format", "webp"}, true}
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.format));
+    std::vector<std::string> arguments = {"snap", "--at", "3.3", "--size", "160x120", "-o", "-"};
+    arguments.insert(arguments.end(), c.format.begin(), c.format.end());
+#ifdef _WIN32
+    const ProgramResult result = RunProgram(ZNSSHOT_PROGRAM, arguments, OutputFolder(), false);
+#else
+    const ProgramResult result = RunProgramIntoPipe(ZNSSHOT_PROGRAM, arguments, OutputFolder());
+#endif
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string file = folder.file(c.format.empty() ? "piped.png" : "piped." + c.format[1]);
+    WriteFileBytes(file, std::vector<unsigned char>(result.out.begin(), result.out.end()));
+    DecodedPicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadPictureFile(file, &picture, &error)) << error;
+    ExpectPatternFrame(picture, 99, 160, 120, c.lossy);
+  }
+}
+
 // Registered, the program creates the filter through CoCreateInstance and lists it; unregistered,
 // it loads the module beside itself.
 TEST_F(ProgramTest, CreatesTheRegisteredFilterByClassAndTheModuleBesideItOtherwise) {
@@ -518,29 +551,6 @@ TEST_F(ProgramTest, TheLogSwitchSendsTheFiltersDebugLogToTheStandardError) {
   result = Run({"snap", "--at", "1", "-o", file});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
-}
-
-// -o - writes the picture, whole and alone, into a pipe, in the format --format names (png by default).
-TEST_F(ProgramTest, TheStandardOutputTakesOnePictureIntoAPipe) {
-  const struct {
-    std::vector<std::string> format;
-    bool lossy;
-  } cases[] = {
-      {{}, false}, {{"--format", "bmp"}, false}, {{"--format", "JPEG"}, true}, {{"--format", "webp"}, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.format));
-    std::vector<std::string> arguments = {"snap", "--at", "3.3", "--size", "160x120", "-o", "-"};
-    arguments.insert(arguments.end(), c.format.begin(), c.format.end());
-    const ProgramResult result = RunProgramIntoPipe(ZNSSHOT_PROGRAM, arguments, OutputFolder());
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    const std::string file = folder.file(c.format.empty() ? "piped.png" : "piped." + c.format[1]);
-    WriteFileBytes(file, std::vector<unsigned char>(result.out.begin(), result.out.end()));
-    DecodedPicture picture;
-    std::string error;
-    ASSERT_TRUE(ReadPictureFile(file, &picture, &error)) << error;
-    ExpectPatternFrame(picture, 99, 160, 120, c.lossy);
-  }
 }
 
 // Bad inputs that only a terminal shows: a picture is not for the terminal's screen.
@@ -792,7 +802,9 @@ TEST_F(ProgramTest, AnAnamorphicVideoGivesItsDisplayShapeUnlessASizeIsGivenExact
   const struct {
     std::vector<std::string> size;
     int32_t width, height;
-  } cases[] = {{{}, 171, kHeight}, {{"--size", "160x120"}, kWidth, kHeight}, {{"--size", "342"}, 342, 240},
+  } cases[] = {{{}, 171, kHeight},
+               {{"--size", "160x120"}, kWidth, kHeight},
+               {{"--size", "342"}, 342, 240},
                {{"--size", "x60"}, 86, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.size));
@@ -862,7 +874,8 @@ TEST_F(ProgramTest, InfoTellsTheShapeTurnFieldsAndColoursOfAVideo) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const ProgramResult info = Run(arguments);
     ASSERT_EQ(info.exitCode, 0) << info.err;
-    for (const std::string& line : c.lines) EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
   }
 }
 
