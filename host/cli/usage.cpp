@@ -20,8 +20,8 @@ SOURCE    pattern (the default: a moving 640x480 test pattern, 30 frames per sec
             --tonemap auto|off         auto (default): HDR mapped to SDR
           Several sources are taken one after the other; one that fails is reported and the rest go on.
 TIME      counts from the stream's first frame: 12, 12.5, 12.5s, 400ms, 1:02.5 or 1:00:02.5; a share
-          of the stream's length: 50%; before its end: -5 or -0:05 (5 s before the end). Times are
-          exact to 100 ns.
+          of the stream's length: 50%; before its end: -5 or -0:05 (5 s before the end); 100% and -0
+          are the last frame. Times are exact to 100 ns.
 --frame   the Nth frame from 0, counting the frames as they are decoded from the start.
 --mode    which frame the filter hands out, and how it gets it:
             pool (default)  the frame showing at the time (the one whose interval holds it), from the
@@ -49,7 +49,8 @@ OUTPUT    -o NAME   the picture's file; its extension gives the format: .bmp, .p
                     frame_start and frame_end of the frame the filter saw, width, height, mode; times
                     in seconds); the "wrote" lines go to the standard error then.
 Exit codes: 0 done (skipped files included), 1 the work failed (with several sources: any of them),
-2 a fault in the command line or its values (a time past the end of the stream included).
+2 a fault in the command line or its values (a time past the end of the stream included), 130 or
+143 after an interrupt (Ctrl-C, or SIGTERM).
 )";
 }
 
