@@ -1,0 +1,75 @@
+// to_yuy2.cpp: the argument checks, the row walk of each source format, and the rows chosen for
+// this processor.
+#include "pixel/cpu_level.h"
+#include "pixel/to_yuy2.h"
+
+namespace {
+
+bool IsFourTwoZero(Yuy2Source format) {
+  return format == Yuy2Source::NV12 || format == Yuy2Source::YV12 || format == Yuy2Source::I420;
+}
+
+const BYTE* Row(const BYTE* plane, LONG stride, DWORD row) {
+  return plane + static_cast<ptrdiff_t>(row) * stride;
+}
+
+}  // namespace
+
+ToYuy2Rows ToYuy2RowsForLevel(int level) {
+  ToYuy2Rows rows = kToYuy2RowsReference;
+  if (level >= 3) {
+    rows.uyvy = UYVYToYUY2Row_SSE2;
+    rows.nv12 = NV12ToYUY2Row_SSE2;
+    rows.planar = PlanarToYUY2Row_SSE2;
+  }
+  return rows;
+}
+
+bool ConvertToYUY2With(const ToYuy2Rows& rows, const Yuy2SourcePicture& source, DWORD width, DWORD height,
+                       BYTE* dst, LONG dstStride) {
+  const bool planar = IsFourTwoZero(source.format);
+  const int planes = planar ? (source.format == Yuy2Source::NV12 ? 2 : 3) : 1;
+  if (dst == nullptr || width == 0 || width % 2 != 0 || height == 0 || (planar && height % 2 != 0)) return false;
+  for (int i = 0; i < planes; ++i) {
+    if (source.planes[i] == nullptr) return false;
+  }
+  const size_t pairs = width / 2;
+  for (DWORD row = 0; row < height; ++row) {
+    BYTE* out = dst + static_cast<ptrdiff_t>(row) * dstStride;
+    const BYTE* luma = Row(source.planes[0], source.strides[0], row);
+    const DWORD chromaRow = row / 2;
+    switch (source.format) {
+      case Yuy2Source::RGB24:
+        rows.rgb24(luma, out, pairs);
+        break;
+      case Yuy2Source::RGB32:
+        rows.rgb32(luma, out, pairs);
+        break;
+      case Yuy2Source::UYVY:
+        rows.uyvy(luma, out, pairs);
+        break;
+      case Yuy2Source::NV12:
+        rows.nv12(luma, Row(source.planes[1], source.strides[1], chromaRow), out, pairs);
+        break;
+      case Yuy2Source::YV12:
+        rows.planar(luma, Row(source.planes[2], source.strides[2], chromaRow),
+                    Row(source.planes[1], source.strides[1], chromaRow), out, pairs);
+        break;
+      case Yuy2Source::I420:
+        rows.planar(luma, Row(source.planes[1], source.strides[1], chromaRow),
+                    Row(source.planes[2], source.strides[2], chromaRow), out, pairs);
+        break;
+    }
+  }
+  return true;
+}
+
+bool ConvertToYUY2(const Yuy2SourcePicture& source, DWORD width, DWORD height, BYTE* dst, LONG dstStride) {
+  // Detected once per process: the answer never changes.
+  static const ToYuy2Rows rows = ToYuy2RowsForLevel(CpuLevelFromFlags([] {
+    CpuFeatureFlags flags;
+    DetectCpuLevelWith(ExecuteCpuid, flags);
+    return flags;
+  }()));
+  return ConvertToYUY2With(rows, source, width, height, dst, dstStride);
+}
