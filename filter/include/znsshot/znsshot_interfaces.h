@@ -18,6 +18,13 @@ DEFINE_GUID(CLSID_ZNSShot, 0x57975c36, 0x4eb0, 0x4fc2, 0x83, 0x44, 0xba, 0xc8, 0
 DEFINE_GUID(CLSID_SShotPropertyPage, 0xafdb4785, 0xe8c9, 0x445c, 0xaa, 0x95, 0xa5, 0xe1, 0xcc, 0x0e, 0x11,
             0xca);
 
+// The module's colour converter, "Zenfor YUY2 Colour Converter": RGB24, RGB32, NV12, YV12, I420 and
+// UYVY video in, YUY2 (BT.601, limited range) out, for a decoder that does not offer YUY2. A host
+// puts it between such a decoder and the filter.
+// {30A161B9-2B43-4C41-85F5-AD1B5D3A578D}
+DEFINE_GUID(CLSID_ZNSColourConverter, 0x30a161b9, 0x2b43, 0x4c41, 0x85, 0xf5, 0xad, 0x1b, 0x5d, 0x3a, 0x57,
+            0x8d);
+
 // {A4835EFC-8C3A-4DA3-99A1-E0BE495A609A}
 DEFINE_GUID(IID_IZNSShot, 0xa4835efc, 0x8c3a, 0x4da3, 0x99, 0xa1, 0xe0, 0xbe, 0x49, 0x5a, 0x60, 0x9a);
 // {E94091BD-D1E8-4895-9F66-78F7C7A7CBCB}
