@@ -10,7 +10,6 @@ add_library(znsshot_baseclasses_module OBJECT
   property_page.cpp
   registration.cpp
   registry_key.cpp
-  text_conversion.cpp
 )
 if(WIN32)
   target_sources(znsshot_baseclasses_module PRIVATE filter_registrar_win32.cpp)

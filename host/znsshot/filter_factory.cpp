@@ -23,12 +23,12 @@ void* ModuleEntryPoint(const char* name, std::string* error) {
 
 namespace {
 
-HRESULT CreateFromModule(IBaseFilter** filter, std::string* error) {
+HRESULT CreateFromModule(REFCLSID classId, IBaseFilter** filter, std::string* error) {
   // Through the generic function type, as every caller of GetProcAddress does.
   auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(ModuleEntryPoint("DllGetClassObject", error));
   if (getClassObject == nullptr) return E_FAIL;
   ComPtr<IClassFactory> factory;
-  HRESULT hr = getClassObject(CLSID_ZNSShot, IID_IClassFactory, factory.OutVoid());
+  HRESULT hr = getClassObject(classId, IID_IClassFactory, factory.OutVoid());
   if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(filter));
   if (FAILED(hr)) *error = "the filter module " + ModuleBesideProgram() + " failed: " + DescribeResult(hr);
   return hr;
@@ -36,20 +36,24 @@ HRESULT CreateFromModule(IBaseFilter** filter, std::string* error) {
 
 }  // namespace
 
-bool CreateSnapshotFilter(CreatedFilter* created, std::string* error) {
-  const HRESULT registered = CoCreateInstance(CLSID_ZNSShot, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                              created->filter.OutVoid());
+bool CreateModuleFilter(REFCLSID classId, const char* name, CreatedFilter* created, std::string* error) {
+  const HRESULT registered =
+      CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, created->filter.OutVoid());
   if (SUCCEEDED(registered)) {
     created->origin = "registered";
     return true;
   }
   std::string reason;
-  if (FAILED(CreateFromModule(created->filter.Out(), &reason))) {
-    *error = "cannot create the ZNSShot filter: " + DescribeResult(registered) + ", and " + reason;
+  if (FAILED(CreateFromModule(classId, created->filter.Out(), &reason))) {
+    *error = std::string("cannot create the ") + name + ": " + DescribeResult(registered) + ", and " + reason;
     return false;
   }
   created->origin = ModuleBesideProgram();
   return true;
+}
+
+bool CreateSnapshotFilter(CreatedFilter* created, std::string* error) {
+  return CreateModuleFilter(CLSID_ZNSShot, "ZNSShot filter", created, error);
 }
 
 }  // namespace znsshot::host

@@ -18,6 +18,8 @@ struct CreatedFilter {
 // program, through its DllGetClassObject, so that nothing needs registering first. False with a
 // one-line reason in error.
 bool CreateSnapshotFilter(CreatedFilter* created, std::string* error);
+// The same for any class of the module; `name` names it in the error.
+bool CreateModuleFilter(REFCLSID classId, const char* name, CreatedFilter* created, std::string* error);
 
 // The module beside the program, loaded for the life of the process, and one of its entry points;
 // null with a one-line reason in error.

@@ -11,28 +11,20 @@
 #include <vector>
 
 #include "host/sources/source_frame_generator.h"
+#include "host/graph/frame_hold.h"
 
 namespace znsshot::host {
 
-// Passes everything to the source's generator. Once HoldFrom(time) is set, the first frame whose
-// interval ends after that time is made and then kept back on the streaming thread until Release, or
-// sent again and again after ReleaseRepeating: a request for "the next frame" started meanwhile gets
-// that frame.
-class HeldFrames : public graph::FrameGenerator {
+// Passes everything to the source's generator, and holds the frame at the hold's time inside it.
+class HeldFrames : public graph::FrameGenerator, public graph::FrameHold {
  public:
   explicit HeldFrames(std::unique_ptr<sources::SourceFrameGenerator> inner) : m_inner(std::move(inner)) {}
 
-  void HoldFrom(REFERENCE_TIME time);
-  // Lets the held frame and all after it go.
-  void Release();
-  // Lets the held frame go and sends it again every `interval` until Release: a request for "the next
-  // frame" gets this frame however late it was armed.
-  void ReleaseRepeating(std::chrono::milliseconds interval);
-  enum class Reached { Held, Ended, TimedOut };
-  // Waits until a frame is held or the stream ended (or failed) before reaching the time.
-  Reached WaitUntilHeld(DWORD timeoutMs);
-
-  std::string LastError() const { return m_inner->LastError(); }
+  void HoldFrom(REFERENCE_TIME time) override;
+  void Release() override;
+  void ReleaseRepeating(std::chrono::milliseconds interval) override;
+  Reached WaitUntilHeld(DWORD timeoutMs) override;
+  std::string LastError() const override { return m_inner->LastError(); }
 
   struct FrameInterval {
     REFERENCE_TIME start = 0;

@@ -111,8 +111,8 @@ void AddVideoFacts(const sources::VideoFacts& video, cli::JsonLine& line) {
 }
 
 // The facts as one JSON object on one line; times in seconds, an unknown duration null.
-void PrintJson(Session& session, const std::string& filter, const std::string& accepted, LONG width,
-               LONG height) {
+void PrintJson(Session& session, const std::string& filter, const std::string& accepted,
+               const std::string& chain, LONG width, LONG height) {
   const SourceFacts& facts = session.facts();
   cli::JsonLine line;
   line.Text("source", facts.description).Number("width", facts.width).Number("height", facts.height);
@@ -123,7 +123,7 @@ void PrintJson(Session& session, const std::string& filter, const std::string& a
     line.Null("duration");
   }
   if (!facts.video.container.empty()) AddVideoFacts(facts.video, line);
-  line.Text("filter", filter).Text("accepted", accepted);
+  line.Text("filter", filter).Text("accepted", accepted).Text("graph", chain);
   if (width > 0) {
     line.Number("video_width", width).Number("video_height", height);
   } else {
@@ -143,11 +143,13 @@ int RunInfo(const cli::Arguments& arguments) {
                                  ? "registered, created by CoCreateInstance"
                                  : "loaded from " + session.filterOrigin();
   const std::string accepted = AcceptedType(session.filter());
+  std::string chain;  // the graph's filters in order
+  for (const std::string& name : session.Filters()) chain += (chain.empty() ? "" : " -> ") + name;
   ComPtr<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
   LONG width = 0, height = 0;
   if (!control || FAILED(control->GetVideoSize(&width, &height))) width = height = 0;
   if (arguments.json) {
-    PrintJson(session, filter, accepted, width, height);
+    PrintJson(session, filter, accepted, chain, width, height);
     return 0;
   }
   const SourceFacts& facts = session.facts();
@@ -160,6 +162,7 @@ int RunInfo(const cli::Arguments& arguments) {
   if (!facts.video.container.empty()) PrintVideoFacts(facts.video);
   std::printf("filter:         %s\n", filter.c_str());
   std::printf("accepted:       %s\n", accepted.c_str());
+  std::printf("graph:          %s\n", chain.c_str());
   if (width > 0) std::printf("video size:     %dx%d\n", static_cast<int>(width), static_cast<int>(height));
   return 0;
 }

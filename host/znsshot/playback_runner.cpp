@@ -8,7 +8,7 @@
 namespace znsshot::host {
 namespace {
 
-class RunnerPlayback : public Playback {
+class RunnerPlayback : public SourcePlayback {
  public:
   ~RunnerPlayback() override {
     if (!m_runner) return;
@@ -67,7 +67,7 @@ class RunnerPlayback : public Playback {
 
 }  // namespace
 
-std::unique_ptr<Playback> CreatePlayback(std::string* error) {
+std::unique_ptr<SourcePlayback> CreatePlayback(std::string* error) {
   auto playback = std::make_unique<RunnerPlayback>();
   if (!playback->Init(error)) return nullptr;
   return playback;

@@ -2,123 +2,46 @@
 // with its Null Renderer.
 #include "host/znsshot/playback.h"
 #include "host/znsshot/result_text.h"
-#include "platform/com_ptr.h"
-#include "platform/extra_guids.h"
+#include "host/znsshot/system_graph.h"
 
 namespace znsshot::host {
 namespace {
 
-class SystemPlayback : public Playback {
+class SystemPlayback : public SourcePlayback {
  public:
-  ~SystemPlayback() override {
-    if (m_control) m_control->Stop();
-  }
-
-  bool Init(std::string* error) {
-    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                  m_graph.OutVoid());
-    if (FAILED(hr)) {
-      *error = "cannot make the system's filter graph: " + DescribeResult(hr);
-      return false;
-    }
-    hr = CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                          m_renderer.OutVoid());
-    if (FAILED(hr)) {
-      *error = "cannot make the system's Null Renderer: " + DescribeResult(hr);
-      return false;
-    }
-    if (SUCCEEDED(hr)) hr = m_graph->QueryInterface(IID_IMediaControl, m_control.OutVoid());
-    if (SUCCEEDED(hr)) hr = m_graph->QueryInterface(IID_IMediaEvent, m_events.OutVoid());
-    if (SUCCEEDED(hr)) hr = m_graph->QueryInterface(IID_IMediaSeeking, m_seeking.OutVoid());
-    if (FAILED(hr)) *error = "the system's filter graph lacks an interface: " + DescribeResult(hr);
-    return SUCCEEDED(hr);
-  }
+  bool Init(std::string* error) { return m_graph.Init(error); }
 
   bool Build(IBaseFilter* source, IBaseFilter* filter, std::string* error) override {
-    IBaseFilter* renderer = m_renderer.Get();
-    const struct {
-      IBaseFilter* filter;
-      const wchar_t* name;
-    } members[] = {{source, L"Source"}, {filter, L"ZNSShot"}, {renderer, L"Null Renderer"}};
-    for (const auto& member : members) {
-      HRESULT hr = m_graph->AddFilter(member.filter, member.name);
-      if (FAILED(hr)) {
-        *error = "cannot add a filter to the graph: " + DescribeResult(hr);
-        return false;
-      }
-    }
-    if (!Connect(source, filter, "the source to the ZNSShot filter", error) ||
-        !Connect(filter, renderer, "the ZNSShot filter to the Null Renderer", error)) {
-      return false;
-    }
-    // Without a clock the renderer presents each frame at once.
-    ComPtr<IMediaFilter> mediaFilter;
-    HRESULT hr = m_graph->QueryInterface(IID_IMediaFilter, mediaFilter.OutVoid());
-    if (SUCCEEDED(hr)) hr = mediaFilter->SetSyncSource(nullptr);
-    if (FAILED(hr)) *error = "cannot take the clock off the graph: " + DescribeResult(hr);
-    return SUCCEEDED(hr);
+    IBaseFilter* renderer = m_graph.Renderer();
+    return m_graph.Add(source, L"Source", error) && m_graph.Add(filter, L"ZNSShot", error) &&
+           m_graph.Add(renderer, L"Null Renderer", error) &&
+           Connect(source, filter, "the source to the ZNSShot filter", error) &&
+           Connect(filter, renderer, "the ZNSShot filter to the Null Renderer", error) &&
+           m_graph.TakeClockAway(error);
   }
 
   HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) override {
-    return m_seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
-                                   AM_SEEKING_AbsolutePositioning);
+    return m_graph.SetPositions(start, stop);
   }
-
-  // The graph may finish a start after Run returns (S_FALSE, a renderer still waiting for its
-  // first sample); a filter that refused it shows only in GetState then, and no event tells of it.
-  // A start that fails is stopped again at once, so no filter stays half started.
-  HRESULT Run() override {
-    HRESULT hr = m_control->Run();
-    if (hr == S_FALSE) {
-      OAFilterState state = State_Stopped;
-      hr = m_control->GetState(0, &state);
-    }
-    if (FAILED(hr)) {
-      m_control->Stop();
-      return hr;
-    }
-    return S_OK;
-  }
-
-  // The event queue rather than WaitForCompletion, which may answer with a stale completion. Short
-  // waits: Wine's queue may report an empty queue at once however long the wait asked for.
-  HRESULT WaitForEnd(DWORD timeoutMs) override {
-    const DWORD begun = GetTickCount();
-    do {
-      LONG code = 0;
-      LONG_PTR param1 = 0, param2 = 0;
-      if (m_events->GetEvent(&code, &param1, &param2, 100) != S_OK) continue;
-      m_events->FreeEventParams(code, param1, param2);
-      if (code == EC_COMPLETE) return S_OK;
-      if (code == EC_ERRORABORT)
-        return FAILED(static_cast<HRESULT>(param1)) ? static_cast<HRESULT>(param1) : E_FAIL;
-      if (code == EC_USERABORT) return E_ABORT;
-    } while (GetTickCount() - begun < timeoutMs);
-    return VFW_E_TIMEOUT;
-  }
-
-  HRESULT Stop() override { return m_control->Stop(); }
+  HRESULT Run() override { return m_graph.Run(); }
+  HRESULT WaitForEnd(DWORD timeoutMs) override { return m_graph.WaitForEnd(timeoutMs); }
+  HRESULT Stop() override { return m_graph.Stop(); }
 
  private:
   bool Connect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
     ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
     ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
-    HRESULT hr = out && in ? m_graph->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
+    HRESULT hr = out && in ? m_graph.Builder()->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
     if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
     return SUCCEEDED(hr);
   }
 
-  // Released last: the graph holds its filters until it goes.
-  ComPtr<IGraphBuilder> m_graph;
-  ComPtr<IBaseFilter> m_renderer;
-  ComPtr<IMediaControl> m_control;
-  ComPtr<IMediaEvent> m_events;
-  ComPtr<IMediaSeeking> m_seeking;
+  SystemGraph m_graph;
 };
 
 }  // namespace
 
-std::unique_ptr<Playback> CreatePlayback(std::string* error) {
+std::unique_ptr<SourcePlayback> CreatePlayback(std::string* error) {
   auto playback = std::make_unique<SystemPlayback>();
   if (!playback->Init(error)) return nullptr;
   return playback;

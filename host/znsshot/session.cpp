@@ -8,31 +8,51 @@
 namespace znsshot::host {
 
 Session::~Session() {
-  if (m_frames) m_frames->Release();
+  if (m_hold) m_hold->Release();
   if (m_playback) m_playback->Stop();
-  m_playback.reset();
+  m_fileGraph.reset();
+  m_sourcePlayback.reset();
 }
 
-bool Session::Open(const cli::SourceArguments& arguments, std::string* error) {
+bool Session::Open(const cli::SourceArguments& arguments, std::string* error, bool holdFrames) {
+#ifdef _WIN32
+  if (!arguments.isPattern() && !arguments.isRaw()) return OpenSystemFile(arguments.name, holdFrames, error);
+#endif
   std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments, error);
   if (!source) return false;
   m_facts = {source->Width(), source->Height(), source->FrameDuration(), source->Duration(),
              source->Description(), source->Facts()};
   auto held = std::make_unique<HeldFrames>(std::make_unique<sources::SourceFrameGenerator>(
       std::move(source), sources::SeekTarget::FrameContaining));
-  m_frames = held.get();
+  m_hold = held.get();
   const HRESULT hr = graph::PushSource::Create(std::move(held), m_source.Out());
   if (FAILED(hr)) {
-    m_frames = nullptr;
+    m_hold = nullptr;
     *error = "cannot make the source filter: " + DescribeResult(hr);
     return false;
   }
   return CreateSnapshotFilter(&m_filter, error);
 }
 
+#ifdef _WIN32
+bool Session::OpenSystemFile(const std::string& path, bool holdFrames, std::string* error) {
+  if (!CreateSnapshotFilter(&m_filter, error)) return false;
+  m_fileGraph = FileGraph::Open(path, m_filter.filter.Get(), holdFrames, error);
+  if (!m_fileGraph) return false;
+  const VideoFacts& video = m_fileGraph->Facts();
+  m_facts = {video.width, video.height, video.frameDuration, video.duration, video.description};
+  m_hold = m_fileGraph->Hold();
+  m_playback = m_fileGraph.get();
+  return true;
+}
+#endif
+
 bool Session::Connect(std::string* error) {
-  m_playback = CreatePlayback(error);
-  if (!m_playback || !m_playback->Build(m_source.Get(), m_filter.filter.Get(), error)) return false;
+  if (!m_fileGraph) {  // a file's graph is built as the file is opened
+    m_sourcePlayback = CreatePlayback(error);
+    m_playback = m_sourcePlayback.get();
+    if (!m_sourcePlayback || !m_sourcePlayback->Build(m_source.Get(), m_filter.filter.Get(), error)) return false;
+  }
   // The connection set the filter's frame duration to the type's nominal interval, which would end
   // every sample that long. Our samples end where the next frame starts, whatever the frame rate.
   ComPtr<IZNSShotSetting> setting = Interface<IZNSShotSetting>(IID_IZNSShotSetting);
@@ -44,6 +64,11 @@ bool Session::Connect(std::string* error) {
     return false;
   }
   return true;
+}
+
+std::vector<std::string> Session::Filters() const {
+  if (m_fileGraph) return m_fileGraph->Filters();
+  return FilterChain(m_source.Get(), m_filter.filter.Get());
 }
 
 }  // namespace znsshot::host

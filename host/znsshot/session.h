@@ -8,7 +8,9 @@
 #include "host/graph/push_source.h"
 #include "host/sources/video_facts.h"
 #include "host/znsshot/filter_factory.h"
+#include "host/graph/frame_hold.h"
 #include "host/znsshot/held_frames.h"
+#include "host/znsshot/file_graph.h"
 #include "host/znsshot/playback.h"
 #include "platform/com_ptr.h"
 
@@ -30,6 +32,8 @@ struct SourceFacts {
 
 // Filters go in this order: source, ZNSShot, renderer. The graph is stopped and the hold let go
 // before anything is released, so that no streaming thread waits on a hold that nobody lifts.
+// The test pattern and raw files come from the host's own source filter; on Windows any other file
+// opens through the system's filters, and the graph is built as the file is opened.
 class Session {
  public:
   Session() = default;
@@ -37,15 +41,19 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Opens the source and creates the filter; nothing is connected yet. False with a reason.
-  bool Open(const cli::SourceArguments& source, std::string* error);
+  // Opens the source and creates the filter; nothing is connected yet, but for a file that the
+  // system opens. `holdFrames`: the stream can be held for "the next frame". False with a reason.
+  bool Open(const cli::SourceArguments& source, std::string* error, bool holdFrames = false);
   // Builds and connects the graph.
   bool Connect(std::string* error);
 
   const SourceFacts& facts() const { return m_facts; }
   const std::string& filterOrigin() const { return m_filter.origin; }
   IBaseFilter* filter() const { return m_filter.filter.Get(); }
-  HeldFrames& frames() { return *m_frames; }
+  // Only when opened with holdFrames, or from a source of the host's own.
+  graph::FrameHold& frames() { return *m_hold; }
+  // The filters of the connected graph, from the source to the renderer.
+  std::vector<std::string> Filters() const;
   Playback& playback() { return *m_playback; }
 
   // The control interface of the filter, with a reference; null when the filter lacks it.
@@ -57,14 +65,20 @@ class Session {
   }
 
   // The source's own reason for a failed stream, if it gave one.
-  std::string SourceError() const { return m_frames ? m_frames->LastError() : std::string(); }
+  std::string SourceError() const { return m_hold ? m_hold->LastError() : std::string(); }
 
  private:
   SourceFacts m_facts;
   CreatedFilter m_filter;
-  HeldFrames* m_frames = nullptr;  // owned by the push source
+#ifdef _WIN32
+  bool OpenSystemFile(const std::string& path, bool holdFrames, std::string* error);
+#endif
+
+  graph::FrameHold* m_hold = nullptr;  // owned by the push source or the file's graph
   ComPtr<graph::PushSource> m_source;
-  std::unique_ptr<Playback> m_playback;
+  std::unique_ptr<SourcePlayback> m_sourcePlayback;
+  std::unique_ptr<FileGraph> m_fileGraph;
+  Playback* m_playback = nullptr;  // one of the two
 };
 
 }  // namespace znsshot::host

@@ -73,13 +73,13 @@ HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli
   session.frames().HoldFrom(at);
   HRESULT hr = session.playback().Run();
   if (FAILED(hr)) return hr;
-  HeldFrames::Reached reached = HeldFrames::Reached::TimedOut;
+  graph::FrameHold::Reached reached = graph::FrameHold::Reached::TimedOut;
   hr = WatchStream(session, "the frame at " + cli::FormatTime(at), [&](DWORD sliceMs) {
     reached = session.frames().WaitUntilHeld(sliceMs);
-    return reached != HeldFrames::Reached::TimedOut;
+    return reached != graph::FrameHold::Reached::TimedOut;
   });
   if (FAILED(hr)) return hr;
-  if (reached == HeldFrames::Reached::Ended) {
+  if (reached == graph::FrameHold::Reached::Ended) {
     *error = session.SourceError();
     if (error->empty()) *error = "the stream ended before " + cli::FormatTime(at);
     return S_FALSE;
@@ -135,7 +135,7 @@ int RunSnap(const cli::Arguments& arguments) {
   }
   std::string error;
   Session session;
-  if (!session.Open(source, &error)) return Fail(error);
+  if (!session.Open(source, &error, arguments.mode == SnapMode::Next)) return Fail(error);
   const std::optional<int64_t> resolved =
       ResolveTime(arguments.at.value_or(cli::StreamTime::At(0)), source, session.facts(), &error);
   if (!resolved) return Fail(error, kExitUsage);

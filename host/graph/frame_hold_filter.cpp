@@ -1,0 +1,157 @@
+// frame_hold_filter.cpp: the copy of each YUY2 sample, and the hold on the streaming thread.
+#include "host/graph/frame_hold_filter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace znsshot::graph {
+namespace {
+
+// {3B0E7C52-8D14-4A6F-B2E9-71C4D05A9E83}
+constexpr CLSID kFrameHoldClassId = {0x3b0e7c52, 0x8d14, 0x4a6f, {0xb2, 0xe9, 0x71, 0xc4, 0xd0, 0x5a, 0x9e, 0x83}};
+
+bool IsYuy2Video(const CMediaType* type) {
+  return *type->Type() == MEDIATYPE_Video && *type->Subtype() == MEDIASUBTYPE_YUY2 &&
+         *type->FormatType() == FORMAT_VideoInfo && type->FormatLength() >= sizeof(VIDEOINFOHEADER);
+}
+
+}  // namespace
+
+// A new hold: whatever a stop or flush before it ended does not end this one.
+void FrameHoldFilter::HoldState::HoldFrom(REFERENCE_TIME time) {
+  std::lock_guard lock(m_lock);
+  m_holdFrom = time;
+  m_held = m_ended = m_released = m_repeating = false;
+}
+
+void FrameHoldFilter::HoldState::Release() {
+  std::lock_guard lock(m_lock);
+  m_released = true;
+  m_repeating = false;
+  m_changed.notify_all();
+}
+
+void FrameHoldFilter::HoldState::ReleaseRepeating(std::chrono::milliseconds interval) {
+  std::lock_guard lock(m_lock);
+  if (m_released) return;
+  m_repeatInterval = interval;
+  m_repeating = true;
+  m_changed.notify_all();
+}
+
+FrameHold::Reached FrameHoldFilter::HoldState::WaitUntilHeld(DWORD timeoutMs) {
+  std::unique_lock lock(m_lock);
+  if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_held || m_ended; })) {
+    return Reached::TimedOut;
+  }
+  return m_held ? Reached::Held : Reached::Ended;
+}
+
+bool FrameHoldFilter::HoldState::WaitIfHeld(REFERENCE_TIME stop) {
+  std::unique_lock lock(m_lock);
+  if (!m_holdFrom || m_held || m_released || stop <= *m_holdFrom) return false;
+  m_held = true;
+  m_changed.notify_all();
+  m_changed.wait(lock, [this] { return m_released || m_repeating; });
+  return true;
+}
+
+bool FrameHoldFilter::HoldState::WaitToRepeat() {
+  std::unique_lock lock(m_lock);
+  if (!m_repeating) return false;
+  return !m_changed.wait_for(lock, m_repeatInterval, [this] { return !m_repeating; });
+}
+
+void FrameHoldFilter::HoldState::End(bool ended) {
+  std::lock_guard lock(m_lock);
+  m_ended = m_ended || (ended && !m_held);
+  m_released = true;
+  m_repeating = false;
+  m_changed.notify_all();
+}
+
+HRESULT FrameHoldFilter::Create(FrameHoldFilter** filter) {
+  if (filter == nullptr) return E_POINTER;
+  *filter = new (std::nothrow) FrameHoldFilter();
+  if (*filter == nullptr) return E_OUTOFMEMORY;
+  (*filter)->AddRef();
+  return S_OK;
+}
+
+FrameHoldFilter::FrameHoldFilter() : CTransformFilter(TEXT("Frame Hold"), nullptr, kFrameHoldClassId) {}
+
+HRESULT FrameHoldFilter::CheckInputType(const CMediaType* input) {
+  return IsYuy2Video(input) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT FrameHoldFilter::CheckTransform(const CMediaType* input, const CMediaType* output) {
+  return IsYuy2Video(input) && *input == *output ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT FrameHoldFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
+  const CMediaType& input = m_pInput->CurrentMediaType();
+  const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(input.Format());
+  const LONG frameBytes = static_cast<LONG>(format->bmiHeader.biSizeImage != 0
+                                                ? format->bmiHeader.biSizeImage
+                                                : DWORD(format->bmiHeader.biWidth) * 2 *
+                                                      DWORD(std::abs(format->bmiHeader.biHeight)));
+  if (request->cBuffers < 1) request->cBuffers = 1;
+  if (request->cbBuffer < frameBytes) request->cbBuffer = frameBytes;
+  ALLOCATOR_PROPERTIES actual = {};
+  HRESULT hr = allocator->SetProperties(request, &actual);
+  if (FAILED(hr)) return hr;
+  return actual.cbBuffer >= frameBytes ? S_OK : E_FAIL;
+}
+
+HRESULT FrameHoldFilter::GetMediaType(int position, CMediaType* type) {
+  if (!m_pInput->IsConnected()) return E_UNEXPECTED;
+  if (position < 0) return E_INVALIDARG;
+  if (position > 0) return VFW_S_NO_MORE_ITEMS;
+  *type = m_pInput->CurrentMediaType();
+  return S_OK;
+}
+
+HRESULT FrameHoldFilter::Transform(IMediaSample* input, IMediaSample* output) {
+  BYTE* from = nullptr;
+  BYTE* to = nullptr;
+  HRESULT hr = input->GetPointer(&from);
+  if (SUCCEEDED(hr)) hr = output->GetPointer(&to);
+  if (FAILED(hr)) return hr;
+  const LONG length = std::min(input->GetActualDataLength(), std::min(input->GetSize(), output->GetSize()));
+  std::memcpy(to, from, static_cast<size_t>(length));
+  return output->SetActualDataLength(length);
+}
+
+HRESULT FrameHoldFilter::Receive(IMediaSample* sample) {
+  REFERENCE_TIME start = 0, stop = 0;
+  const HRESULT timed = sample->GetTime(&start, &stop);
+  if (timed == VFW_S_NO_STOP_TIME) stop = start + 1;
+  const bool held = SUCCEEDED(timed) && m_hold.WaitIfHeld(stop + m_segmentStart);
+  HRESULT hr = CTransformFilter::Receive(sample);
+  while (held && hr == S_OK && m_hold.WaitToRepeat()) hr = CTransformFilter::Receive(sample);
+  return hr;
+}
+
+HRESULT FrameHoldFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  m_segmentStart = start;
+  return CTransformFilter::NewSegment(start, stop, rate);
+}
+
+HRESULT FrameHoldFilter::EndOfStream() {
+  m_hold.End(true);
+  return CTransformFilter::EndOfStream();
+}
+
+HRESULT FrameHoldFilter::BeginFlush() {
+  m_hold.End(false);
+  return CTransformFilter::BeginFlush();
+}
+
+STDMETHODIMP FrameHoldFilter::Stop() {
+  m_hold.End(false);
+  return CTransformFilter::Stop();
+}
+
+}  // namespace znsshot::graph

@@ -1,0 +1,284 @@
+// file_graph_system.cpp: the system's graph builder from a file to ZNSShot, with the module's
+// colour converter where the decoder and the filter meet on no type, and the words for a failure.
+#include <algorithm>
+#include <cstdlib>
+
+#include "baseclasses/text_conversion.h"
+#include "host/graph/frame_hold_filter.h"
+#include "host/graph/null_renderer.h"
+#include "host/znsshot/file_graph.h"
+#include "host/znsshot/filter_factory.h"
+#include "host/znsshot/result_text.h"
+#include "host/znsshot/system_graph.h"
+#include "platform/guid_text.h"
+#include "znsshot/znsshot_interfaces.h"
+
+namespace znsshot::host {
+namespace {
+
+// Subtypes that are not a FourCC in the standard base.
+const struct {
+  const GUID* subtype;
+  const char* name;
+} kSubtypeNames[] = {
+    {&MEDIASUBTYPE_RGB24, "RGB24"},   {&MEDIASUBTYPE_RGB32, "RGB32"}, {&MEDIASUBTYPE_RGB555, "RGB555"},
+    {&MEDIASUBTYPE_RGB565, "RGB565"}, {&MEDIASUBTYPE_RGB8, "RGB8"},   {&MEDIASUBTYPE_ARGB32, "ARGB32"},
+};
+
+// FourCC subtypes are {XXXXXXXX-0000-0010-8000-00AA00389B71}.
+bool IsFourCcSubtype(const GUID& subtype) {
+  static const BYTE kBase[8] = {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+  return subtype.Data2 == 0 && subtype.Data3 == 0x10 && std::equal(kBase, kBase + 8, subtype.Data4);
+}
+
+std::string SubtypeName(const GUID& subtype) {
+  for (const auto& known : kSubtypeNames) {
+    if (subtype == *known.subtype) return known.name;
+  }
+  if (!IsFourCcSubtype(subtype)) return PlatformGuidToString(subtype);
+  std::string name;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const char c = static_cast<char>((subtype.Data1 >> shift) & 0xff);
+    name += c >= 0x20 && c < 0x7f ? c : '?';
+  }
+  return name;
+}
+
+struct ConnectionType {
+  AM_MEDIA_TYPE type = {};
+  ~ConnectionType() {
+    if (type.pbFormat) CoTaskMemFree(type.pbFormat);
+    if (type.pUnk) type.pUnk->Release();
+  }
+};
+
+struct OfferedType {
+  GUID majortype = GUID_NULL;
+  GUID subtype = GUID_NULL;
+};
+
+// The major type and subtype of the first type a pin offers; null ones when it offers none.
+OfferedType FirstOfferedType(IPin* pin) {
+  OfferedType offered;
+  ComPtr<IEnumMediaTypes> types;
+  AM_MEDIA_TYPE* type = nullptr;
+  if (FAILED(pin->EnumMediaTypes(types.Out())) || types->Next(1, &type, nullptr) != S_OK) return offered;
+  offered = {type->majortype, type->subtype};
+  if (type->pbFormat) CoTaskMemFree(type->pbFormat);
+  if (type->pUnk) type->pUnk->Release();
+  CoTaskMemFree(type);
+  return offered;
+}
+
+// The output pin that carries video, else the first output pin; with a reference.
+ComPtr<IPin> SourceOutput(IBaseFilter* source) {
+  ComPtr<IEnumPins> pins;
+  ComPtr<IPin> first;
+  if (FAILED(source->EnumPins(pins.Out()))) return first;
+  IPin* pin = nullptr;
+  while (pins->Next(1, &pin, nullptr) == S_OK) {
+    ComPtr<IPin> owned(pin);
+    PIN_DIRECTION direction;
+    if (FAILED(pin->QueryDirection(&direction)) || direction != PINDIR_OUTPUT) continue;
+    if (FirstOfferedType(pin).majortype == MEDIATYPE_Video) return owned;
+    if (!first) first = std::move(owned);
+  }
+  return first;
+}
+
+// The file type a source's byte stream pin offers: "AVI file".
+std::string StreamName(IPin* out) {
+  static const struct {
+    const GUID* subtype;
+    const char* name;
+  } kStreams[] = {{&MEDIASUBTYPE_Avi, "AVI file"},          {&MEDIASUBTYPE_Asf, "ASF file"},
+                  {&MEDIASUBTYPE_MPEG1System, "MPEG-1 file"}, {&MEDIASUBTYPE_MPEG2_PROGRAM, "MPEG-2 file"},
+                  {&MEDIASUBTYPE_WAVE, "WAVE file"},        {&MEDIASUBTYPE_QTMovie, "QuickTime file"}};
+  const GUID subtype = FirstOfferedType(out).subtype;
+  for (const auto& stream : kStreams) {
+    if (subtype == *stream.subtype) return stream.name;
+  }
+  return "a file of a type the system does not know";
+}
+
+// The type of the video as the file offers it: the video connection furthest upstream of `input`.
+std::string OfferedVideo(IPin* input) {
+  std::string name;
+  input->AddRef();
+  ComPtr<IPin> in(input);
+  while (in) {
+    ConnectionType connection;
+    if (FAILED(in->ConnectionMediaType(&connection.type)) || connection.type.majortype != MEDIATYPE_Video) break;
+    name = SubtypeName(connection.type.subtype);
+    ComPtr<IPin> out;
+    PIN_INFO info = {};
+    if (FAILED(in->ConnectedTo(out.Out())) || FAILED(out->QueryPinInfo(&info)) || !info.pFilter) break;
+    ComPtr<IBaseFilter> upstream(info.pFilter);
+    in = ComPtr<IPin>(FindPin(upstream.Get(), PINDIR_INPUT));
+  }
+  return name;
+}
+
+class SystemFileGraph : public FileGraph {
+ public:
+  bool Open(const std::string& path, IBaseFilter* snapshot, bool holdFrames, std::string* error) {
+    m_snapshot = snapshot;
+    if (!m_graph.Init(error)) return false;
+    HRESULT hr = m_graph.Builder()->AddSourceFilter(WideText(path.c_str()).c_str(), nullptr, m_source.Out());
+    if (FAILED(hr)) {
+      *error = "cannot open " + path + ": " + DescribeResult(hr);
+      return false;
+    }
+    if (!m_graph.Add(snapshot, L"ZNSShot", error) || !m_graph.Add(m_graph.Renderer(), L"Null Renderer", error))
+      return false;
+    IBaseFilter* first = snapshot;  // what the decoded video goes into
+    if (holdFrames) {
+      hr = graph::FrameHoldFilter::Create(m_hold.Out());
+      if (FAILED(hr)) {
+        *error = "cannot make the frame hold: " + DescribeResult(hr);
+        return false;
+      }
+      if (!m_graph.Add(m_hold.Get(), L"Frame Hold", error)) return false;
+      first = m_hold.Get();
+    }
+    if (!ConnectVideo(path, first, error)) return false;
+    if (holdFrames && !ConnectDirect(m_hold.Get(), snapshot, "the frame hold to the ZNSShot filter", error))
+      return false;
+    if (!ConnectDirect(snapshot, m_graph.Renderer(), "the ZNSShot filter to the Null Renderer", error) ||
+        !m_graph.TakeClockAway(error)) {
+      return false;
+    }
+    return ReadFacts(error);
+  }
+
+  const VideoFacts& Facts() const override { return m_facts; }
+  std::vector<std::string> Filters() const override { return FilterChain(m_source.Get(), m_snapshot); }
+  graph::FrameHold* Hold() override { return m_hold ? &m_hold->Hold() : nullptr; }
+
+  // A frame early: the frame that holds `start` then comes whole and in time, not as preroll that
+  // a decoder may drop, and the filter picks the frame for the time as it does from any stream.
+  HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) override {
+    const REFERENCE_TIME lead = (m_facts.frameDuration > 0 ? m_facts.frameDuration : kUnknownFrameLead) + 1;
+    return m_graph.SetPositions(std::max<REFERENCE_TIME>(0, start - lead), stop);
+  }
+  HRESULT Run() override { return m_graph.Run(); }
+  HRESULT WaitForEnd(DWORD timeoutMs) override { return m_graph.WaitForEnd(timeoutMs); }
+  HRESULT Stop() override { return m_graph.Stop(); }
+
+ private:
+  static constexpr REFERENCE_TIME kUnknownFrameLead = 10'000'000 / 10;  // longer than most frames
+
+  // The system's own filters first; the converter only when they find no way to YUY2.
+  bool ConnectVideo(const std::string& path, IBaseFilter* target, std::string* error) {
+    ComPtr<IPin> out = SourceOutput(m_source.Get());
+    ComPtr<IPin> in(FindPin(target, PINDIR_INPUT));
+    if (!out || !in) {
+      *error = path + ": the system's source for it has no output";
+      return false;
+    }
+    if (SUCCEEDED(m_graph.Builder()->Connect(out.Get(), in.Get()))) return true;
+    if (ConnectThroughConverter(out.Get(), in.Get())) return true;
+    // A demultiplexer that decodes as it goes (Wine's GStreamer ones) shows no video it cannot
+    // decode: then the file's own type is all there is to say.
+    std::string offered = ProbeVideo(out.Get());
+    if (offered.empty()) offered = StreamName(out.Get()) + ", its video unknown to the system's filters";
+    *error = "no decoder on this system for this video (" + offered + ")";
+    return false;
+  }
+
+  bool ConnectThroughConverter(IPin* out, IPin* in) {
+    CreatedFilter converter;
+    std::string ignored;
+    if (!CreateModuleFilter(CLSID_ZNSColourConverter, "colour converter", &converter, &ignored) ||
+        !m_graph.Add(converter.filter.Get(), L"Zenfor YUY2 Colour Converter", &ignored)) {
+      return false;
+    }
+    ComPtr<IPin> converterIn(FindPin(converter.filter.Get(), PINDIR_INPUT));
+    ComPtr<IPin> converterOut(FindPin(converter.filter.Get(), PINDIR_OUTPUT));
+    if (converterIn && converterOut && SUCCEEDED(m_graph.Builder()->Connect(out, converterIn.Get())) &&
+        SUCCEEDED(m_graph.Builder()->ConnectDirect(converterOut.Get(), in, nullptr))) {
+      return true;
+    }
+    RemoveUpstreamOf(out);
+    m_graph.Builder()->RemoveFilter(converter.filter.Get());
+    return false;
+  }
+
+  // What the file's video is, for the error: a renderer that takes any video makes the graph
+  // builder bring the file's demultiplexer and connect its video straight to it.
+  std::string ProbeVideo(IPin* out) {
+    graph::NullRenderer::Options options;
+    CMediaType video;
+    video.SetType(&MEDIATYPE_Video);
+    options.accepted = video;
+    options.recordSamples = false;
+    ComPtr<graph::NullRenderer> probe;
+    std::string ignored;
+    if (FAILED(graph::NullRenderer::Create(std::move(options), probe.Out())) ||
+        !m_graph.Add(probe.Get(), L"Video Probe", &ignored)) {
+      return {};
+    }
+    ComPtr<IPin> probeIn(FindPin(probe.Get(), PINDIR_INPUT));
+    std::string offered;
+    if (probeIn && SUCCEEDED(m_graph.Builder()->Connect(out, probeIn.Get()))) offered = OfferedVideo(probeIn.Get());
+    m_graph.Builder()->RemoveFilter(probe.Get());
+    return offered;
+  }
+
+  // Filters a failed attempt left between the source and the target go with the next attempt's
+  // graph building; the source's own pin is disconnected so that it can try again.
+  void RemoveUpstreamOf(IPin* out) {
+    ComPtr<IPin> peer;
+    if (SUCCEEDED(out->ConnectedTo(peer.Out()))) m_graph.Builder()->Disconnect(peer.Get());
+    m_graph.Builder()->Disconnect(out);
+  }
+
+  bool ConnectDirect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
+    ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
+    ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
+    HRESULT hr = out && in ? m_graph.Builder()->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
+    if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
+    return SUCCEEDED(hr);
+  }
+
+  bool ReadFacts(std::string* error) {
+    ComPtr<IPin> input(FindPin(m_snapshot, PINDIR_INPUT));
+    ConnectionType connection;
+    HRESULT hr = input ? input->ConnectionMediaType(&connection.type) : VFW_E_NOT_CONNECTED;
+    if (FAILED(hr) || connection.type.formattype != FORMAT_VideoInfo ||
+        connection.type.cbFormat < sizeof(VIDEOINFOHEADER) || !connection.type.pbFormat) {
+      *error = "the ZNSShot filter has no video format from the file: " + DescribeResult(FAILED(hr) ? hr : E_FAIL);
+      return false;
+    }
+    const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(connection.type.pbFormat);
+    m_facts.width = format->bmiHeader.biWidth;
+    m_facts.height = std::abs(format->bmiHeader.biHeight);
+    m_facts.frameDuration = format->AvgTimePerFrame;
+    ComPtr<IMediaSeeking> seeking;
+    LONGLONG duration = 0;
+    if (SUCCEEDED(m_graph.Builder()->QueryInterface(IID_IMediaSeeking, seeking.OutVoid())) &&
+        SUCCEEDED(seeking->GetDuration(&duration))) {
+      m_facts.duration = duration;
+    }
+    ComPtr<IPin> upstream(FindPin(m_hold ? m_hold.Get() : m_snapshot, PINDIR_INPUT));
+    m_facts.description = OfferedVideo(upstream.Get()) + " video, through the system's filters";
+    return true;
+  }
+
+  SystemGraph m_graph;
+  ComPtr<IBaseFilter> m_source;
+  ComPtr<graph::FrameHoldFilter> m_hold;
+  IBaseFilter* m_snapshot = nullptr;  // the session's
+  VideoFacts m_facts;
+};
+
+}  // namespace
+
+std::unique_ptr<FileGraph> FileGraph::Open(const std::string& path, IBaseFilter* snapshotFilter, bool holdFrames,
+                                           std::string* error) {
+  auto graph = std::make_unique<SystemFileGraph>();
+  if (!graph->Open(path, snapshotFilter, holdFrames, error)) return nullptr;
+  return graph;
+}
+
+}  // namespace znsshot::host
