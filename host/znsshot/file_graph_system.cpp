@@ -157,9 +157,13 @@ class SystemFileGraph : public FileGraph {
 
   // A frame early: the frame that holds `start` then comes whole and in time, not as preroll that
   // a decoder may drop, and the filter picks the frame for the time as it does from any stream.
+  // Demultiplexers that clip their samples to the stop time (Wine's GStreamer ones) would end the
+  // frame at `stop` at the latest; a held stream stops at its hold, so it may play a frame further,
+  // and the hold sees the frame's whole interval.
   HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) override {
-    const REFERENCE_TIME lead = (m_facts.frameDuration > 0 ? m_facts.frameDuration : kUnknownFrameLead) + 1;
-    return m_graph.SetPositions(std::max<REFERENCE_TIME>(0, start - lead), stop);
+    const REFERENCE_TIME frame = (m_facts.frameDuration > 0 ? m_facts.frameDuration : kUnknownFrameLead) + 1;
+    const REFERENCE_TIME end = m_hold ? std::min(stop + frame, std::max(m_facts.duration, stop)) : stop;
+    return m_graph.SetPositions(std::max<REFERENCE_TIME>(0, start - frame), end);
   }
   HRESULT Run() override { return m_graph.Run(); }
   HRESULT WaitForEnd(DWORD timeoutMs) override { return m_graph.WaitForEnd(timeoutMs); }
