@@ -119,6 +119,17 @@ std::string OfferedVideo(IPin* input) {
   return name;
 }
 
+// The default value of the filter's class key, or `otherwise`.
+std::string RegisteredName(IBaseFilter* filter, const std::string& otherwise) {
+  CLSID classId;
+  if (FAILED(filter->GetClassID(&classId))) return otherwise;
+  const std::string key = "CLSID\\" + PlatformGuidToString(classId);
+  char name[256] = {};
+  LONG size = sizeof name - 1;
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), name, &size) != ERROR_SUCCESS || name[0] == 0) return otherwise;
+  return name;
+}
+
 class SystemFileGraph : public FileGraph {
  public:
   bool Open(const std::string& path, IBaseFilter* snapshot, bool holdFrames, std::string* error) {
@@ -152,7 +163,12 @@ class SystemFileGraph : public FileGraph {
   }
 
   const VideoFacts& Facts() const override { return m_facts; }
-  std::vector<std::string> Filters() const override { return FilterChain(m_source.Get(), m_snapshot); }
+  // The graph names the source "0001"; its class's registered name says more.
+  std::vector<std::string> Filters() const override {
+    std::vector<std::string> chain = FilterChain(m_source.Get(), m_snapshot);
+    if (!chain.empty()) chain.front() = RegisteredName(m_source.Get(), chain.front());
+    return chain;
+  }
   graph::FrameHold* Hold() override { return m_hold ? &m_hold->Hold() : nullptr; }
 
   // A frame early: the frame that holds `start` then comes whole and in time, not as preroll that

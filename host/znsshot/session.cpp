@@ -48,11 +48,14 @@ bool Session::OpenSystemFile(const std::string& path, bool holdFrames, std::stri
 #endif
 
 bool Session::Connect(std::string* error) {
-  if (!m_fileGraph) {  // a file's graph is built as the file is opened
-    m_sourcePlayback = CreatePlayback(error);
-    m_playback = m_sourcePlayback.get();
-    if (!m_sourcePlayback || !m_sourcePlayback->Build(m_source.Get(), m_filter.filter.Get(), error)) return false;
-  }
+  // A file's graph is built as the file is opened. Its samples' stop times are the system
+  // demultiplexer's, which clips the last one to the stop of the played stretch (Wine's GStreamer
+  // ones do): the connection's nominal interval, which the filter keeps, ends it where the next
+  // frame would start.
+  if (m_fileGraph) return true;
+  m_sourcePlayback = CreatePlayback(error);
+  m_playback = m_sourcePlayback.get();
+  if (!m_sourcePlayback || !m_sourcePlayback->Build(m_source.Get(), m_filter.filter.Get(), error)) return false;
   // The connection set the filter's frame duration to the type's nominal interval, which would end
   // every sample that long. Our samples end where the next frame starts, whatever the frame rate.
   ComPtr<IZNSShotSetting> setting = Interface<IZNSShotSetting>(IID_IZNSShotSetting);
