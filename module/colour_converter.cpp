@@ -83,7 +83,8 @@ HRESULT ZNSColourConverter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
   if (SUCCEEDED(hr)) hr = pOut->GetPointer(&target);
   if (FAILED(hr)) return hr;
   // A short sample is dropped rather than read past its end.
-  if (pIn->GetActualDataLength() < m_layout.sampleBytes || pIn->GetSize() < m_layout.sampleBytes) return S_FALSE;
+  if (pIn->GetActualDataLength() < m_layout.sampleBytes || pIn->GetSize() < m_layout.sampleBytes)
+    return S_FALSE;
   if (pOut->GetSize() < m_layout.yuy2Bytes) return E_FAIL;
   if (!ConvertToYUY2(PictureIn(m_layout, source), static_cast<DWORD>(m_layout.width),
                      static_cast<DWORD>(m_layout.height), target, m_layout.width * 2)) {

@@ -81,14 +81,15 @@ bool ReadConverterLayout(const CMediaType& type, ConverterLayout* layout) {
       header.biHeight == std::numeric_limits<LONG>::min()) {
     return false;
   }
-  const bool fourTwoZero = read.format == Yuy2Source::NV12 || read.format == Yuy2Source::YV12 ||
-                           read.format == Yuy2Source::I420;
+  const bool fourTwoZero =
+      read.format == Yuy2Source::NV12 || read.format == Yuy2Source::YV12 || read.format == Yuy2Source::I420;
   read.width = header.biWidth;
   read.height = std::abs(header.biHeight);
   if (fourTwoZero && read.height % 2 != 0) return false;
   if (!PlanesOf(read.format, read.width, read.height, &read)) return false;
   // A positive height is a bottom-up RGB picture; YUV frames are top row first whatever the sign.
-  const bool bottomUp = (read.format == Yuy2Source::RGB24 || read.format == Yuy2Source::RGB32) && header.biHeight > 0;
+  const bool bottomUp =
+      (read.format == Yuy2Source::RGB24 || read.format == Yuy2Source::RGB32) && header.biHeight > 0;
   if (bottomUp) {
     read.planeOffsets[0] = read.strides[0] * (read.height - 1);
     read.strides[0] = -read.strides[0];

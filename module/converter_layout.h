@@ -7,8 +7,8 @@
 
 struct ConverterLayout {
   Yuy2Source format = Yuy2Source::RGB24;
-  LONG width = 0;   // even
-  LONG height = 0;  // positive; even for the 4:2:0 formats
+  LONG width = 0;             // even
+  LONG height = 0;            // positive; even for the 4:2:0 formats
   LONG planeOffsets[3] = {};  // of each plane's top row in the sample
   LONG strides[3] = {};       // negative for a bottom-up RGB picture
   LONG sampleBytes = 0;       // what one frame needs

@@ -1,7 +1,7 @@
 // to_yuy2.cpp: the argument checks, the row walk of each source format, and the rows chosen for
 // this processor.
-#include "pixel/cpu_level.h"
 #include "pixel/to_yuy2.h"
+#include "pixel/cpu_level.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ bool ConvertToYUY2With(const ToYuy2Rows& rows, const Yuy2SourcePicture& source, 
                        BYTE* dst, LONG dstStride) {
   const bool planar = IsFourTwoZero(source.format);
   const int planes = planar ? (source.format == Yuy2Source::NV12 ? 2 : 3) : 1;
-  if (dst == nullptr || width == 0 || width % 2 != 0 || height == 0 || (planar && height % 2 != 0)) return false;
+  if (dst == nullptr || width == 0 || width % 2 != 0 || height == 0 || (planar && height % 2 != 0))
+    return false;
   for (int i = 0; i < planes; ++i) {
     if (source.planes[i] == nullptr) return false;
   }

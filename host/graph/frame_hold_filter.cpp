@@ -10,7 +10,8 @@ namespace znsshot::graph {
 namespace {
 
 // {3B0E7C52-8D14-4A6F-B2E9-71C4D05A9E83}
-constexpr CLSID kFrameHoldClassId = {0x3b0e7c52, 0x8d14, 0x4a6f, {0xb2, 0xe9, 0x71, 0xc4, 0xd0, 0x5a, 0x9e, 0x83}};
+constexpr CLSID kFrameHoldClassId = {
+    0x3b0e7c52, 0x8d14, 0x4a6f, {0xb2, 0xe9, 0x71, 0xc4, 0xd0, 0x5a, 0x9e, 0x83}};
 
 bool IsYuy2Video(const CMediaType* type) {
   return *type->Type() == MEDIATYPE_Video && *type->Subtype() == MEDIASUBTYPE_YUY2 &&
@@ -93,10 +94,10 @@ HRESULT FrameHoldFilter::CheckTransform(const CMediaType* input, const CMediaTyp
 HRESULT FrameHoldFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   const CMediaType& input = m_pInput->CurrentMediaType();
   const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(input.Format());
-  const LONG frameBytes = static_cast<LONG>(format->bmiHeader.biSizeImage != 0
-                                                ? format->bmiHeader.biSizeImage
-                                                : DWORD(format->bmiHeader.biWidth) * 2 *
-                                                      DWORD(std::abs(format->bmiHeader.biHeight)));
+  const LONG frameBytes =
+      static_cast<LONG>(format->bmiHeader.biSizeImage != 0 ? format->bmiHeader.biSizeImage
+                                                           : DWORD(format->bmiHeader.biWidth) * 2 *
+                                                                 DWORD(std::abs(format->bmiHeader.biHeight)));
   if (request->cBuffers < 1) request->cBuffers = 1;
   if (request->cbBuffer < frameBytes) request->cbBuffer = frameBytes;
   ALLOCATOR_PROPERTIES actual = {};

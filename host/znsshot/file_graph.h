@@ -24,8 +24,8 @@ class FileGraph : public Playback {
  public:
   // `holdFrames` puts a frame hold in front of the filter, for "the next frame". Null with a
   // one-line reason in error, "no decoder on this system for this video (...)" among them.
-  static std::unique_ptr<FileGraph> Open(const std::string& path, IBaseFilter* snapshotFilter, bool holdFrames,
-                                         std::string* error);
+  static std::unique_ptr<FileGraph> Open(const std::string& path, IBaseFilter* snapshotFilter,
+                                         bool holdFrames, std::string* error);
 
   virtual const VideoFacts& Facts() const = 0;
   // The filters from the file to the renderer, in order.

@@ -91,9 +91,12 @@ std::string StreamName(IPin* out) {
   static const struct {
     const GUID* subtype;
     const char* name;
-  } kStreams[] = {{&MEDIASUBTYPE_Avi, "AVI file"},          {&MEDIASUBTYPE_Asf, "ASF file"},
-                  {&MEDIASUBTYPE_MPEG1System, "MPEG-1 file"}, {&MEDIASUBTYPE_MPEG2_PROGRAM, "MPEG-2 file"},
-                  {&MEDIASUBTYPE_WAVE, "WAVE file"},        {&MEDIASUBTYPE_QTMovie, "QuickTime file"}};
+  } kStreams[] = {{&MEDIASUBTYPE_Avi, "AVI file"},
+                  {&MEDIASUBTYPE_Asf, "ASF file"},
+                  {&MEDIASUBTYPE_MPEG1System, "MPEG-1 file"},
+                  {&MEDIASUBTYPE_MPEG2_PROGRAM, "MPEG-2 file"},
+                  {&MEDIASUBTYPE_WAVE, "WAVE file"},
+                  {&MEDIASUBTYPE_QTMovie, "QuickTime file"}};
   const GUID subtype = FirstOfferedType(out).subtype;
   for (const auto& stream : kStreams) {
     if (subtype == *stream.subtype) return stream.name;
@@ -108,7 +111,8 @@ std::string OfferedVideo(IPin* input) {
   ComPtr<IPin> in(input);
   while (in) {
     ConnectionType connection;
-    if (FAILED(in->ConnectionMediaType(&connection.type)) || connection.type.majortype != MEDIATYPE_Video) break;
+    if (FAILED(in->ConnectionMediaType(&connection.type)) || connection.type.majortype != MEDIATYPE_Video)
+      break;
     name = SubtypeName(connection.type.subtype);
     ComPtr<IPin> out;
     PIN_INFO info = {};
@@ -126,7 +130,8 @@ std::string RegisteredName(IBaseFilter* filter, const std::string& otherwise) {
   const std::string key = "CLSID\\" + PlatformGuidToString(classId);
   char name[256] = {};
   LONG size = sizeof name - 1;
-  if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), name, &size) != ERROR_SUCCESS || name[0] == 0) return otherwise;
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), name, &size) != ERROR_SUCCESS || name[0] == 0)
+    return otherwise;
   return name;
 }
 
@@ -140,7 +145,8 @@ class SystemFileGraph : public FileGraph {
       *error = "cannot open " + path + ": " + DescribeResult(hr);
       return false;
     }
-    if (!m_graph.Add(snapshot, L"ZNSShot", error) || !m_graph.Add(m_graph.Renderer(), L"Null Renderer", error))
+    if (!m_graph.Add(snapshot, L"ZNSShot", error) ||
+        !m_graph.Add(m_graph.Renderer(), L"Null Renderer", error))
       return false;
     IBaseFilter* first = snapshot;  // what the decoded video goes into
     if (holdFrames) {
@@ -153,9 +159,11 @@ class SystemFileGraph : public FileGraph {
       first = m_hold.Get();
     }
     if (!ConnectVideo(path, first, error)) return false;
-    if (holdFrames && !ConnectDirect(m_hold.Get(), snapshot, "the frame hold to the ZNSShot filter", error))
+    if (holdFrames &&
+        !m_graph.ConnectDirect(m_hold.Get(), snapshot, "the frame hold to the ZNSShot filter", error))
       return false;
-    if (!ConnectDirect(snapshot, m_graph.Renderer(), "the ZNSShot filter to the Null Renderer", error) ||
+    if (!m_graph.ConnectDirect(snapshot, m_graph.Renderer(), "the ZNSShot filter to the Null Renderer",
+                               error) ||
         !m_graph.TakeClockAway(error)) {
       return false;
     }
@@ -240,7 +248,8 @@ class SystemFileGraph : public FileGraph {
     }
     ComPtr<IPin> probeIn(FindPin(probe.Get(), PINDIR_INPUT));
     std::string offered;
-    if (probeIn && SUCCEEDED(m_graph.Builder()->Connect(out, probeIn.Get()))) offered = OfferedVideo(probeIn.Get());
+    if (probeIn && SUCCEEDED(m_graph.Builder()->Connect(out, probeIn.Get())))
+      offered = OfferedVideo(probeIn.Get());
     m_graph.Builder()->RemoveFilter(probe.Get());
     return offered;
   }
@@ -253,21 +262,14 @@ class SystemFileGraph : public FileGraph {
     m_graph.Builder()->Disconnect(out);
   }
 
-  bool ConnectDirect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
-    ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
-    ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
-    HRESULT hr = out && in ? m_graph.Builder()->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
-    if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
-    return SUCCEEDED(hr);
-  }
-
   bool ReadFacts(std::string* error) {
     ComPtr<IPin> input(FindPin(m_snapshot, PINDIR_INPUT));
     ConnectionType connection;
     HRESULT hr = input ? input->ConnectionMediaType(&connection.type) : VFW_E_NOT_CONNECTED;
     if (FAILED(hr) || connection.type.formattype != FORMAT_VideoInfo ||
         connection.type.cbFormat < sizeof(VIDEOINFOHEADER) || !connection.type.pbFormat) {
-      *error = "the ZNSShot filter has no video format from the file: " + DescribeResult(FAILED(hr) ? hr : E_FAIL);
+      *error =
+          "the ZNSShot filter has no video format from the file: " + DescribeResult(FAILED(hr) ? hr : E_FAIL);
       return false;
     }
     const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(connection.type.pbFormat);
@@ -294,8 +296,8 @@ class SystemFileGraph : public FileGraph {
 
 }  // namespace
 
-std::unique_ptr<FileGraph> FileGraph::Open(const std::string& path, IBaseFilter* snapshotFilter, bool holdFrames,
-                                           std::string* error) {
+std::unique_ptr<FileGraph> FileGraph::Open(const std::string& path, IBaseFilter* snapshotFilter,
+                                           bool holdFrames, std::string* error) {
   auto graph = std::make_unique<SystemFileGraph>();
   if (!graph->Open(path, snapshotFilter, holdFrames, error)) return nullptr;
   return graph;

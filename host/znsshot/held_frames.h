@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/sources/source_frame_generator.h"
 #include "host/graph/frame_hold.h"
+#include "host/sources/source_frame_generator.h"
 
 namespace znsshot::host {
 

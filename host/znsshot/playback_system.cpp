@@ -1,7 +1,6 @@
 // playback_system.cpp: the playback of the Windows target, in the system's filter graph manager
 // with its Null Renderer.
 #include "host/znsshot/playback.h"
-#include "host/znsshot/result_text.h"
 #include "host/znsshot/system_graph.h"
 
 namespace znsshot::host {
@@ -15,8 +14,8 @@ class SystemPlayback : public SourcePlayback {
     IBaseFilter* renderer = m_graph.Renderer();
     return m_graph.Add(source, L"Source", error) && m_graph.Add(filter, L"ZNSShot", error) &&
            m_graph.Add(renderer, L"Null Renderer", error) &&
-           Connect(source, filter, "the source to the ZNSShot filter", error) &&
-           Connect(filter, renderer, "the ZNSShot filter to the Null Renderer", error) &&
+           m_graph.ConnectDirect(source, filter, "the source to the ZNSShot filter", error) &&
+           m_graph.ConnectDirect(filter, renderer, "the ZNSShot filter to the Null Renderer", error) &&
            m_graph.TakeClockAway(error);
   }
 
@@ -28,14 +27,6 @@ class SystemPlayback : public SourcePlayback {
   HRESULT Stop() override { return m_graph.Stop(); }
 
  private:
-  bool Connect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
-    ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
-    ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
-    HRESULT hr = out && in ? m_graph.Builder()->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
-    if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
-    return SUCCEEDED(hr);
-  }
-
   SystemGraph m_graph;
 };
 

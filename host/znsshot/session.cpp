@@ -55,7 +55,8 @@ bool Session::Connect(std::string* error) {
   if (m_fileGraph) return true;
   m_sourcePlayback = CreatePlayback(error);
   m_playback = m_sourcePlayback.get();
-  if (!m_sourcePlayback || !m_sourcePlayback->Build(m_source.Get(), m_filter.filter.Get(), error)) return false;
+  if (!m_sourcePlayback || !m_sourcePlayback->Build(m_source.Get(), m_filter.filter.Get(), error))
+    return false;
   // The connection set the filter's frame duration to the type's nominal interval, which would end
   // every sample that long. Our samples end where the next frame starts, whatever the frame rate.
   ComPtr<IZNSShotSetting> setting = Interface<IZNSShotSetting>(IID_IZNSShotSetting);

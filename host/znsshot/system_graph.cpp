@@ -1,6 +1,7 @@
 // system_graph.cpp: making the system's graph, and running, seeking and stopping it.
 #include "host/znsshot/system_graph.h"
 
+#include "host/znsshot/playback.h"
 #include "host/znsshot/result_text.h"
 #include "platform/extra_guids.h"
 
@@ -36,6 +37,14 @@ bool SystemGraph::Add(IBaseFilter* filter, const wchar_t* name, std::string* err
   return SUCCEEDED(hr);
 }
 
+bool SystemGraph::ConnectDirect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
+  ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
+  ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
+  const HRESULT hr = out && in ? m_graph->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
+  if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
+  return SUCCEEDED(hr);
+}
+
 bool SystemGraph::TakeClockAway(std::string* error) {
   ComPtr<IMediaFilter> mediaFilter;
   HRESULT hr = m_graph->QueryInterface(IID_IMediaFilter, mediaFilter.OutVoid());
@@ -45,7 +54,8 @@ bool SystemGraph::TakeClockAway(std::string* error) {
 }
 
 HRESULT SystemGraph::SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) {
-  return m_seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning);
+  return m_seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                 AM_SEEKING_AbsolutePositioning);
 }
 
 // The graph may finish a start after Run returns (S_FALSE, a renderer still waiting for its first
@@ -74,7 +84,8 @@ HRESULT SystemGraph::WaitForEnd(DWORD timeoutMs) {
     if (m_events->GetEvent(&code, &param1, &param2, 100) != S_OK) continue;
     m_events->FreeEventParams(code, param1, param2);
     if (code == EC_COMPLETE) return S_OK;
-    if (code == EC_ERRORABORT) return FAILED(static_cast<HRESULT>(param1)) ? static_cast<HRESULT>(param1) : E_FAIL;
+    if (code == EC_ERRORABORT)
+      return FAILED(static_cast<HRESULT>(param1)) ? static_cast<HRESULT>(param1) : E_FAIL;
     if (code == EC_USERABORT) return E_ABORT;
   } while (GetTickCount() - begun < timeoutMs);
   return VFW_E_TIMEOUT;

@@ -22,6 +22,9 @@ class SystemGraph {
   IBaseFilter* Renderer() const { return m_renderer.Get(); }
 
   bool Add(IBaseFilter* filter, const wchar_t* name, std::string* error);
+  // The first output pin of `from` straight to the first input pin of `to`; `what` names the pair
+  // in the error.
+  bool ConnectDirect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error);
   // Without a clock the renderer presents each frame at once.
   bool TakeClockAway(std::string* error);
 

@@ -61,7 +61,8 @@ class OurGraph : public Graph {
   HRESULT State(FILTER_STATE* state) override { return m_runner->GetState(kWaitMs, state); }
   bool WaitForCompletion() override { return m_runner->WaitForCompletion(kWaitMs) == S_OK; }
   HRESULT SetPositions(LONGLONG start, LONGLONG stop) override {
-    return m_runner->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning);
+    return m_runner->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                  AM_SEEKING_AbsolutePositioning);
   }
   HRESULT GetDuration(LONGLONG* duration) override { return m_runner->GetDuration(duration); }
 
@@ -119,7 +120,8 @@ class SystemGraph : public Graph {
     return false;
   }
   HRESULT SetPositions(LONGLONG start, LONGLONG stop) override {
-    return m_seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning);
+    return m_seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                   AM_SEEKING_AbsolutePositioning);
   }
   HRESULT GetDuration(LONGLONG* duration) override { return m_seeking->GetDuration(duration); }
 
@@ -278,7 +280,8 @@ class ConverterGraphTest : public testing::TestWithParam<bool> {
   }
 
   // Every sample the renderer got is frame first + i converted, with its times.
-  void ExpectConvertedFrames(const SourceFormat& format, LONG first, LONG count, REFERENCE_TIME segmentStart) {
+  void ExpectConvertedFrames(const SourceFormat& format, LONG first, LONG count,
+                             REFERENCE_TIME segmentStart) {
     const std::vector<graph::StreamRecord> samples = Samples();
     ASSERT_EQ(samples.size(), static_cast<size_t>(count));
     for (LONG i = 0; i < count; ++i) {
@@ -320,8 +323,10 @@ TEST_P(ConverterGraphTest, ConvertsEachFormatAsTheReferenceDoesAndOffersYuy2OfTh
 
 TEST_P(ConverterGraphTest, RefusesTypesItCannotConvert) {
   const SourceFormat refused[] = {
-      {"YUY2", &MEDIASUBTYPE_YUY2, 16, 40, 6},     {"RGB555", &MEDIASUBTYPE_RGB555, 16, 40, 6},
-      {"odd width", &MEDIASUBTYPE_RGB24, 24, 39, 6}, {"odd height of NV12", &MEDIASUBTYPE_NV12, 12, 40, 5},
+      {"YUY2", &MEDIASUBTYPE_YUY2, 16, 40, 6},
+      {"RGB555", &MEDIASUBTYPE_RGB555, 16, 40, 6},
+      {"odd width", &MEDIASUBTYPE_RGB24, 24, 39, 6},
+      {"odd height of NV12", &MEDIASUBTYPE_NV12, 12, 40, 5},
       {"RGB24 with a 32-bit header", &MEDIASUBTYPE_RGB24, 32, 40, 6},
   };
   for (const SourceFormat& format : refused) {
@@ -404,7 +409,8 @@ TEST(ConverterRegistrationTest, TheSystemsGraphBuilderPutsItInOnlyWhereTheFilter
   const struct {
     SourceFormat format;
     const wchar_t* upstreamOfFilter;
-  } cases[] = {{kRgb24, L"Zenfor YUY2 Colour Converter"}, {{"YUY2", &MEDIASUBTYPE_YUY2, 16, 40, 6}, L"Source"}};
+  } cases[] = {{kRgb24, L"Zenfor YUY2 Colour Converter"},
+               {{"YUY2", &MEDIASUBTYPE_YUY2, 16, 40, 6}, L"Source"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format.name);
     ComPtr<IGraphBuilder> graph;
@@ -412,8 +418,9 @@ TEST(ConverterRegistrationTest, TheSystemsGraphBuilderPutsItInOnlyWhereTheFilter
                                graph.OutVoid()),
               S_OK);
     ComPtr<IBaseFilter> filter;
-    ASSERT_EQ(CoCreateInstance(CLSID_ZNSShot, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.OutVoid()),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_ZNSShot, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.OutVoid()),
+        S_OK);
     ComPtr<graph::PushSource> source;
     ASSERT_EQ(graph::PushSource::Create(std::make_unique<ConverterFrames>(c.format, 2), source.Out()), S_OK);
     ASSERT_EQ(graph->AddFilter(source.Get(), L"Source"), S_OK);

@@ -18,8 +18,8 @@ TEST(ToYuy2Test, RgbColoursGiveTheirBt601LimitedRangeValues) {
     BYTE r, g, b;
     BYTE y, u, v;
   } colours[] = {
-      {0, 0, 0, 16, 128, 128},     {255, 255, 255, 235, 128, 128}, {255, 0, 0, 82, 90, 240},
-      {0, 255, 0, 144, 54, 34},    {0, 0, 255, 41, 240, 110},      {128, 128, 128, 126, 128, 128},
+      {0, 0, 0, 16, 128, 128},  {255, 255, 255, 235, 128, 128}, {255, 0, 0, 82, 90, 240},
+      {0, 255, 0, 144, 54, 34}, {0, 0, 255, 41, 240, 110},      {128, 128, 128, 126, 128, 128},
   };
   for (const auto& colour : colours) {
     SCOPED_TRACE(testing::Message() << int(colour.r) << "," << int(colour.g) << "," << int(colour.b));
