@@ -28,6 +28,29 @@ constexpr PixelVariant<SumFourRowsFn> kSumFourRows[] = {
     {"SumFourRows_AVX2", SumFourRows_AVX2, InstructionSet::kAVX2},
 };
 
+constexpr PixelVariant<ConvertRGBToYUY2RowFn> kConvertRGB24ToYUY2Row[] = {
+    {"ConvertRGB24ToYUY2Row_Reference", ConvertRGB24ToYUY2Row_Reference, InstructionSet::kPortable},
+};
+
+constexpr PixelVariant<ConvertRGBToYUY2RowFn> kConvertRGB32ToYUY2Row[] = {
+    {"ConvertRGB32ToYUY2Row_Reference", ConvertRGB32ToYUY2Row_Reference, InstructionSet::kPortable},
+};
+
+constexpr PixelVariant<RepackUYVYToYUY2RowFn> kRepackUYVYToYUY2Row[] = {
+    {"RepackUYVYToYUY2Row_Reference", RepackUYVYToYUY2Row_Reference, InstructionSet::kPortable},
+    {"RepackUYVYToYUY2Row_SSE2", RepackUYVYToYUY2Row_SSE2, InstructionSet::kSSE2},
+};
+
+constexpr PixelVariant<InterleaveNV12ToYUY2RowFn> kInterleaveNV12ToYUY2Row[] = {
+    {"InterleaveNV12ToYUY2Row_Reference", InterleaveNV12ToYUY2Row_Reference, InstructionSet::kPortable},
+    {"InterleaveNV12ToYUY2Row_SSE2", InterleaveNV12ToYUY2Row_SSE2, InstructionSet::kSSE2},
+};
+
+constexpr PixelVariant<InterleavePlanarToYUY2RowFn> kInterleavePlanarToYUY2Row[] = {
+    {"InterleavePlanarToYUY2Row_Reference", InterleavePlanarToYUY2Row_Reference, InstructionSet::kPortable},
+    {"InterleavePlanarToYUY2Row_SSE2", InterleavePlanarToYUY2Row_SSE2, InstructionSet::kSSE2},
+};
+
 template <typename Function>
 Function Selected(std::span<const PixelVariant<Function>> variants) {
   return FastestVariant(variants, CurrentProcessorFeatures()).function;
@@ -61,6 +84,21 @@ std::span<const PixelVariant<PackARGBToBGR24RowFn>> PackARGBToBGR24RowVariants()
 std::span<const PixelVariant<SumFourRowsFn>> SumFourRowsVariants() {
   return kSumFourRows;
 }
+std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB24ToYUY2RowVariants() {
+  return kConvertRGB24ToYUY2Row;
+}
+std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB32ToYUY2RowVariants() {
+  return kConvertRGB32ToYUY2Row;
+}
+std::span<const PixelVariant<RepackUYVYToYUY2RowFn>> RepackUYVYToYUY2RowVariants() {
+  return kRepackUYVYToYUY2Row;
+}
+std::span<const PixelVariant<InterleaveNV12ToYUY2RowFn>> InterleaveNV12ToYUY2RowVariants() {
+  return kInterleaveNV12ToYUY2Row;
+}
+std::span<const PixelVariant<InterleavePlanarToYUY2RowFn>> InterleavePlanarToYUY2RowVariants() {
+  return kInterleavePlanarToYUY2Row;
+}
 
 namespace pixel_detail {
 
@@ -72,6 +110,11 @@ PackARGBToBGR24RowFn SelectedPackARGBToBGR24Row() {
 }
 ConvertYUY2ToBGR24RowFn SelectedConvertYUY2ToBGR24Row() {
   return Selected(ConvertYUY2ToBGR24RowVariants());
+}
+ToYUY2Rows SelectedToYUY2Rows() {
+  return {Selected(ConvertRGB24ToYUY2RowVariants()), Selected(ConvertRGB32ToYUY2RowVariants()),
+          Selected(RepackUYVYToYUY2RowVariants()), Selected(InterleaveNV12ToYUY2RowVariants()),
+          Selected(InterleavePlanarToYUY2RowVariants())};
 }
 
 }  // namespace pixel_detail

@@ -22,9 +22,33 @@ void WidenBGR24ToARGBRow_SSE2(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width);
 void ConvertYUY2ToBGR24Row_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 void ConvertYUY2ToBGR24Row_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
+// rgb_to_yuy2_reference.cpp: portable only; the arithmetic of each pair is short next to its bytes.
+void ConvertRGB24ToYUY2Row_Reference(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+void ConvertRGB32ToYUY2Row_Reference(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+
+// yuv_to_yuy2_reference.cpp, yuv_to_yuy2_sse2.cpp: bytes moved, not computed; the SSE2 rows take
+// sixteen pixels a step and leave the rest of the row to the reference.
+void RepackUYVYToYUY2Row_Reference(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+void RepackUYVYToYUY2Row_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+void InterleaveNV12ToYUY2Row_Reference(const BYTE* pY, const BYTE* pUV, BYTE* pDst, size_t pairs);
+void InterleaveNV12ToYUY2Row_SSE2(const BYTE* pY, const BYTE* pUV, BYTE* pDst, size_t pairs);
+void InterleavePlanarToYUY2Row_Reference(const BYTE* pY, const BYTE* pU, const BYTE* pV, BYTE* pDst,
+                                         size_t pairs);
+void InterleavePlanarToYUY2Row_SSE2(const BYTE* pY, const BYTE* pU, const BYTE* pV, BYTE* pDst, size_t pairs);
+
+// The rows one conversion to YUY2 runs on.
+struct ToYUY2Rows {
+  ConvertRGBToYUY2RowFn rgb24;
+  ConvertRGBToYUY2RowFn rgb32;
+  RepackUYVYToYUY2RowFn uyvy;
+  InterleaveNV12ToYUY2RowFn nv12;
+  InterleavePlanarToYUY2RowFn planar;
+};
+
 // FastestVariant of each family under CurrentProcessorFeatures(), read afresh on every call.
 SumFourRowsFn SelectedSumFourRows();
 PackARGBToBGR24RowFn SelectedPackARGBToBGR24Row();
 ConvertYUY2ToBGR24RowFn SelectedConvertYUY2ToBGR24Row();
+ToYUY2Rows SelectedToYUY2Rows();
 
 }  // namespace pixel_detail

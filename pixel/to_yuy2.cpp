@@ -1,9 +1,14 @@
-// to_yuy2.cpp: the argument checks, the row walk of each source format, and the rows chosen for
-// this processor.
+// to_yuy2.cpp: the argument checks and the row walk of each source format, on the rows chosen once
+// per picture.
 #include "pixel/to_yuy2.h"
-#include "pixel/cpu_level.h"
+
+#include <cstddef>
+
+#include "row_kernels.h"
 
 namespace {
+
+using pixel_detail::ToYUY2Rows;
 
 bool IsFourTwoZero(Yuy2Source format) {
   return format == Yuy2Source::NV12 || format == Yuy2Source::YV12 || format == Yuy2Source::I420;
@@ -15,18 +20,7 @@ const BYTE* Row(const BYTE* plane, LONG stride, DWORD row) {
 
 }  // namespace
 
-ToYuy2Rows ToYuy2RowsForLevel(int level) {
-  ToYuy2Rows rows = kToYuy2RowsReference;
-  if (level >= 3) {
-    rows.uyvy = UYVYToYUY2Row_SSE2;
-    rows.nv12 = NV12ToYUY2Row_SSE2;
-    rows.planar = PlanarToYUY2Row_SSE2;
-  }
-  return rows;
-}
-
-bool ConvertToYUY2With(const ToYuy2Rows& rows, const Yuy2SourcePicture& source, DWORD width, DWORD height,
-                       BYTE* dst, LONG dstStride) {
+bool ConvertToYUY2(const Yuy2SourcePicture& source, DWORD width, DWORD height, BYTE* dst, LONG dstStride) {
   const bool planar = IsFourTwoZero(source.format);
   const int planes = planar ? (source.format == Yuy2Source::NV12 ? 2 : 3) : 1;
   if (dst == nullptr || width == 0 || width % 2 != 0 || height == 0 || (planar && height % 2 != 0))
@@ -35,6 +29,7 @@ bool ConvertToYUY2With(const ToYuy2Rows& rows, const Yuy2SourcePicture& source, 
     if (source.planes[i] == nullptr) return false;
   }
   const size_t pairs = width / 2;
+  const ToYUY2Rows rows = pixel_detail::SelectedToYUY2Rows();
   for (DWORD row = 0; row < height; ++row) {
     BYTE* out = dst + static_cast<ptrdiff_t>(row) * dstStride;
     const BYTE* luma = Row(source.planes[0], source.strides[0], row);
@@ -63,14 +58,4 @@ bool ConvertToYUY2With(const ToYuy2Rows& rows, const Yuy2SourcePicture& source, 
     }
   }
   return true;
-}
-
-bool ConvertToYUY2(const Yuy2SourcePicture& source, DWORD width, DWORD height, BYTE* dst, LONG dstStride) {
-  // Detected once per process: the answer never changes.
-  static const ToYuy2Rows rows = ToYuy2RowsForLevel(CpuLevelFromFlags([] {
-    CpuFeatureFlags flags;
-    DetectCpuLevelWith(ExecuteCpuid, flags);
-    return flags;
-  }()));
-  return ConvertToYUY2With(rows, source, width, height, dst, dstStride);
 }

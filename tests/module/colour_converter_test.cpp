@@ -15,7 +15,7 @@
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
 #include "module/colour_converter.h"
-#include "pixel/to_yuy2.h"
+#include "pixel/pixel_variants.h"
 #include "platform/extra_guids.h"
 #include "support/filter_pins.h"
 #ifdef _WIN32
@@ -161,7 +161,7 @@ std::vector<BYTE> ExpectedYuy2(const SourceFormat& format, const std::vector<BYT
         const BYTE* pixel = &frame[stored * stride + x * bytes];
         bgr.insert(bgr.end(), pixel, pixel + 3);
       }
-      RGB24ToYUY2Row_Reference(bgr.data(), row, w / 2);
+      ConvertRGB24ToYUY2RowVariants().front().function(bgr.data(), row, w / 2);
       continue;
     }
     for (size_t pair = 0; pair < w / 2; ++pair) {

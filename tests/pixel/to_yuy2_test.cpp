@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "pixel/pixel_variants.h"
 #include "pixel/to_yuy2.h"
 #include "pixel_buffers.h"
+#include "row_kernels.h"
 
 namespace {
+
+using namespace pixel_detail;
 
 // Studio-range BT.601 values of the primaries, as Microsoft's YUV documentation computes them in
 // integers: Y = ((66R + 129G + 25B + 128) >> 8) + 16, U and V likewise.
@@ -27,9 +33,9 @@ TEST(ToYuy2Test, RgbColoursGiveTheirBt601LimitedRangeValues) {
     const BYTE rgb32[8] = {colour.b, colour.g, colour.r, 7, colour.b, colour.g, colour.r, 200};
     const std::vector<BYTE> expected = {colour.y, colour.u, colour.y, colour.v};
     std::vector<BYTE> out(4);
-    RGB24ToYUY2Row_Reference(rgb24, out.data(), 1);
+    ConvertRGB24ToYUY2Row_Reference(rgb24, out.data(), 1);
     EXPECT_EQ(out, expected);
-    RGB32ToYUY2Row_Reference(rgb32, out.data(), 1);
+    ConvertRGB32ToYUY2Row_Reference(rgb32, out.data(), 1);
     EXPECT_EQ(out, expected) << "the fourth byte must not count";
   }
 }
@@ -37,11 +43,11 @@ TEST(ToYuy2Test, RgbColoursGiveTheirBt601LimitedRangeValues) {
 TEST(ToYuy2Test, APairTakesItsLumaFromEachPixelAndItsChromaFromTheirMean) {
   const BYTE blackThenWhite[6] = {0, 0, 0, 255, 255, 255};
   std::vector<BYTE> out(4);
-  RGB24ToYUY2Row_Reference(blackThenWhite, out.data(), 1);
+  ConvertRGB24ToYUY2Row_Reference(blackThenWhite, out.data(), 1);
   // The mean of black and white is (128, 128, 128): grey, no colour.
   EXPECT_EQ(out, (std::vector<BYTE>{16, 128, 235, 128}));
   const BYTE redThenBlue[6] = {0, 0, 255, 255, 0, 0};
-  RGB24ToYUY2Row_Reference(redThenBlue, out.data(), 1);
+  ConvertRGB24ToYUY2Row_Reference(redThenBlue, out.data(), 1);
   // (128, 0, 128): U = (-38 * 128 + 112 * 128 + 32896) >> 8, V = (112 * 128 - 18 * 128 + 32896) >> 8.
   EXPECT_EQ(out, (std::vector<BYTE>{82, 165, 41, 175}));
 }
@@ -49,48 +55,84 @@ TEST(ToYuy2Test, APairTakesItsLumaFromEachPixelAndItsChromaFromTheirMean) {
 TEST(ToYuy2Test, YuvRowsMoveTheirBytesIntoYuy2Order) {
   const BYTE uyvy[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   std::vector<BYTE> out(8);
-  UYVYToYUY2Row_Reference(uyvy, out.data(), 2);
+  RepackUYVYToYUY2Row_Reference(uyvy, out.data(), 2);
   EXPECT_EQ(out, (std::vector<BYTE>{2, 1, 4, 3, 6, 5, 8, 7}));
   const BYTE y[4] = {10, 11, 12, 13}, uv[4] = {20, 30, 21, 31}, u[2] = {40, 41}, v[2] = {50, 51};
-  NV12ToYUY2Row_Reference(y, uv, out.data(), 2);
+  InterleaveNV12ToYUY2Row_Reference(y, uv, out.data(), 2);
   EXPECT_EQ(out, (std::vector<BYTE>{10, 20, 11, 30, 12, 21, 13, 31}));
-  PlanarToYUY2Row_Reference(y, u, v, out.data(), 2);
+  InterleavePlanarToYUY2Row_Reference(y, u, v, out.data(), 2);
   EXPECT_EQ(out, (std::vector<BYTE>{10, 40, 11, 50, 12, 41, 13, 51}));
 }
 
-// Every pair count up to several steps and a tail, sources at odd addresses and placed at the end
-// of their allocation, so that a step that reads or writes one byte too far is caught.
-TEST(ToYuy2Test, Sse2RowsWriteTheReferenceBytes) {
-  for (size_t pairs = 1; pairs <= 41; ++pairs) {
-    SCOPED_TRACE(testing::Message() << pairs << " pairs");
-    const std::vector<uint8_t> random = RandomBytes(pairs * 4, static_cast<uint32_t>(pairs));
-    EndPlacedBuffer packed(pairs * 4, 1), luma(pairs * 2, 3), chroma(pairs * 2, 1), u(pairs, 1), v(pairs, 2);
-    std::memcpy(packed.data(), random.data(), pairs * 4);
-    std::memcpy(luma.data(), random.data(), pairs * 2);
-    std::memcpy(chroma.data(), random.data() + pairs * 2, pairs * 2);
-    std::memcpy(u.data(), random.data() + pairs, pairs);
-    std::memcpy(v.data(), random.data() + pairs * 3, pairs);
-    EndPlacedBuffer expected(pairs * 4), actual(pairs * 4, 1);
-
-    UYVYToYUY2Row_Reference(packed.data(), expected.data(), pairs);
-    UYVYToYUY2Row_SSE2(packed.data(), actual.data(), pairs);
-    EXPECT_EQ(actual.bytes(), expected.bytes()) << "UYVY";
-    NV12ToYUY2Row_Reference(luma.data(), chroma.data(), expected.data(), pairs);
-    NV12ToYUY2Row_SSE2(luma.data(), chroma.data(), actual.data(), pairs);
-    EXPECT_EQ(actual.bytes(), expected.bytes()) << "NV12";
-    PlanarToYUY2Row_Reference(luma.data(), u.data(), v.data(), expected.data(), pairs);
-    PlanarToYUY2Row_SSE2(luma.data(), u.data(), v.data(), actual.data(), pairs);
-    EXPECT_EQ(actual.bytes(), expected.bytes()) << "planar";
+// Every variant of each family against its table's first, the portable row: every pair count up to
+// several steps and a tail, sources at odd addresses and placed at the end of their allocation, so
+// that a step that reads or writes one byte too far is caught.
+template <typename Function, typename Call>
+void ExpectEveryVariantWritesTheReferenceBytes(std::span<const PixelVariant<Function>> variants, Call call) {
+  ASSERT_EQ(variants.front().instructionSet, InstructionSet::kPortable);
+  for (const PixelVariant<Function>& variant : variants.subspan(1)) {
+    if (!variant.Supported()) continue;
+    for (size_t pairs = 1; pairs <= 41; ++pairs) {
+      SCOPED_TRACE(testing::Message() << variant.name << ", " << pairs << " pairs");
+      EndPlacedBuffer expected(pairs * 4), actual(pairs * 4, 1);
+      call(variants.front().function, pairs, expected.data());
+      call(variant.function, pairs, actual.data());
+      EXPECT_EQ(actual.bytes(), expected.bytes());
+    }
   }
 }
 
+// The source planes of `pairs` pairs, random and each at the end of its own allocation.
+struct RandomPlanes {
+  explicit RandomPlanes(size_t pairs)
+      : packed(pairs * 4, 1), luma(pairs * 2, 3), chroma(pairs * 2, 1), u(pairs, 1), v(pairs, 2) {
+    const std::vector<uint8_t> random = RandomBytes(pairs * 8, static_cast<uint32_t>(pairs));
+    std::memcpy(packed.data(), random.data(), pairs * 4);
+    std::memcpy(luma.data(), random.data() + pairs * 4, pairs * 2);
+    std::memcpy(chroma.data(), random.data() + pairs * 6, pairs * 2);
+    std::memcpy(u.data(), random.data() + pairs, pairs);
+    std::memcpy(v.data(), random.data() + pairs * 3, pairs);
+  }
+  EndPlacedBuffer packed, luma, chroma, u, v;
+};
+
+TEST(ToYuy2Test, EveryRowVariantWritesTheReferenceBytes) {
+  ExpectEveryVariantWritesTheReferenceBytes(RepackUYVYToYUY2RowVariants(),
+                                            [](auto row, size_t pairs, BYTE* out) {
+                                              RandomPlanes planes(pairs);
+                                              row(planes.packed.data(), out, pairs);
+                                            });
+  ExpectEveryVariantWritesTheReferenceBytes(InterleaveNV12ToYUY2RowVariants(),
+                                            [](auto row, size_t pairs, BYTE* out) {
+                                              RandomPlanes planes(pairs);
+                                              row(planes.luma.data(), planes.chroma.data(), out, pairs);
+                                            });
+  ExpectEveryVariantWritesTheReferenceBytes(
+      InterleavePlanarToYUY2RowVariants(), [](auto row, size_t pairs, BYTE* out) {
+        RandomPlanes planes(pairs);
+        row(planes.luma.data(), planes.u.data(), planes.v.data(), out, pairs);
+      });
+}
+
+// The SSE2 rows are the ones an x86-64 processor takes: a table that lost them would leave the
+// comparison above with nothing to compare.
+TEST(ToYuy2Test, TheYuvFamiliesHaveAnSse2Row) {
+  EXPECT_EQ(FastestVariant(RepackUYVYToYUY2RowVariants(), {3, false}).name,
+            std::string("RepackUYVYToYUY2Row_SSE2"));
+  EXPECT_EQ(FastestVariant(InterleaveNV12ToYUY2RowVariants(), {3, false}).name,
+            std::string("InterleaveNV12ToYUY2Row_SSE2"));
+  EXPECT_EQ(FastestVariant(InterleavePlanarToYUY2RowVariants(), {3, false}).name,
+            std::string("InterleavePlanarToYUY2Row_SSE2"));
+}
+
 // A 4 x 4 picture in each format whose bytes say where they come from, converted through the
-// reference rows and through this processor's.
+// portable rows (a processor of level 0) and through this processor's.
 class ToYuy2PictureTest : public testing::TestWithParam<bool> {
  protected:
   bool Convert(const Yuy2SourcePicture& source, DWORD width, DWORD height, BYTE* dst, LONG stride) {
-    return GetParam() ? ConvertToYUY2(source, width, height, dst, stride)
-                      : ConvertToYUY2With(kToYuy2RowsReference, source, width, height, dst, stride);
+    if (GetParam()) return ConvertToYUY2(source, width, height, dst, stride);
+    ProcessorFeaturesOverride portable({0, false});
+    return ConvertToYUY2(source, width, height, dst, stride);
   }
 };
 

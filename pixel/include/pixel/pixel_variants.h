@@ -42,12 +42,26 @@ using PackARGBToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, ptrdiff_t wi
 // One row of YUY2 pairs straight to B, G, R bytes: the bytes of the ARGB conversion without alpha.
 using ConvertYUY2ToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
+// The rows of the conversions to YUY2, `pairs` pairs of pixels each: RGB24 or RGB32 (B, G, R first)
+// to YUY2 with each pair's chroma from its mean colour; UYVY to YUY2 order; a Y row with its NV12
+// U, V row, or with its U row and V row, interleaved.
+using ConvertRGBToYUY2RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+using RepackUYVYToYUY2RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+using InterleaveNV12ToYUY2RowFn = void (*)(const BYTE* pY, const BYTE* pUV, BYTE* pDst, size_t pairs);
+using InterleavePlanarToYUY2RowFn = void (*)(const BYTE* pY, const BYTE* pU, const BYTE* pV, BYTE* pDst,
+                                             size_t pairs);
+
 // Each family slowest first. The YUY2-to-ARGB variant is not chosen from its table but by the
 // level's own (ColorConverterForLevel); the other families run their fastest supported row.
 std::span<const PixelVariant<PFN_CONVERT_YUY2_TO_ARGB>> YUY2ToARGBVariants();
 std::span<const PixelVariant<ConvertYUY2ToBGR24RowFn>> ConvertYUY2ToBGR24RowVariants();
 std::span<const PixelVariant<PackARGBToBGR24RowFn>> PackARGBToBGR24RowVariants();
 std::span<const PixelVariant<SumFourRowsFn>> SumFourRowsVariants();
+std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB24ToYUY2RowVariants();
+std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB32ToYUY2RowVariants();
+std::span<const PixelVariant<RepackUYVYToYUY2RowFn>> RepackUYVYToYUY2RowVariants();
+std::span<const PixelVariant<InterleaveNV12ToYUY2RowFn>> InterleaveNV12ToYUY2RowVariants();
+std::span<const PixelVariant<InterleavePlanarToYUY2RowFn>> InterleavePlanarToYUY2RowVariants();
 
 // The last variant the features support, or the first where none is (SSE2, the x86-64 baseline).
 template <typename Function>
