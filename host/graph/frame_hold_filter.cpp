@@ -73,6 +73,30 @@ void FrameHoldFilter::HoldState::End(bool ended) {
   m_changed.notify_all();
 }
 
+void FrameHoldFilter::HoldState::NoteFrameAt(REFERENCE_TIME time) {
+  std::lock_guard lock(m_lock);
+  m_noteFrom = time;
+  m_noted.reset();
+}
+
+std::optional<FrameHold::FrameInterval> FrameHoldFilter::HoldState::NotedFrame() {
+  std::lock_guard lock(m_lock);
+  return m_noted;
+}
+
+std::optional<FrameHold::FrameInterval> FrameHoldFilter::HoldState::LastFrame() {
+  std::lock_guard lock(m_lock);
+  return m_last;
+}
+
+void FrameHoldFilter::HoldState::Count(FrameInterval frame) {
+  std::lock_guard lock(m_lock);
+  m_lastFrameStart.store(frame.start);
+  ++m_framesMade;
+  m_last = frame;
+  if (m_noteFrom && !m_noted && frame.stop > *m_noteFrom) m_noted = frame;
+}
+
 HRESULT FrameHoldFilter::Create(FrameHoldFilter** filter) {
   if (filter == nullptr) return E_POINTER;
   *filter = new (std::nothrow) FrameHoldFilter();
@@ -130,8 +154,15 @@ HRESULT FrameHoldFilter::Receive(IMediaSample* sample) {
   const HRESULT timed = sample->GetTime(&start, &stop);
   if (timed == VFW_S_NO_STOP_TIME) stop = start + 1;
   const bool held = SUCCEEDED(timed) && m_hold.WaitIfHeld(stop + m_segmentStart);
+  // Counted before the sample goes on: a series' callback asks for the frame while the filter works
+  // on it.
+  const FrameHold::FrameInterval frame = {start + m_segmentStart, stop + m_segmentStart};
+  if (SUCCEEDED(timed)) m_hold.Count(frame);
   HRESULT hr = CTransformFilter::Receive(sample);
-  while (held && hr == S_OK && m_hold.WaitToRepeat()) hr = CTransformFilter::Receive(sample);
+  while (held && hr == S_OK && m_hold.WaitToRepeat()) {
+    m_hold.Count(frame);
+    hr = CTransformFilter::Receive(sample);
+  }
   return hr;
 }
 

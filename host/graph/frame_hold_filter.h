@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -13,8 +14,9 @@
 
 namespace znsshot::graph {
 
-// Sits in front of the snapshot filter and holds the first sample whose stop time, counted from the
-// segment's start as the snapshot filter counts it, lies after the hold's time. A stop, a flush or
+// Sits in front of the snapshot filter, counts the samples that go by and holds the first sample whose
+// stop time, counted from the segment's start as the snapshot filter counts it, lies after the
+// hold's time. A stop, a flush or
 // the end of the stream ends any hold for good, so that no state change waits on the host.
 class FrameHoldFilter : public CTransformFilter {
  public:
@@ -43,6 +45,16 @@ class FrameHoldFilter : public CTransformFilter {
     void ReleaseRepeating(std::chrono::milliseconds interval) override;
     Reached WaitUntilHeld(DWORD timeoutMs) override;
     std::string LastError() const override { return {}; }
+    uint64_t FramesMade() const override { return m_framesMade.load(); }
+    std::optional<REFERENCE_TIME> LastFrameStart() const override {
+      const REFERENCE_TIME start = m_lastFrameStart.load();
+      return start == kNoFrame ? std::nullopt : std::optional<REFERENCE_TIME>(start);
+    }
+    void NoteFrameAt(REFERENCE_TIME time) override;
+    std::optional<FrameInterval> NotedFrame() override;
+    std::optional<FrameInterval> LastFrame() override;
+    // Streaming side: a sample of this interval went by.
+    void Count(FrameInterval frame);
 
     // Streaming side: true when the sample ending at `stop` is held, once the host lets it go.
     bool WaitIfHeld(REFERENCE_TIME stop);
@@ -52,6 +64,9 @@ class FrameHoldFilter : public CTransformFilter {
     void End(bool ended);
 
    private:
+    static constexpr REFERENCE_TIME kNoFrame = INT64_MIN;
+    std::atomic<uint64_t> m_framesMade{0};
+    std::atomic<REFERENCE_TIME> m_lastFrameStart{kNoFrame};
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::optional<REFERENCE_TIME> m_holdFrom;
@@ -60,6 +75,9 @@ class FrameHoldFilter : public CTransformFilter {
     bool m_released = false;
     bool m_repeating = false;
     std::chrono::milliseconds m_repeatInterval{0};
+    std::optional<REFERENCE_TIME> m_noteFrom;
+    std::optional<FrameInterval> m_noted;
+    std::optional<FrameInterval> m_last;
   };
 
   FrameHoldFilter();

@@ -22,16 +22,16 @@ struct VideoFacts {
 
 class FileGraph : public Playback {
  public:
-  // `holdFrames` puts a frame hold in front of the filter, for "the next frame". Null with a
-  // one-line reason in error, "no decoder on this system for this video (...)" among them.
+  // A frame hold of the host's own sits in front of the filter; `holdFrames` says the stream will
+  // be held, for "the next frame". Null with a one-line reason in error, "no decoder on this system
+  // for this video (...)" among them.
   static std::unique_ptr<FileGraph> Open(const std::string& path, IBaseFilter* snapshotFilter,
                                          bool holdFrames, std::string* error);
 
   virtual const VideoFacts& Facts() const = 0;
   // The filters from the file to the renderer, in order.
   virtual std::vector<std::string> Filters() const = 0;
-  // Null unless opened with holdFrames.
-  virtual graph::FrameHold* Hold() = 0;
+  virtual graph::FrameHold& Hold() = 0;
 };
 
 }  // namespace znsshot::host

@@ -86,7 +86,7 @@ ComPtr<IPin> SourceOutput(IBaseFilter* source) {
   return first;
 }
 
-// The file type a source's byte stream pin offers: "AVI file".
+// The file type a source's byte stream pin offers: "AVI file"; empty when the system knows none.
 std::string StreamName(IPin* out) {
   static const struct {
     const GUID* subtype;
@@ -101,7 +101,7 @@ std::string StreamName(IPin* out) {
   for (const auto& stream : kStreams) {
     if (subtype == *stream.subtype) return stream.name;
   }
-  return "a file of a type the system does not know";
+  return {};
 }
 
 // The type of the video as the file offers it: the video connection furthest upstream of `input`.
@@ -141,6 +141,10 @@ class SystemFileGraph : public FileGraph {
     m_snapshot = snapshot;
     if (!m_graph.Init(error)) return false;
     HRESULT hr = m_graph.Builder()->AddSourceFilter(WideText(path.c_str()).c_str(), nullptr, m_source.Out());
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+      *error = path + ": the file does not exist";
+      return false;
+    }
     if (FAILED(hr)) {
       *error = "cannot open " + path + ": " + DescribeResult(hr);
       return false;
@@ -148,20 +152,17 @@ class SystemFileGraph : public FileGraph {
     if (!m_graph.Add(snapshot, L"ZNSShot", error) ||
         !m_graph.Add(m_graph.Renderer(), L"Null Renderer", error))
       return false;
-    IBaseFilter* first = snapshot;  // what the decoded video goes into
-    if (holdFrames) {
-      hr = graph::FrameHoldFilter::Create(m_hold.Out());
-      if (FAILED(hr)) {
-        *error = "cannot make the frame hold: " + DescribeResult(hr);
-        return false;
-      }
-      if (!m_graph.Add(m_hold.Get(), L"Frame Hold", error)) return false;
-      first = m_hold.Get();
-    }
-    if (!ConnectVideo(path, first, error)) return false;
-    if (holdFrames &&
-        !m_graph.ConnectDirect(m_hold.Get(), snapshot, "the frame hold to the ZNSShot filter", error))
+    // The decoded video goes into the host's frame hold, which watches the stream go by.
+    m_holdFrames = holdFrames;
+    hr = graph::FrameHoldFilter::Create(m_hold.Out());
+    if (FAILED(hr)) {
+      *error = "cannot make the frame hold: " + DescribeResult(hr);
       return false;
+    }
+    if (!m_graph.Add(m_hold.Get(), L"Frame Hold", error) || !ConnectVideo(path, m_hold.Get(), error) ||
+        !m_graph.ConnectDirect(m_hold.Get(), snapshot, "the frame hold to the ZNSShot filter", error)) {
+      return false;
+    }
     if (!m_graph.ConnectDirect(snapshot, m_graph.Renderer(), "the ZNSShot filter to the Null Renderer",
                                error) ||
         !m_graph.TakeClockAway(error)) {
@@ -177,7 +178,7 @@ class SystemFileGraph : public FileGraph {
     if (!chain.empty()) chain.front() = RegisteredName(m_source.Get(), chain.front());
     return chain;
   }
-  graph::FrameHold* Hold() override { return m_hold ? &m_hold->Hold() : nullptr; }
+  graph::FrameHold& Hold() override { return m_hold->Hold(); }
 
   // A frame early: the frame that holds `start` then comes whole and in time, not as preroll that
   // a decoder may drop, and the filter picks the frame for the time as it does from any stream.
@@ -186,7 +187,7 @@ class SystemFileGraph : public FileGraph {
   // and the hold sees the frame's whole interval.
   HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) override {
     const REFERENCE_TIME frame = (m_facts.frameDuration > 0 ? m_facts.frameDuration : kUnknownFrameLead) + 1;
-    const REFERENCE_TIME end = m_hold ? std::min(stop + frame, std::max(m_facts.duration, stop)) : stop;
+    const REFERENCE_TIME end = m_holdFrames ? std::min(stop + frame, std::max(m_facts.duration, stop)) : stop;
     return m_graph.SetPositions(std::max<REFERENCE_TIME>(0, start - frame), end);
   }
   HRESULT Run() override { return m_graph.Run(); }
@@ -209,7 +210,12 @@ class SystemFileGraph : public FileGraph {
     // A demultiplexer that decodes as it goes (Wine's GStreamer ones) shows no video it cannot
     // decode: then the file's own type is all there is to say.
     std::string offered = ProbeVideo(out.Get());
-    if (offered.empty()) offered = StreamName(out.Get()) + ", its video unknown to the system's filters";
+    const std::string stream = StreamName(out.Get());
+    if (offered.empty() && stream.empty()) {
+      *error = path + ": not a video file that the system's filters can read";
+      return false;
+    }
+    if (offered.empty()) offered = stream + ", its video unknown to the system's filters";
     *error = "no decoder on this system for this video (" + offered + ")";
     return false;
   }
@@ -282,7 +288,7 @@ class SystemFileGraph : public FileGraph {
         SUCCEEDED(seeking->GetDuration(&duration))) {
       m_facts.duration = duration;
     }
-    ComPtr<IPin> upstream(FindPin(m_hold ? m_hold.Get() : m_snapshot, PINDIR_INPUT));
+    ComPtr<IPin> upstream(FindPin(m_hold.Get(), PINDIR_INPUT));
     m_facts.description = OfferedVideo(upstream.Get()) + " video, through the system's filters";
     return true;
   }
@@ -290,6 +296,7 @@ class SystemFileGraph : public FileGraph {
   SystemGraph m_graph;
   ComPtr<IBaseFilter> m_source;
   ComPtr<graph::FrameHoldFilter> m_hold;
+  bool m_holdFrames = false;          // "the next frame" is asked for
   IBaseFilter* m_snapshot = nullptr;  // the session's
   VideoFacts m_facts;
 };

@@ -26,22 +26,12 @@ class HeldFrames : public graph::FrameGenerator, public graph::FrameHold {
   Reached WaitUntilHeld(DWORD timeoutMs) override;
   std::string LastError() const override { return m_inner->LastError(); }
 
-  struct FrameInterval {
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME stop = 0;
-  };
-  // From now on notes the first frame made whose interval ends after time: the frame showing at that
-  // time, which each way of taking a picture at it takes.
-  void NoteFrameAt(REFERENCE_TIME time);
-  std::optional<FrameInterval> NotedFrame();
-  // The last frame made. Asked on the streaming thread while the filter works on a sample (in a
-  // series' callback), it is that sample's frame: the next one is made only after it.
-  std::optional<FrameInterval> LastFrame();
+  void NoteFrameAt(REFERENCE_TIME time) override;
+  std::optional<FrameInterval> NotedFrame() override;
+  std::optional<FrameInterval> LastFrame() override;
 
-  // Frames made so far, repeats included: the stream's progress, read from any thread.
-  uint64_t FramesMade() const { return m_framesMade.load(); }
-  // The start of the last frame made, or nullopt before the first.
-  std::optional<REFERENCE_TIME> LastFrameStart() const {
+  uint64_t FramesMade() const override { return m_framesMade.load(); }
+  std::optional<REFERENCE_TIME> LastFrameStart() const override {
     const REFERENCE_TIME start = m_lastFrameStart.load();
     return start == kNoFrame ? std::nullopt : std::optional<REFERENCE_TIME>(start);
   }

@@ -44,7 +44,7 @@ struct SeriesTimes {
 class SeriesPictures {
  public:
   SeriesPictures(const cli::Arguments& arguments, const SeriesTimes& times, IZNSShot3* control,
-                 PictureWriter* writer, HeldFrames* frames)
+                 PictureWriter* writer, graph::FrameHold* frames)
       : m_arguments(arguments), m_times(times), m_control(control), m_writer(writer), m_frames(frames) {}
 
   void Take(BITMAP* picture, REFERENCE_TIME catchTime) {
@@ -66,7 +66,8 @@ class SeriesPictures {
     const std::string file = cli::SeriesFileName(m_arguments.output, index, m_arguments.count, catchTime,
                                                  cli::InputName(m_arguments.sources.front().name));
     // This sample's frame: the source makes the next only after the filter has passed this one on.
-    const HeldFrames::FrameInterval frame = m_frames->LastFrame().value_or(HeldFrames::FrameInterval{});
+    const graph::FrameHold::FrameInterval frame =
+        m_frames->LastFrame().value_or(graph::FrameHold::FrameInterval{});
     if (!m_writer->Queue(*picture, file, catchTime, frame.start, frame.stop)) Stop(m_writer->Error());
   }
 
@@ -109,7 +110,7 @@ class SeriesPictures {
   const SeriesTimes m_times;
   IZNSShot3* const m_control;
   PictureWriter* const m_writer;
-  HeldFrames* const m_frames;
+  graph::FrameHold* const m_frames;
   std::mutex m_lock;
   int32_t m_calls = 0;
   bool m_ended = false;

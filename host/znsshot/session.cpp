@@ -41,7 +41,7 @@ bool Session::OpenSystemFile(const std::string& path, bool holdFrames, std::stri
   if (!m_fileGraph) return false;
   const VideoFacts& video = m_fileGraph->Facts();
   m_facts = {video.width, video.height, video.frameDuration, video.duration, video.description};
-  m_hold = m_fileGraph->Hold();
+  m_hold = &m_fileGraph->Hold();
   m_playback = m_fileGraph.get();
   return true;
 }

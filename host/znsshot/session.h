@@ -50,7 +50,7 @@ class Session {
   const SourceFacts& facts() const { return m_facts; }
   const std::string& filterOrigin() const { return m_filter.origin; }
   IBaseFilter* filter() const { return m_filter.filter.Get(); }
-  // Only when opened with holdFrames, or from a source of the host's own.
+  // The stream as the host watches and holds it.
   graph::FrameHold& frames() { return *m_hold; }
   // The filters of the connected graph, from the source to the renderer.
   std::vector<std::string> Filters() const;

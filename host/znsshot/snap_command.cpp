@@ -176,8 +176,8 @@ int RunSnap(const cli::Arguments& arguments) {
     std::fprintf(HumanLines(arguments), "wrote %s: %dx%d, %s mode, at %s\n", file.c_str(), size.width,
                  size.height, ModeName(mode), cli::FormatTime(at).c_str());
     if (arguments.json) {
-      const HeldFrames::FrameInterval frame =
-          session.frames().NotedFrame().value_or(HeldFrames::FrameInterval{});
+      const graph::FrameHold::FrameInterval frame =
+          session.frames().NotedFrame().value_or(graph::FrameHold::FrameInterval{});
       std::fputs(PictureJsonLine(file, at, frame.start, frame.stop, size, ModeName(mode)).c_str(), stdout);
     }
   }

@@ -457,12 +457,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"snap", "@two.yuv", "--input-size", "64x48", "--at", "0.07", "-o", "@a.bmp"},
                  "time 0:00.07 is past the end of the stream",
                  2},
+        BadInput{"UndecodableFile", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "junk.mkv", 1},
 #ifdef _WIN32
         BadInput{
             "WebpOnWindows", {"snap", "-o", "@a.webp"}, "WebP pictures are not available on this system", 1},
-        BadInput{"VideoFileOnWindows", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "only raw frame files", 1}
+        BadInput{"MissingVideoFile", {"snap", "@none.mkv", "-o", "@a.bmp"}, "none.mkv: the file does not exist", 1}
 #else
-        BadInput{"UndecodableFile", {"snap", "@junk.mkv", "-o", "@a.bmp"}, "junk.mkv", 1},
         BadInput{"MissingVideoFile", {"snap", "@none.mkv", "-o", "@a.bmp"}, "none.mkv", 1},
         BadInput{"EmptyVideoFile", {"info", "@empty.mkv"}, "empty.mkv: the file is empty", 1}
 #endif
