@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host/cli/arguments.h"
-#include "host/sources/video_facts.h"
 #include "host/graph/frame_hold.h"
 #include "host/graph/push_source.h"
+#include "host/sources/video_facts.h"
 #include "host/znsshot/file_graph.h"
 #include "host/znsshot/filter_factory.h"
 #include "host/znsshot/held_frames.h"
