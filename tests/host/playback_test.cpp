@@ -51,7 +51,7 @@ TEST_P(PlaybackTest, RunReportsAStartThatFailsAndEveryFilterGoesWhole) {
   ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
   {
     std::string error;
-    std::unique_ptr<Playback> playback = CreatePlayback(&error);
+    std::unique_ptr<SourcePlayback> playback = CreatePlayback(&error);
     ASSERT_TRUE(playback) << error;
     ASSERT_TRUE(playback->Build(source_, filter_, &error)) << error;
     const HRESULT hr = playback->Run();
