@@ -281,7 +281,8 @@ struct FfmpegSource::Decoder {
       return false;
     }
     input.reset(opened);
-    if (avio_size(opened) == 0) {
+    // A pipe reports no size at all; only a file that can be measured is known to be empty.
+    if ((opened->seekable & AVIO_SEEKABLE_NORMAL) && avio_size(opened) == 0) {
       *error = path + ": the file is empty";
       return false;
     }

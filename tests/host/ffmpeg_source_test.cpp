@@ -7,9 +7,14 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 #include "host/guarded_buffer.h"
@@ -401,6 +406,41 @@ std::vector<unsigned char> SilentWave() {
 }
 
 // Each file is refused with its name and what is wrong with it in a user's words.
+// A pipe has no size to measure, which must not read as an empty file: `cat clip.mkv | znsshot snap
+// /dev/stdin` plays the stream as it comes.
+TEST(FfmpegSource, AVideoThroughAPipeIsReadAsItComes) {
+  testing::TempFolder folder;
+  std::string error;
+  const std::string clip = folder.file("clip.mkv"), pipe = folder.file("pipe");
+  ASSERT_TRUE(testing::WritePatternVideo(
+      clip, {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, 6, {30, 1}, 1}, &error)) << error;
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<unsigned char> bytes = testing::ReadFileBytes(clip);
+  // A reader that gives up early must fail the test, not end it by SIGPIPE.
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  std::thread writer([&] {
+    std::ofstream(pipe, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  });
+  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(pipe, &error);
+  std::vector<int64_t> indices;
+  if (source) {
+    Bytes buffer(source->FrameBytes()), expected(buffer.size());
+    SourceFrame frame;
+    while (source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame) {
+      DrawPatternFrame(frame.index, kWidth, kHeight, expected.data());
+      EXPECT_TRUE(buffer == expected) << "frame " << frame.index << " differs";
+      indices.push_back(frame.index);
+    }
+  }
+  source.reset();
+  writer.join();
+  sigaction(SIGPIPE, &previous, nullptr);
+  ASSERT_FALSE(indices.empty()) << error;
+  EXPECT_EQ(indices, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST(FfmpegSource, FilesItCannotUseAreRefusedWithWhatIsWrong) {
   testing::TempFolder folder;
   std::string error;
