@@ -39,20 +39,30 @@ STDMETHODIMP ZNSShot::SnapShot4(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFE
     format = m_bmpHeader;
   }
   if (format.biWidth <= 0 || format.biHeight <= 0) return E_POINTER;
-  const size_t bytes = static_cast<size_t>(format.biWidth) * 4 * static_cast<size_t>(format.biHeight);
-  std::unique_ptr<BYTE[]> argb(new (std::nothrow) BYTE[bytes]);
-  if (!argb) return E_OUTOFMEMORY;
+  // An even width is converted straight into a work buffer's 24-bit rows, the very bytes of the
+  // 32-bit frame repacked at about half the cost; an odd width has no 24-bit row conversion.
+  const bool direct = format.biWidth % 2 == 0;
+  const size_t bytes = static_cast<size_t>(format.biWidth) * (direct ? 3 : 4) * static_cast<size_t>(format.biHeight);
+  std::unique_ptr<BYTE[]> frame(new (std::nothrow) BYTE[bytes]);
+  if (!frame) return E_OUTOFMEMORY;
   // No frame will come after the end of the stream: no point in waiting for one.
   if (m_bEOSDelivered && m_BufferPool.isEmpty()) return E_OUTOFMEMORY;
   // The pool waits with no filter lock held, so the streaming thread goes on storing.
-  if (HRESULT hr = m_BufferPool.copyBufferToARGB(rtRequestTime, argb.get(), &format); FAILED(hr)) return hr;
+  const HRESULT found = direct ? m_BufferPool.copyBufferToWorkBuffer(rtRequestTime, frame.get(), &format)
+                               : m_BufferPool.copyBufferToARGB(rtRequestTime, frame.get(), &format);
+  if (FAILED(found)) return found;
 
   CAutoLock lock(&m_SnapShotLock);
   if (!m_pData) return E_POINTER;
   // The frame was converted at the format read above; a format change since then makes it stale.
   if (m_bmpHeader.biWidth != format.biWidth || m_bmpHeader.biHeight != format.biHeight) return E_FAIL;
-  RepackARGBToBGR24(argb.get(), format.biWidth, format.biHeight, RowOrder::kReversed, m_pData.get());
-  argb.reset();
+  // The converted frame is a work buffer of the current format: it takes the old one's place.
+  if (direct) {
+    m_pData.swap(frame);
+  } else {
+    RepackARGBToBGR24(frame.get(), format.biWidth, format.biHeight, RowOrder::kReversed, m_pData.get());
+  }
+  frame.reset();
   return BuildSnapShotBitmap(pBitmap, lWidth, lHeight);
 }
 

@@ -1,4 +1,4 @@
-// zns_shot_buffer.cpp: storing one frame, its times, and converting it to 32-bit pixels.
+// zns_shot_buffer.cpp: storing one frame, its times, and converting it to 32-bit or work-buffer pixels.
 #include "history/zns_shot_buffer.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <new>
 
 #include "log/dump_message.h"
+#include "pixel/picture_repack.h"
 #include "pixel/yuy2_to_argb.h"
 #include "wrapping_time.h"
 
@@ -89,12 +90,9 @@ HRESULT ZNSShotBuffer::copyToARGB(BYTE* pDestination, const BITMAPINFOHEADER* pF
   const LONG height = pFormat->biHeight;
   if (width <= 0 || height <= 0) return S_OK;
 
-  // A frame stored at a smaller format than the one asked for is converted only as far as its
-  // whole rows go; the conversion never reads past the stored bytes.
   const int64_t sourceRowBytes = int64_t{width} * 2;
   const int64_t destinationRowBytes = int64_t{width} * 4;
-  const int64_t storedRows = holdsFrame() ? m_lDataLength / sourceRowBytes : 0;
-  const LONG rows = static_cast<LONG>(storedRows < height ? storedRows : height);
+  const LONG rows = storedRows(width, height);
   if (rows > 0) {
     ConvertYUY2ToARGB(m_pBuffer.get(), static_cast<DWORD>(width), static_cast<DWORD>(rows),
                       static_cast<LONG>(sourceRowBytes), pDestination, static_cast<DWORD>(width),
@@ -105,6 +103,29 @@ HRESULT ZNSShotBuffer::copyToARGB(BYTE* pDestination, const BITMAPINFOHEADER* pF
                 static_cast<size_t>((height - rows) * destinationRowBytes));
   }
   return S_OK;
+}
+
+HRESULT ZNSShotBuffer::copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEADER* pFormat) {
+  CAutoLock lock(&m_BufferLock);
+  if (pDestination == nullptr || pFormat == nullptr) return E_POINTER;
+  const LONG width = pFormat->biWidth;
+  const LONG height = pFormat->biHeight;
+  if (width <= 0 || height <= 0 || width % 2 != 0) return E_INVALIDARG;
+
+  // Bottom row first: the rows the stored bytes lack are the frame's last, so they come first.
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  const LONG rows = storedRows(width, height);
+  const size_t blackBytes = rowBytes * static_cast<size_t>(height - rows);
+  std::memset(pDestination, 0, blackBytes);
+  BYTE* converted = pDestination + blackBytes;
+  return rows > 0 ? ConvertYUY2ToBGR24(m_pBuffer.get(), width, rows, RowOrder::kReversed, converted) : S_OK;
+}
+
+// A frame stored at a smaller format than the one asked for is converted only as far as its whole
+// rows go; the conversion never reads past the stored bytes.
+LONG ZNSShotBuffer::storedRows(LONG width, LONG height) const {
+  const int64_t rows = holdsFrame() ? m_lDataLength / (int64_t{width} * 2) : 0;
+  return static_cast<LONG>(rows < height ? rows : height);
 }
 
 BOOL ZNSShotBuffer::matchTime(REFERENCE_TIME t, REFERENCE_TIME& difference) const {

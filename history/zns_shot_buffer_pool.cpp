@@ -164,6 +164,18 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
 
 HRESULT ZNSShotBufferPool::copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDestination,
                                             const BITMAPINFOHEADER* pFormat) {
+  return copyFoundBuffer(rtWanted, [&](ZNSShotBuffer& buffer) { return buffer.copyToARGB(pDestination, pFormat); });
+}
+
+HRESULT ZNSShotBufferPool::copyBufferToWorkBuffer(REFERENCE_TIME rtWanted, BYTE* pDestination,
+                                                  const BITMAPINFOHEADER* pFormat) {
+  return copyFoundBuffer(rtWanted,
+                         [&](ZNSShotBuffer& buffer) { return buffer.copyToWorkBuffer(pDestination, pFormat); });
+}
+
+// The request's trace is the same whichever layout the frame is converted to.
+template <typename Copy>
+HRESULT ZNSShotBufferPool::copyFoundBuffer(REFERENCE_TIME rtWanted, const Copy& copy) {
   DumpMessage("[ZNSShotBufferPool][copyBufferToARGB]\n");
   _waitBufferReady();
   int index = -1;
@@ -173,10 +185,7 @@ HRESULT ZNSShotBufferPool::copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDest
     // found before it is converted.
     CAutoLock lock(&m_PoolLock);
     index = _getBufferIndexByTime(rtWanted);
-    if (index >= 0) {
-      m_Buffers[static_cast<size_t>(index)]->copyToARGB(pDestination, pFormat);
-      hr = S_OK;
-    }
+    if (index >= 0) hr = copy(*m_Buffers[static_cast<size_t>(index)]);
   }
   DumpMessage("[ZNSShotBufferPool][copyBufferToARGB] index:%d, hr = %x\n", index, static_cast<unsigned>(hr));
   return hr;

@@ -11,6 +11,7 @@
 #include "allocation_failure.h"
 #include "frame_fixtures.h"
 #include "log/dump_message.h"
+#include "pixel/picture_repack.h"
 #include "support/debug_capture.h"
 #include "test_sample.h"
 
@@ -246,6 +247,37 @@ TEST_F(BufferTest, FrameSmallerThanTheFormatIsNeverReadPastItsBytes) {
               ConvertedPixels(rows, c.width, c.convertedRows));
     EXPECT_EQ(std::vector<BYTE>(argb.begin() + converted, argb.end()),
               std::vector<BYTE>(argb.size() - converted, 0));
+  }
+}
+
+// The work-buffer form is the 32-bit frame packed bottom row first, down to the zero rows of a frame
+// smaller than the format; an odd width is refused with nothing written.
+TEST_F(BufferTest, WorkBufferIsTheARGBFramePackedBottomRowFirst) {
+  std::vector<BYTE> stored(6 * 2 * 3);  // 6 x 3 pixels, every byte different
+  for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 37 + 11);
+  ASSERT_EQ(store(stored, 0, 40), S_OK);
+
+  struct Case {
+    const char* name;
+    LONG width, height;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"same size", 6, 3, S_OK},       {"taller", 6, 5, S_OK},    {"wider: one whole row fits", 12, 2, S_OK},
+      {"no whole row", 40, 1, S_OK},   {"smaller", 4, 2, S_OK},   {"odd width", 5, 3, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BITMAPINFOHEADER format = FrameFormat(c.width, c.height);
+    std::vector<BYTE> work(static_cast<size_t>(c.width * c.height * 3), 0xAB);
+    ASSERT_EQ(buffer.copyToWorkBuffer(work.data(), &format), c.result);
+    std::vector<BYTE> expected(work.size(), 0xAB);
+    if (c.result == S_OK) {
+      ASSERT_EQ(RepackARGBToBGR24(convert(c.width, c.height).data(), c.width, c.height, RowOrder::kReversed,
+                                  expected.data()),
+                S_OK);
+    }
+    EXPECT_EQ(work, expected);
   }
 }
 

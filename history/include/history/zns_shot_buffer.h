@@ -26,6 +26,11 @@ class ZNSShotBuffer {
   // Converts the stored YUY2 frame at the format's width and height into width x height x 4
   // bytes. Rows the stored bytes do not cover are written as zero.
   HRESULT copyToARGB(BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
+  // The same frame straight into the filter's 24-bit work buffer: width x height x 3 bytes, bottom
+  // row first, the bytes of copyToARGB's frame packed to B, G, R in reversed row order (every
+  // conversion variant gives the exact bytes). Rows the stored bytes do not cover are zero.
+  // E_INVALIDARG, nothing written, for an odd width, which has no 24-bit row conversion.
+  HRESULT copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
 
   // TRUE when t lies in [m_rtStart, m_rtEnd), or t == m_rtStart; difference = m_rtStart - t.
   BOOL matchTime(REFERENCE_TIME t, REFERENCE_TIME& difference) const;
@@ -40,6 +45,9 @@ class ZNSShotBuffer {
   LONG bufferSize() const { return m_lBufferSize; }
 
  private:
+  // Whole rows of a width-pixel frame held in the stored bytes, at most height.
+  LONG storedRows(LONG width, LONG height) const;
+
   REFERENCE_TIME m_rtStart = 0;
   REFERENCE_TIME m_rtEnd = 0;
   std::unique_ptr<BYTE[]> m_pBuffer;

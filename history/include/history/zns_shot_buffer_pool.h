@@ -32,6 +32,9 @@ class ZNSShotBufferPool {
   HRESULT addBuffer(IMediaSample* pSample, REFERENCE_TIME rtSegmentStart);
   // S_OK with width x height x 4 bytes written, or E_FAIL when no frame fits the time.
   HRESULT copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
+  // The same frame as the filter's 24-bit work buffer (ZNSShotBuffer::copyToWorkBuffer): S_OK with
+  // width x height x 3 bytes written, E_INVALIDARG for an odd width, E_FAIL when no frame fits.
+  HRESULT copyBufferToWorkBuffer(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
   BOOL isEmpty();
   HRESULT waitBufferReady();
   // Rebuilds the ring at n positions (none for n <= 0). A position takes its memory when a frame
@@ -49,6 +52,9 @@ class ZNSShotBufferPool {
   };
   using EventHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
+  // Waits for a first frame, then runs copy(buffer) on the frame for the time under the pool's lock.
+  template <typename Copy>
+  HRESULT copyFoundBuffer(REFERENCE_TIME rtWanted, const Copy& copy);
   int _getBufferIndexByTime(REFERENCE_TIME rtWanted);
   bool _isValid();
   void _waitBufferReady();
