@@ -274,6 +274,13 @@ void PrintPairedGoals() {
   }
 }
 
+// Reductions are the unmarked cells.
+const char* CellKind(const Size& frame, const Size& picture) {
+  if (picture.width < frame.width && picture.height < frame.height) return "";
+  if (picture.width == frame.width && picture.height == frame.height) return "  (same size)";
+  return picture.width > frame.width && picture.height > frame.height ? "  (enlargement)" : "  (mixed)";
+}
+
 // The snapshot picture over source and picture sizes, each route against libyuv's convert and box
 // scale of the same frame in alternating rounds: throughput, above 1 is faster.
 void PrintPictureTable() {
@@ -281,6 +288,7 @@ void PrintPictureTable() {
   const Size pictures[] = {{160, 120}, {320, 180}, {640, 360}, {1280, 720}};
   std::printf("\nSnapshot picture throughput / libyuv YUY2ToARGB + ARGBScale box, %d alternating rounds:\n",
               kPictureRounds);
+  // Pool mode takes the fused route for even widths, the 32-bit one for odd widths.
   std::printf("  %-10s %-9s %9s %8s %8s\n", "frame", "picture", "libyuv us", "fused", "32-bit");
   for (const Size& frame : sources) {
     const int w = frame.width, h = frame.height;
@@ -311,7 +319,7 @@ void PrintPictureTable() {
       const auto b = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, throughARGB);
       std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx%s\n", frame.Name().c_str(), picture.Name().c_str(),
                   a.anchorMicros, a.Throughput(), b.Throughput(),
-                  dw < w && dh < h ? "" : (dw > w && dh > h ? "  (enlargement)" : "  (mixed)"));
+                  CellKind(frame, picture));
     }
   }
 }
