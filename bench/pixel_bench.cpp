@@ -19,6 +19,7 @@ extern "C" {
 #include <vector>
 
 #include "bench/paired_rounds.h"
+#include "bench/recording_reporter.h"
 #include "pixel/box_stretch.h"
 #include "pixel/picture_repack.h"
 #include "pixel/pixel_variants.h"
@@ -171,30 +172,6 @@ void RegisterPipelines(const Size& frame, const Size& scaled) {
 
 // Collects the real time per iteration of every benchmark while the console shows them; with
 // --benchmark_repetitions the median of the repetitions.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times_[name] = run.GetAdjustedRealTime();
-        medians_.insert(name);
-      } else if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0) {
-        times_[name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Time(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::set<std::string> medians_;
-};
-
 // Throughput of `ours` over throughput of `anchor` in the table's single run: above 1 is faster.
 void PrintRatio(const RecordingReporter& r, const std::string& ours, const std::string& anchor) {
   const double a = r.Time(anchor), o = r.Time(ours);
@@ -314,7 +291,8 @@ void PrintPictureTable() {
         benchmark::ClobberMemory();
       };
       SelectColorConverter(3);
-      const int calls = std::max(1, static_cast<int>(kPictureRoundMicros / znsshot::bench::RoundMicros(1, anchor)));
+      const int calls =
+          std::max(1, static_cast<int>(kPictureRoundMicros / znsshot::bench::RoundMicros(1, anchor)));
       const auto a = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, fused);
       const auto b = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, throughARGB);
       std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx%s\n", frame.Name().c_str(), picture.Name().c_str(),
