@@ -34,6 +34,7 @@ constexpr PixelVariant<ConvertRGBToYUY2RowFn> kConvertRGB24ToYUY2Row[] = {
 
 constexpr PixelVariant<ConvertRGBToYUY2RowFn> kConvertRGB32ToYUY2Row[] = {
     {"ConvertRGB32ToYUY2Row_Reference", ConvertRGB32ToYUY2Row_Reference, InstructionSet::kPortable},
+    {"ConvertRGB32ToYUY2Row_SSE2", ConvertRGB32ToYUY2Row_SSE2, InstructionSet::kSSE2},
 };
 
 constexpr PixelVariant<RepackUYVYToYUY2RowFn> kRepackUYVYToYUY2Row[] = {

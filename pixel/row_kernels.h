@@ -22,9 +22,11 @@ void WidenBGR24ToARGBRow_SSE2(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width);
 void ConvertYUY2ToBGR24Row_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 void ConvertYUY2ToBGR24Row_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
-// rgb_to_yuy2_reference.cpp: portable only; the arithmetic of each pair is short next to its bytes.
+// rgb_to_yuy2_reference.cpp, rgb_to_yuy2_sse2.cpp: the SSE2 row takes eight RGB32 pixels a step in
+// the same integer arithmetic and leaves the rest of the row to the reference; RGB24 is portable only.
 void ConvertRGB24ToYUY2Row_Reference(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 void ConvertRGB32ToYUY2Row_Reference(const BYTE* pSrc, BYTE* pDst, size_t pairs);
+void ConvertRGB32ToYUY2Row_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
 // yuv_to_yuy2_reference.cpp, yuv_to_yuy2_sse2.cpp: bytes moved, not computed; the SSE2 rows take
 // sixteen pixels a step and leave the rest of the row to the reference.

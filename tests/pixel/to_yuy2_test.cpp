@@ -97,6 +97,13 @@ struct RandomPlanes {
 };
 
 TEST(ToYuy2Test, EveryRowVariantWritesTheReferenceBytes) {
+  ExpectEveryVariantWritesTheReferenceBytes(
+      ConvertRGB32ToYUY2RowVariants(), [](auto row, size_t pairs, BYTE* out) {
+        EndPlacedBuffer rgb32(pairs * 8, 1);
+        const std::vector<uint8_t> random = RandomBytes(pairs * 8, static_cast<uint32_t>(pairs) + 99);
+        std::memcpy(rgb32.data(), random.data(), random.size());
+        row(rgb32.data(), out, pairs);
+      });
   ExpectEveryVariantWritesTheReferenceBytes(RepackUYVYToYUY2RowVariants(),
                                             [](auto row, size_t pairs, BYTE* out) {
                                               RandomPlanes planes(pairs);
@@ -116,7 +123,9 @@ TEST(ToYuy2Test, EveryRowVariantWritesTheReferenceBytes) {
 
 // The SSE2 rows are the ones an x86-64 processor takes: a table that lost them would leave the
 // comparison above with nothing to compare.
-TEST(ToYuy2Test, TheYuvFamiliesHaveAnSse2Row) {
+TEST(ToYuy2Test, TheRgb32AndYuvFamiliesHaveAnSse2Row) {
+  EXPECT_EQ(FastestVariant(ConvertRGB32ToYUY2RowVariants(), {3, false}).name,
+            std::string("ConvertRGB32ToYUY2Row_SSE2"));
   EXPECT_EQ(FastestVariant(RepackUYVYToYUY2RowVariants(), {3, false}).name,
             std::string("RepackUYVYToYUY2Row_SSE2"));
   EXPECT_EQ(FastestVariant(InterleaveNV12ToYUY2RowVariants(), {3, false}).name,
