@@ -247,15 +247,26 @@ TEST(DisplayInterlace, AFlaggedInterlacedFileShowsNoCombing) {
     // The bar's edges are upright: a progressive picture of it has no row-to-row difference at all.
     EXPECT_GT(combed, 5.0) << "the file is not combed";
     EXPECT_LT(shown, combed / 4) << "combed " << combed << ", shown " << shown;
-    std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, {}, &error);
-    ASSERT_TRUE(source) << error;
-    EXPECT_TRUE(source->Facts().deinterlaced);
-    // One picture for each frame, and all of them.
-    Bytes frame(source->FrameBytes());
-    SourceFrame times;
-    int frames = 0;
-    while (source->ReadNextFrame(frame.data(), frame.size(), &times, &error) == ReadResult::Frame) ++frames;
-    EXPECT_EQ(frames, 10) << error;
+    // One picture for each frame, all of them, at the times the frames have without the deinterlacer.
+    const auto timesOf = [&](const cli::ViewOptions& view, bool* deinterlaced) {
+      std::vector<std::pair<int64_t, int64_t>> all;
+      std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, view, &error);
+      EXPECT_TRUE(source) << error;
+      if (!source) return all;
+      *deinterlaced = source->Facts().deinterlaced;
+      Bytes frame(source->FrameBytes());
+      SourceFrame times;
+      while (source->ReadNextFrame(frame.data(), frame.size(), &times, &error) == ReadResult::Frame) {
+        all.emplace_back(times.start, times.stop);
+      }
+      return all;
+    };
+    bool deinterlaced = false, wovenDeinterlaced = true;
+    const auto shownTimes = timesOf({}, &deinterlaced);
+    EXPECT_TRUE(deinterlaced);
+    EXPECT_EQ(shownTimes.size(), 10u) << error;
+    EXPECT_EQ(shownTimes, timesOf(woven, &wovenDeinterlaced));
+    EXPECT_FALSE(wovenDeinterlaced);
   }
 }
 
@@ -265,32 +276,34 @@ double MeanLuma(const Bytes& yuy2) {
   return sum / static_cast<double>(yuy2.size() / 2);
 }
 
-// A 10-bit PQ file of a picture a few hundred nits bright: tone mapped, its mean level is the
-// reference tone mapping's; shown as stored it is washed out.
-TEST(DisplayToneMapping, APqFilesMeanLevelIsTheToneMappedReferences) {
+// A 10-bit HDR file (PQ, and HLG) of a picture brighter than SDR white: tone mapped, its mean level
+// is the reference tone mapping's; shown as stored it is washed out.
+TEST(DisplayToneMapping, AnHdrFilesMeanLevelIsTheToneMappedReferences) {
   testing::TempFolder folder;
-  const std::string path = folder.file("pq.mkv");
-  std::string error;
-  ASSERT_TRUE(testing::RunFfmpeg(
-      {"-f", "lavfi", "-i", "testsrc2=s=160x120:d=0.2", "-vf",
-       "zscale=tin=709:pin=709:min=709:rin=limited:t=smpte2084:p=2020:m=2020_ncl:r=limited:npl=1000,"
-       "format=yuv420p10le",
-       "-c:v", "ffv1", "-color_trc", "smpte2084", "-color_primaries", "bt2020", "-colorspace", "bt2020nc",
-       "-color_range", "tv", path},
-      folder.path().string(), &error))
-      << error;
-  const Bytes reference = ReferencePicture(
-      path, {},
-      "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
-      "zscale=t=bt709:m=bt709:r=tv",
-      "yuyv422", folder);
-  const double expected = MeanLuma(reference);
-  const double mapped = MeanLuma(SourcePicture(path, {}, 0));
-  cli::ViewOptions stored;
-  stored.tonemap = false;
-  const double washedOut = MeanLuma(SourcePicture(path, stored, 0));
-  EXPECT_NEAR(mapped, expected, 4.0) << "shown as stored: " << washedOut;
-  EXPECT_GT(std::fabs(washedOut - expected), 15.0) << "the reference cannot tell tone mapping apart";
+  for (const char* transfer : {"smpte2084", "arib-std-b67"}) {
+    SCOPED_TRACE(transfer);
+    const std::string path = folder.file(std::string(transfer) + ".mkv");
+    std::string error;
+    ASSERT_TRUE(testing::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:d=0.2", "-vf",
+                                    "zscale=tin=709:pin=709:min=709:rin=limited:t=" + std::string(transfer) +
+                                        ":p=2020:m=2020_ncl:r=limited:npl=1000,format=yuv420p10le",
+                                    "-c:v", "ffv1", "-color_trc", transfer, "-color_primaries", "bt2020",
+                                    "-colorspace", "bt2020nc", "-color_range", "tv", path},
+                                   folder.path().string(), &error))
+        << error;
+    const Bytes reference = ReferencePicture(
+        path, {},
+        "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+        "zscale=t=bt709:m=bt709:r=tv",
+        "yuyv422", folder);
+    const double expected = MeanLuma(reference);
+    const double mapped = MeanLuma(SourcePicture(path, {}, 0));
+    cli::ViewOptions stored;
+    stored.tonemap = false;
+    const double washedOut = MeanLuma(SourcePicture(path, stored, 0));
+    EXPECT_NEAR(mapped, expected, 4.0) << "shown as stored: " << washedOut;
+    EXPECT_GT(std::fabs(washedOut - expected), 15.0) << "the reference cannot tell tone mapping apart";
+  }
 }
 
 }  // namespace

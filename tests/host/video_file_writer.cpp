@@ -31,6 +31,7 @@ bool WritePatternVideo(const std::string& path, const VideoFormat& format, std::
     codec.max_b_frames = format.bFrames;
     codec.colorspace = format.matrix;
     codec.color_range = format.range;
+    codec.color_trc = format.transfer;
     codec.sample_aspect_ratio = format.sampleAspect;
     codec.field_order = format.fieldOrder;
   };

@@ -28,6 +28,7 @@ struct VideoFormat {
   // The file's tags; the pixels are the pattern's whatever they say.
   AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
   AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
   AVRational sampleAspect{0, 1};
   int rotation = 0;  // degrees clockwise a viewer turns the picture
   AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;

@@ -827,6 +827,9 @@ TEST_F(ProgramTest, InfoTellsTheShapeTurnFieldsAndColoursOfAVideo) {
   VideoFormat woven{"ffv1", "matroska", AV_PIX_FMT_YUV420P, 160, 120, 4, {25, 1}, 1};
   woven.fieldOrder = AV_FIELD_TT;
   woven.matrix = AVCOL_SPC_BT709;
+  VideoFormat hdr{"ffv1", "matroska", AV_PIX_FMT_YUV420P10LE, 160, 120, 2, {25, 1}, 1};
+  hdr.matrix = AVCOL_SPC_BT2020_NCL;
+  hdr.transfer = AVCOL_TRC_SMPTE2084;
   VideoFormat late{"ffv1", "matroska", AV_PIX_FMT_YUV420P, 1280, 720, 2, {25, 1}, 1};
   late.stampOf = [](int i) { return int64_t{250} + i; };
   const struct {
@@ -860,6 +863,11 @@ TEST_F(ProgramTest, InfoTellsTheShapeTurnFieldsAndColoursOfAVideo) {
        {},
        {"field order:    interlaced, top field first (deinterlaced)\n", "colour matrix:  BT.709\n"}},
       {"woven.mkv", woven, {"--deinterlace", "off"}, {"field order:    interlaced, top field first\n"}},
+      {"hdr.mkv",
+       hdr,
+       {},
+       {"pixel format:   yuv420p10le\n", "colour matrix:  BT.2020\n", "transfer:       PQ (HDR) (tone mapped to SDR)\n"}},
+      {"hdr.mkv", hdr, {"--tonemap", "off"}, {"transfer:       PQ (HDR)\n"}},
       {"late.mkv",
        late,
        {},
