@@ -48,7 +48,9 @@ STDMETHODIMP ZNSShot::SnapShot4(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFE
   // No frame will come after the end of the stream: no point in waiting for one.
   if (m_bEOSDelivered && m_BufferPool.isEmpty()) return E_OUTOFMEMORY;
   // The pool waits with no filter lock held, so the streaming thread goes on storing.
-  const HRESULT found = direct ? m_BufferPool.copyBufferToWorkBuffer(rtRequestTime, frame.get(), &format)
+  // Only the rows the picture reads are converted: a large reduction reads a small part of the frame.
+  const HRESULT found = direct ? m_BufferPool.copyBufferToWorkBuffer(rtRequestTime, frame.get(), &format,
+                                                                     lWidth, lHeight)
                                : m_BufferPool.copyBufferToARGB(rtRequestTime, frame.get(), &format);
   if (FAILED(found)) return found;
 

@@ -168,9 +168,11 @@ HRESULT ZNSShotBufferPool::copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDest
 }
 
 HRESULT ZNSShotBufferPool::copyBufferToWorkBuffer(REFERENCE_TIME rtWanted, BYTE* pDestination,
-                                                  const BITMAPINFOHEADER* pFormat) {
-  return copyFoundBuffer(rtWanted,
-                         [&](ZNSShotBuffer& buffer) { return buffer.copyToWorkBuffer(pDestination, pFormat); });
+                                                  const BITMAPINFOHEADER* pFormat, LONG pictureWidth,
+                                                  LONG pictureHeight) {
+  return copyFoundBuffer(rtWanted, [&](ZNSShotBuffer& buffer) {
+    return buffer.copyToWorkBuffer(pDestination, pFormat, pictureWidth, pictureHeight);
+  });
 }
 
 // The request's trace is the same whichever layout the frame is converted to.

@@ -1,6 +1,7 @@
 // snapshot_picture.cpp: the 24-bit and 32-bit pictures of the work buffer, copied or box-averaged.
 #include "pixel/snapshot_picture.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "image_size.h"
@@ -44,6 +45,23 @@ HRESULT MakeARGBPicture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE
   if (HRESULT hr = CheckPicture(pWork, workWidth, workHeight, pDst, width, height); FAILED(hr)) return hr;
   if (SameSize(workWidth, workHeight, width, height)) return WidenBGR24ToARGB(pWork, width, height, pDst);
   return BoxStretchBGR24ToARGB(pWork, workWidth, workHeight, workWidth * 3, pDst, width, height);
+}
+
+bool PictureReadsWorkRow(LONG workWidth, LONG workHeight, LONG width, LONG height, LONG row) {
+  if (row < 0 || row >= workHeight) return false;
+  if (height <= 0 || SameSize(workWidth, workHeight, width, height)) return true;
+  // The grid rows of picture row j are (j * step + k * quarter) >> 16 for k = 0..3. Below a step of
+  // 4 rows nearly every row is read anyway; from 4 on, one picture row's samples lie a row or more
+  // apart and before the next picture row's, so only the picture rows starting at or just after
+  // `row` can read it.
+  const int64_t step = (static_cast<int64_t>(workHeight) << 16) / height, quarter = step / 4;
+  if (step < (int64_t{4} << 16)) return true;
+  const int64_t first = (int64_t{row} << 16) / step;
+  for (int64_t j = first; j <= first + 1 && j < height; ++j) {
+    for (int k = 0; k < 4; ++k)
+      if (((j * step + k * quarter) >> 16) == row) return true;
+  }
+  return false;
 }
 
 HRESULT DescribeBGR24Picture(BITMAP* pBitmap, LONG width, LONG height, WORD planes) {

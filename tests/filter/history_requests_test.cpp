@@ -19,11 +19,11 @@ class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override { graph.Start(Yuy2Type(kWidth, kHeight)); }
   IZNSShot4* pool() { return graph.As<IZNSShot4>(IID_IZNSShot4); }
-  HRESULT SnapShot4(REFERENCE_TIME time) {
-    pixels.assign(kWidth * kHeight * 3, 0xCD);
+  HRESULT SnapShot4(REFERENCE_TIME time, LONG width = kWidth, LONG height = kHeight) {
+    pixels.assign(static_cast<size_t>(width * height * 3), 0xCD);
     BITMAP bitmap = {};
     bitmap.bmBits = pixels.data();
-    return pool()->SnapShot4(&bitmap, kWidth, kHeight, time);
+    return pool()->SnapShot4(&bitmap, width, height, time);
   }
   std::vector<BYTE> Expected(const std::vector<BYTE>& frame) {
     return ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 3);
@@ -44,6 +44,22 @@ TEST_F(HistoryTest, PicksTheFrameWhoseIntervalHoldsTheTimeOrTheNextOne) {
   ASSERT_EQ(SnapShot4(-10), S_OK);
   EXPECT_EQ(pixels, Expected(first));
   EXPECT_EQ(pool()->WaitSnapShotBufferReady(), S_OK);  // at once: frames are held
+}
+
+// Reductions of 4 rows a picture row and more convert only the rows they read; every size gets the
+// picture of the whole frame.
+TEST_F(HistoryTest, PicturesOfEverySizeAreThoseOfTheWholeFrame) {
+  ASSERT_EQ(pool()->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  struct Size {
+    LONG width, height;
+  };
+  const Size sizes[] = {{4, 2}, {3, 1}, {16, 1}, {5, 3}, {32, 17}, {kWidth, kHeight}};
+  for (const Size& size : sizes) {
+    ASSERT_EQ(SnapShot4(0, size.width, size.height), S_OK);
+    EXPECT_EQ(pixels, ExpectedPicture(first, kWidth, kHeight, size.width, size.height, 3))
+        << size.width << "x" << size.height;
+  }
 }
 
 // A history of a billion frames is set at once and keeps frames as any other.

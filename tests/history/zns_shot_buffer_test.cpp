@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "frame_fixtures.h"
 #include "log/dump_message.h"
 #include "pixel/picture_repack.h"
+#include "pixel/snapshot_picture.h"
 #include "support/debug_capture.h"
 #include "test_sample.h"
 
@@ -251,7 +253,8 @@ TEST_F(BufferTest, FrameSmallerThanTheFormatIsNeverReadPastItsBytes) {
 }
 
 // The work-buffer form is the 32-bit frame packed bottom row first, down to the zero rows of a frame
-// smaller than the format; an odd width is refused with nothing written.
+// smaller than the format, in every stored row the picture reads and in no other; an odd width is refused
+// with nothing written.
 TEST_F(BufferTest, WorkBufferIsTheARGBFramePackedBottomRowFirst) {
   std::vector<BYTE> stored(6 * 2 * 3);  // 6 x 3 pixels, every byte different
   for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 37 + 11);
@@ -259,23 +262,35 @@ TEST_F(BufferTest, WorkBufferIsTheARGBFramePackedBottomRowFirst) {
 
   struct Case {
     const char* name;
-    LONG width, height;
+    LONG width, height, pictureWidth, pictureHeight;
     HRESULT result;
   };
   const Case cases[] = {
-      {"same size", 6, 3, S_OK},       {"taller", 6, 5, S_OK},    {"wider: one whole row fits", 12, 2, S_OK},
-      {"no whole row", 40, 1, S_OK},   {"smaller", 4, 2, S_OK},   {"odd width", 5, 3, E_INVALIDARG},
+      {"same size", 6, 3, 6, 3, S_OK},
+      {"taller", 6, 5, 6, 5, S_OK},
+      {"wider: one whole row fits", 12, 2, 12, 2, S_OK},
+      {"no whole row", 40, 1, 40, 1, S_OK},
+      {"smaller", 4, 2, 4, 2, S_OK},
+      {"picture a sixth as tall: rows 0, 1, 3, 4, 6, 7, 9, 10", 6, 12, 3, 2, S_OK},
+      {"picture an eighth as tall, stored rows among the read ones", 2, 16, 1, 2, S_OK},
+      {"odd width", 5, 3, 5, 3, E_INVALIDARG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const BITMAPINFOHEADER format = FrameFormat(c.width, c.height);
     std::vector<BYTE> work(static_cast<size_t>(c.width * c.height * 3), 0xAB);
-    ASSERT_EQ(buffer.copyToWorkBuffer(work.data(), &format), c.result);
+    ASSERT_EQ(buffer.copyToWorkBuffer(work.data(), &format, c.pictureWidth, c.pictureHeight), c.result);
     std::vector<BYTE> expected(work.size(), 0xAB);
     if (c.result == S_OK) {
       ASSERT_EQ(RepackARGBToBGR24(convert(c.width, c.height).data(), c.width, c.height, RowOrder::kReversed,
                                   expected.data()),
                 S_OK);
+      const size_t rowBytes = static_cast<size_t>(c.width) * 3;
+      const LONG firstStored = std::max<LONG>(0, c.height - static_cast<LONG>(stored.size()) / (c.width * 2));
+      for (LONG y = firstStored; y < c.height; ++y) {
+        if (!PictureReadsWorkRow(c.width, c.height, c.pictureWidth, c.pictureHeight, y))
+          std::fill_n(expected.begin() + static_cast<ptrdiff_t>(rowBytes * y), rowBytes, BYTE{0xAB});
+      }
     }
     EXPECT_EQ(work, expected);
   }

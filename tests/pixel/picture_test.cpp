@@ -141,6 +141,37 @@ TEST(SnapshotPictureTest, CopiesAtTheWorkBufferSizeAndScalesOtherwise) {
   EXPECT_EQ(copy, work);
 }
 
+// The rows a picture reads are all it needs: with every other row of the work buffer spoiled the
+// picture is the same, and at a step of 4 rows or more no more than 4 rows per picture row are read.
+TEST(SnapshotPictureTest, ReadsOnlyTheRowsItSaysItReads) {
+  struct Case {
+    LONG workWidth, workHeight, width, height;
+  };
+  const Case kCases[] = {{6, 1080, 4, 120}, {6, 2160, 3, 180}, {5, 720, 5, 120}, {4, 17, 2, 4},
+                         {4, 40, 2, 9},     {3, 9, 3, 9},      {7, 30, 3, 20},   {4, 3, 8, 9}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.workWidth << "x" << c.workHeight << " to " << c.width << "x"
+                                      << c.height);
+    const size_t rowBytes = size_t(c.workWidth) * 3;
+    const Image work = RandomBytes(rowBytes * c.workHeight, c.workHeight);
+    Image spoiled = work;
+    LONG read = 0;
+    for (LONG row = 0; row < c.workHeight; ++row) {
+      if (PictureReadsWorkRow(c.workWidth, c.workHeight, c.width, c.height, row)) {
+        ++read;
+      } else {
+        for (size_t b = 0; b < rowBytes; ++b) spoiled[row * rowBytes + b] ^= 0x5A;
+      }
+    }
+    if (c.workHeight >= 4 * c.height) EXPECT_LE(read, 4 * c.height);
+    Image expected(size_t(c.width) * c.height * 3), picture(expected.size());
+    ASSERT_EQ(MakeBGR24Picture(work.data(), c.workWidth, c.workHeight, expected.data(), c.width, c.height), S_OK);
+    ASSERT_EQ(MakeBGR24Picture(spoiled.data(), c.workWidth, c.workHeight, picture.data(), c.width, c.height),
+              S_OK);
+    EXPECT_EQ(picture, expected);
+  }
+}
+
 TEST(SnapshotPictureTest, RejectsNullImagesAndEmptySizesBeforeWriting) {
   const Image work(12, 7);
   Image picture(48, 0xCD);

@@ -28,9 +28,12 @@ class ZNSShotBuffer {
   HRESULT copyToARGB(BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
   // The same frame straight into the filter's 24-bit work buffer: width x height x 3 bytes, bottom
   // row first, the bytes of copyToARGB's frame packed to B, G, R in reversed row order (every
-  // conversion variant gives the exact bytes). Rows the stored bytes do not cover are zero.
-  // E_INVALIDARG, nothing written, for an odd width, which has no 24-bit row conversion.
-  HRESULT copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
+  // conversion variant gives the exact bytes). Rows the stored bytes do not cover are zero; of the
+  // others only those a pictureWidth x pictureHeight picture reads (PictureReadsWorkRow) are
+  // converted, the rest are left as they were. E_INVALIDARG, nothing written, for an odd width, which has no
+  // 24-bit row conversion.
+  HRESULT copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEADER* pFormat, LONG pictureWidth,
+                           LONG pictureHeight);
 
   // TRUE when t lies in [m_rtStart, m_rtEnd), or t == m_rtStart; difference = m_rtStart - t.
   BOOL matchTime(REFERENCE_TIME t, REFERENCE_TIME& difference) const;

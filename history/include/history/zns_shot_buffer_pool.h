@@ -34,7 +34,8 @@ class ZNSShotBufferPool {
   HRESULT copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
   // The same frame as the filter's 24-bit work buffer (ZNSShotBuffer::copyToWorkBuffer): S_OK with
   // width x height x 3 bytes written, E_INVALIDARG for an odd width, E_FAIL when no frame fits.
-  HRESULT copyBufferToWorkBuffer(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
+  HRESULT copyBufferToWorkBuffer(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat,
+                                 LONG pictureWidth, LONG pictureHeight);
   BOOL isEmpty();
   HRESULT waitBufferReady();
   // Rebuilds the ring at n positions (none for n <= 0). A position takes its memory when a frame

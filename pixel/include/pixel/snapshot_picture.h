@@ -16,6 +16,12 @@ HRESULT MakeBGR24Picture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYT
 HRESULT MakeARGBPicture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE* pDst, LONG width,
                         LONG height);
 
+// Whether a width x height picture of a workWidth x workHeight work buffer reads work row `row`: every
+// row at the same size, otherwise the rows of the box grid (box_stretch.h), at most 4 per picture
+// row. Rows it does not read may hold anything, so a picture smaller than a quarter of the frame's
+// height needs only those rows converted.
+bool PictureReadsWorkRow(LONG workWidth, LONG workHeight, LONG width, LONG height, LONG row);
+
 // The record of the 24-bit picture: bmType 0, bmWidth and bmHeight as given, bmWidthBytes width x 3
 // (no rounding of the row size), bmPlanes as given, bmBitsPixel 24; bmBits is left as the caller
 // set it. E_POINTER for a null record, E_INVALIDARG (record untouched) when a size is below 1 or
