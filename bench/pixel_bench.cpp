@@ -20,6 +20,7 @@ extern "C" {
 
 #include "bench/paired_rounds.h"
 #include "bench/recording_reporter.h"
+#include "history/zns_shot_buffer.h"
 #include "pixel/box_stretch.h"
 #include "pixel/picture_repack.h"
 #include "pixel/pixel_variants.h"
@@ -265,12 +266,17 @@ void PrintPictureTable() {
   const Size pictures[] = {{160, 120}, {320, 180}, {640, 360}, {1280, 720}};
   std::printf("\nSnapshot picture throughput / libyuv YUY2ToARGB + ARGBScale box, %d alternating rounds:\n",
               kPictureRounds);
-  // Pool mode takes the fused route for even widths, the 32-bit one for odd widths.
-  std::printf("  %-10s %-9s %9s %8s %8s\n", "frame", "picture", "libyuv us", "fused", "32-bit");
+  // Pool mode: the stored frame's rows the picture reads, converted into the work buffer, then scaled.
+  std::printf("  %-10s %-9s %9s %8s %8s %8s\n", "frame", "picture", "libyuv us", "fused", "32-bit", "pool");
   for (const Size& frame : sources) {
     const int w = frame.width, h = frame.height;
     const Bytes yuy2 = PseudoRandomBytes(size_t(w) * h * 2);
     Bytes argb(size_t(w) * h * 4), work(size_t(w) * h * 3);
+    ZNSShotBuffer stored;
+    stored.copyData(yuy2.data(), static_cast<int>(yuy2.size()));
+    BITMAPINFOHEADER format = {};
+    format.biWidth = w;
+    format.biHeight = h;
     for (const Size& picture : pictures) {
       const int dw = picture.width, dh = picture.height;
       Bytes out(size_t(dw) * dh * 4);
@@ -290,13 +296,19 @@ void PrintPictureTable() {
         MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
         benchmark::ClobberMemory();
       };
+      const Body pool = [&] {
+        stored.copyToWorkBuffer(work.data(), &format, dw, dh);
+        MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
+        benchmark::ClobberMemory();
+      };
       SelectColorConverter(3);
       const int calls =
           std::max(1, static_cast<int>(kPictureRoundMicros / znsshot::bench::RoundMicros(1, anchor)));
       const auto a = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, fused);
       const auto b = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, throughARGB);
-      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx%s\n", frame.Name().c_str(), picture.Name().c_str(),
-                  a.anchorMicros, a.Throughput(), b.Throughput(),
+      const auto c = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, pool);
+      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx %7.2fx%s\n", frame.Name().c_str(), picture.Name().c_str(),
+                  a.anchorMicros, a.Throughput(), b.Throughput(), c.Throughput(),
                   CellKind(frame, picture));
     }
   }
