@@ -33,6 +33,9 @@ InOut EndAt(const char* name, AVFilterContext* filter) {
 std::unique_ptr<DisplayChain> DisplayChain::Build(const DisplayPlan& plan, const AVFrame& first,
                                                   AVRational timeBase, std::string* error) {
   std::unique_ptr<DisplayChain> chain(new DisplayChain);
+  chain->width_ = first.width;
+  chain->height_ = first.height;
+  chain->format_ = first.format;
   AVFilterGraph* graph = chain->graph_.get();
   if (graph == nullptr) {
     *error = "out of memory";

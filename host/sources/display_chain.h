@@ -25,6 +25,11 @@ class DisplayChain {
   static std::unique_ptr<DisplayChain> Build(const DisplayPlan& plan, const AVFrame& first,
                                              AVRational timeBase, std::string* error);
 
+  // Whether `frame` is of the size and pixel format the chain was built for; another needs a chain of
+  // its own.
+  bool Takes(const AVFrame& frame) const {
+    return frame.width == width_ && frame.height == height_ && frame.format == format_;
+  }
   // Hands the chain a frame, which the caller keeps; null ends the stream. A negative code on failure.
   int Push(const AVFrame* frame);
   // The next picture into `picture`: 0, AVERROR(EAGAIN) when the chain needs the next frame or the
@@ -37,6 +42,9 @@ class DisplayChain {
   std::unique_ptr<AVFilterGraph, FilterGraphFreer> graph_{avfilter_graph_alloc()};
   AVFilterContext* source_ = nullptr;  // owned by the graph
   AVFilterContext* sink_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int format_ = -1;
 };
 
 }  // namespace znsshot::sources

@@ -142,7 +142,9 @@ std::string DisplayPlan::Filters() const {
                deinterlaceEveryFrame ? "all" : "interlaced"));
   }
   if (turn) add(TurnFilters(orientation));
-  if (width != uprightWidth) add(Format("crop=%d:%d:0:0", width, height));
+  // From each frame as it comes: a later frame may have another size, which the last filter scales
+  // to the pictures' size.
+  add("crop=w=floor(iw/2)*2:h=ih:x=0:y=0");
   // zscale numbers matrices, transfers and primaries as the frames' tags do. It keeps the transfer
   // and primaries, given as the same on both sides, and converts the matrix, the range and a chroma
   // sample per pixel (halved with a filter, not dropped).

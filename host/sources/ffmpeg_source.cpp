@@ -222,6 +222,7 @@ struct FfmpegSource::Decoder {
 
   // `frame`'s picture into buffer; false with a reason.
   bool Convert(uint8_t* buffer, std::string* error) {
+    if (chain && !aheadInChain && !chain->Takes(*frame)) chain.reset();  // the frames changed size
     if (!chain) {
       chain = DisplayChain::Build(plan, *frame, timeBase, error);
       if (!chain) return false;
@@ -232,7 +233,7 @@ struct FfmpegSource::Decoder {
     aheadInChain = false;
     bool ended = false;
     while (result >= 0 && (result = chain->Pull(picture.get())) == AVERROR(EAGAIN) && !ended) {
-      if (aheadResult > 0) {
+      if (aheadResult > 0 && chain->Takes(*ahead)) {
         result = Feed(ahead.get());
         aheadInChain = true;
       } else {

@@ -255,35 +255,49 @@ TEST(FfmpegSource, FramesFollowEachOtherWithoutGapsWhateverTheirLengths) {
   }
 }
 
-// An MPEG-2 stream whose pictures grow halfway through: each frame is scaled to the size the source
-// opened with, into a sample of that size, never the later frames' size.
+// MPEG-2 streams whose pictures change size halfway through, growing, or shrinking from an odd
+// width that the first frames are cropped from: each frame is scaled to the size the source opened
+// with, into a sample of that size, never the later frames' size.
 TEST(FfmpegSourceDeathTest, FramesOfAnotherSizeAreScaledToTheSizeItOpenedWith) {
+  const struct {
+    const char* name;
+    int32_t width[2], height[2];
+  } cases[] = {{"growing", {64, 128}, {48, 96}}, {"shrinking", {129, 66}, {96, 48}}};
   testing::TempFolder folder;
-  std::vector<unsigned char> stream;
-  for (int32_t scale : {1, 2}) {
-    const std::string part = folder.file("part" + std::to_string(scale) + ".m2v");
-    std::string error;
-    ASSERT_TRUE(testing::WritePatternVideo(
-        part, {"mpeg2video", "mpeg2video", AV_PIX_FMT_YUV420P, 64 * scale, 48 * scale, 5, {25, 1}, 5}, &error))
-        << error;
-    const std::vector<unsigned char> bytes = testing::ReadFileBytes(part);
-    stream.insert(stream.end(), bytes.begin(), bytes.end());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> stream;
+    for (int part = 0; part < 2; ++part) {
+      const std::string file = folder.file("part" + std::to_string(part) + ".m2v");
+      std::string error;
+      ASSERT_TRUE(testing::WritePatternVideo(
+          file, {"mpeg2video", "mpeg2video", AV_PIX_FMT_YUV420P, c.width[part], c.height[part], 5, {25, 1}, 5},
+          &error))
+          << error;
+      const std::vector<unsigned char> bytes = testing::ReadFileBytes(file);
+      stream.insert(stream.end(), bytes.begin(), bytes.end());
+    }
+    const std::string path = folder.file(std::string(c.name) + ".m2v");
+    testing::WriteFileBytes(path, stream);
+    auto readAll = [&] {
+      std::string error;
+      std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+      if (!source) std::exit(2);
+      testing::GuardedBuffer buffer(source->FrameBytes());
+      SourceFrame frame;
+      int frames = 0;
+      while (source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame) ++frames;
+      std::fprintf(stderr, "%d frames, %dx%d: %s\n", frames, source->Width(), source->Height(), error.c_str());
+      // The decoder may drop a frame where the size changes; the later frames must come, also as
+      // the first after a seek.
+      const bool sized = source->Width() == (c.width[0] & ~1) && source->Height() == c.height[0];
+      const bool late = source->Seek(3'200'000, SeekTarget::FrameContaining, &error) &&
+                        source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame;
+      std::fprintf(stderr, "after a seek: %s\n", error.c_str());
+      std::exit(frames > 5 && late && error.empty() && sized ? 0 : 1);
+    };
+    EXPECT_EXIT(readAll(), ::testing::ExitedWithCode(0), "");
   }
-  const std::string path = folder.file("growing.m2v");
-  testing::WriteFileBytes(path, stream);
-  auto readAll = [&] {
-    std::string error;
-    std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
-    if (!source) std::exit(2);
-    testing::GuardedBuffer buffer(source->FrameBytes());
-    SourceFrame frame;
-    int frames = 0;
-    while (source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame) ++frames;
-    std::fprintf(stderr, "%d frames, %dx%d: %s\n", frames, source->Width(), source->Height(), error.c_str());
-    // The decoder may drop a frame where the size changes; the larger frames must come.
-    std::exit(frames > 5 && error.empty() && source->Width() == 64 && source->Height() == 48 ? 0 : 1);
-  };
-  EXPECT_EXIT(readAll(), ::testing::ExitedWithCode(0), "");
 }
 
 // Stamps that start 10 s into the container: the video's length is its own 3 s, counted from its
