@@ -138,8 +138,10 @@ class ZNSShot : public CTransformFilter,
   // Single snapshots (znsshot_snapshot.cpp). The caller holds m_SnapShotLock.
   HRESULT RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME rtRequestTime, bool bTimed);
   HRESULT WaitForCapture();
-  HRESULT FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed, WorkPicture* pWork);
-  HRESULT ConvertKeptRows(const WorkPicture& work, LONG lRows, RowOrder order);
+  // Only the rows an lWidth x lHeight picture reads are converted (PictureReadsWorkRow).
+  HRESULT FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed, LONG lWidth, LONG lHeight,
+                         WorkPicture* pWork);
+  HRESULT ConvertKeptRows(const WorkPicture& work, LONG lRows, RowOrder order, LONG lWidth, LONG lHeight);
   HRESULT ConvertKeptRowsThroughARGB(const WorkPicture& work, LONG lRows, RowOrder order);
   HRESULT BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight, const WorkPicture& work);
   // From m_pData at the current format.

@@ -129,7 +129,8 @@ HRESULT ZNSShot::RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME 
 // Converts the kept frame, at the size it was captured at, into the work buffer, or into a buffer of
 // that size when the input format has changed since. Rows the kept frame does not cover (a sample
 // shorter than its format says) stay black: nothing is read past m_lByteSize.
-HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed, WorkPicture* pWork) {
+HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed, LONG lWidth, LONG lHeight,
+                                WorkPicture* pWork) {
   if (!m_pByte) return E_POINTER;
   if (!IsEqualGUID(m_mtInput.subtype, MEDIASUBTYPE_YUY2)) return VFW_E_TYPE_NOT_ACCEPTED;
   const LONG width = m_lByteWidth;
@@ -150,8 +151,8 @@ HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReverse
   }
   const LONG rows = static_cast<LONG>(std::min<int64_t>(height, m_lByteSize / (int64_t{width} * 2)));
   const RowOrder order = bReversed ? RowOrder::kReversed : RowOrder::kSame;
-  const HRESULT hr =
-      width % 2 == 0 ? ConvertKeptRows(*pWork, rows, order) : ConvertKeptRowsThroughARGB(*pWork, rows, order);
+  const HRESULT hr = width % 2 == 0 ? ConvertKeptRows(*pWork, rows, order, lWidth, lHeight)
+                                    : ConvertKeptRowsThroughARGB(*pWork, rows, order);
   if (FAILED(hr)) return hr;
   if (lines.srcDst) {
     const BYTE* firstRead = m_pByte.get() + (bReversed && rows > 0 ? RowBytes(width, 2) * (rows - 1) : 0);
@@ -160,15 +161,17 @@ HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReverse
   return S_OK;
 }
 
-// One pass from the kept frame to the work picture; in reversed order the black rows come first.
-HRESULT ZNSShot::ConvertKeptRows(const WorkPicture& work, LONG lRows, RowOrder order) {
+// From the kept frame to the work picture, the rows the picture reads; in reversed order the black
+// rows come first.
+HRESULT ZNSShot::ConvertKeptRows(const WorkPicture& work, LONG lRows, RowOrder order, LONG lWidth,
+                                 LONG lHeight) {
   const size_t workRowBytes = RowBytes(work.lWidth, 3);
   const size_t blackRows = static_cast<size_t>(work.lHeight - lRows);
-  BYTE* converted = order == RowOrder::kReversed ? work.pPixels + workRowBytes * blackRows : work.pPixels;
   BYTE* black =
       order == RowOrder::kReversed ? work.pPixels : work.pPixels + workRowBytes * static_cast<size_t>(lRows);
   std::fill(black, black + workRowBytes * blackRows, BYTE{0});
-  return lRows > 0 ? ConvertYUY2ToBGR24(m_pByte.get(), work.lWidth, lRows, order, converted) : S_OK;
+  return ConvertYUY2RowsThePictureReads(m_pByte.get(), lRows, order, work.pPixels, work.lWidth, work.lHeight,
+                                        lWidth, lHeight);
 }
 
 // An odd width goes through the 32-bit frame of the selected conversion, which leaves the last
@@ -242,7 +245,7 @@ STDMETHODIMP ZNSShot::SnapShot(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {
   if (HRESULT hr = RequestFrame(kSnapShotLines, 0, false); FAILED(hr)) return hr;
   DumpMessage(kSnapShotLines.requestSize, lWidth, lHeight);
   WorkPicture work;
-  if (HRESULT hr = FillWorkBuffer(kSnapShotLines, true, &work); FAILED(hr)) return hr;
+  if (HRESULT hr = FillWorkBuffer(kSnapShotLines, true, lWidth, lHeight, &work); FAILED(hr)) return hr;
   DumpMessage("[VIduz] Snapshot() Color convert time :%d ms\n", Elapsed(begin));
   if (HRESULT hr = BuildSnapShotBitmap(pBitmap, lWidth, lHeight, work); FAILED(hr)) return hr;
   DumpMessage("[VIduz] Snapshot() finished resize time :%d ms\n", Elapsed(begin));
@@ -273,7 +276,7 @@ STDMETHODIMP ZNSShot::SnapShot2(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFE
   if (HRESULT hr = RequestFrame(kSnapShot2Lines, rtRequestTime, true); FAILED(hr)) return hr;
   DumpMessage(kSnapShot2Lines.requestSize, lWidth, lHeight);
   WorkPicture work;
-  HRESULT hr = FillWorkBuffer(kSnapShot2Lines, true, &work);
+  HRESULT hr = FillWorkBuffer(kSnapShot2Lines, true, lWidth, lHeight, &work);
   if (hr == E_OUTOFMEMORY) DumpMessage("[ZNSShot][SnapShot2] Out of memory\n");
   if (FAILED(hr)) return hr;
   if (lWidth != m_bmpHeader.biWidth || lHeight != m_bmpHeader.biHeight) {
@@ -307,7 +310,8 @@ STDMETHODIMP ZNSShot::SnapShot3(BITMAP* pBitmap, REFERENCE_TIME rtRequestTime) {
   DumpMessage(kSnapShot3Lines.requestSize, width, height);
   // A negative height asks for the last converted row first.
   WorkPicture work;
-  if (HRESULT hr = FillWorkBuffer(kSnapShot3Lines, pBitmap->bmHeight < 0, &work); FAILED(hr)) return hr;
+  if (HRESULT hr = FillWorkBuffer(kSnapShot3Lines, pBitmap->bmHeight < 0, width, height, &work); FAILED(hr))
+    return hr;
   if (width != m_bmpHeader.biWidth || height != m_bmpHeader.biHeight) {
     DumpMessage("[VIDUZ] Stretch ~ m_lRcRight:(%d), m_lRcBottom:(%d)", m_lRcRight, m_lRcBottom);
     DumpMessage(kSnapShot3Lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight,

@@ -106,8 +106,8 @@ HRESULT ZNSShotBuffer::copyToARGB(BYTE* pDestination, const BITMAPINFOHEADER* pF
   return S_OK;
 }
 
-HRESULT ZNSShotBuffer::copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEADER* pFormat, LONG pictureWidth,
-                                        LONG pictureHeight) {
+HRESULT ZNSShotBuffer::copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEADER* pFormat,
+                                        LONG pictureWidth, LONG pictureHeight) {
   CAutoLock lock(&m_BufferLock);
   if (pDestination == nullptr || pFormat == nullptr) return E_POINTER;
   const LONG width = pFormat->biWidth;
@@ -119,22 +119,8 @@ HRESULT ZNSShotBuffer::copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEAD
   const LONG rows = storedRows(width, height);
   const size_t blackBytes = rowBytes * static_cast<size_t>(height - rows);
   std::memset(pDestination, 0, blackBytes);
-  // Work row y is stored row height - 1 - y; each run of rows the picture reads is one conversion.
-  const size_t storedRowBytes = static_cast<size_t>(width) * 2;
-  auto reads = [&](LONG y) { return PictureReadsWorkRow(width, height, pictureWidth, pictureHeight, y); };
-  for (LONG y = height - rows; y < height;) {
-    if (!reads(y)) {
-      ++y;
-      continue;
-    }
-    const LONG runStart = y;
-    while (y < height && reads(y)) ++y;
-    const BYTE* lastStoredRow = m_pBuffer.get() + storedRowBytes * static_cast<size_t>(height - y);
-    const HRESULT hr = ConvertYUY2ToBGR24(lastStoredRow, width, y - runStart, RowOrder::kReversed,
-                                          pDestination + rowBytes * static_cast<size_t>(runStart));
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
+  return ConvertYUY2RowsThePictureReads(m_pBuffer.get(), rows, RowOrder::kReversed, pDestination, width,
+                                        height, pictureWidth, pictureHeight);
 }
 
 // A frame stored at a smaller format than the one asked for is converted only as far as its whole

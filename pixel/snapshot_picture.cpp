@@ -64,6 +64,30 @@ bool PictureReadsWorkRow(LONG workWidth, LONG workHeight, LONG width, LONG heigh
   return false;
 }
 
+HRESULT ConvertYUY2RowsThePictureReads(const BYTE* pSrc, LONG rows, RowOrder order, BYTE* pWork,
+                                       LONG workWidth, LONG workHeight, LONG width, LONG height) {
+  if (pSrc == nullptr || pWork == nullptr) return E_POINTER;
+  if (rows < 0 || rows > workHeight || workWidth <= 0 || workWidth % 2 != 0) return E_INVALIDARG;
+  const bool reversed = order == RowOrder::kReversed;
+  const LONG first = reversed ? workHeight - rows : 0;
+  const ptrdiff_t srcRowBytes = RowBytes(workWidth, 2), workRowBytes = RowBytes(workWidth, 3);
+  auto reads = [&](LONG y) { return PictureReadsWorkRow(workWidth, workHeight, width, height, y); };
+  // Each run of rows the picture reads is one conversion.
+  for (LONG y = first; y < first + rows;) {
+    if (!reads(y)) {
+      ++y;
+      continue;
+    }
+    const LONG runStart = y;
+    while (y < first + rows && reads(y)) ++y;
+    const LONG firstSourceRow = reversed ? workHeight - y : runStart;
+    const HRESULT hr = ConvertYUY2ToBGR24(pSrc + firstSourceRow * srcRowBytes, workWidth, y - runStart, order,
+                                          pWork + runStart * workRowBytes);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
 HRESULT DescribeBGR24Picture(BITMAP* pBitmap, LONG width, LONG height, WORD planes) {
   if (pBitmap == nullptr) return E_POINTER;
   if (width <= 0 || height <= 0 || width > 0x7FFFFFFF / 3) return E_INVALIDARG;

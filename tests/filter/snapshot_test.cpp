@@ -48,7 +48,8 @@ TEST_F(SnapShotTest, PicturesMatchTheSourceFrameAtItsSizeAndScaled) {
   struct Size {
     LONG width, height;
   };
-  for (Size size : {Size{kWidth, kHeight}, Size{6, 5}, Size{40, 3}}) {
+  // 2 and 1 rows: 4 source rows a picture row and more, where only the rows read are converted.
+  for (Size size : {Size{kWidth, kHeight}, Size{6, 5}, Size{40, 3}, Size{4, 2}, Size{16, 1}}) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
     const std::vector<BYTE> expected = ExpectedPicture(frame, kWidth, kHeight, size.width, size.height, 3);
     Picture next(size.width, size.height);
@@ -71,7 +72,8 @@ TEST_F(SnapShotTest, ThirtyTwoBitPictureIsScaledAndItsRowOrderFollowsTheHeightSi
     Rows rows;
   };
   for (Case c : {Case{kWidth, kHeight, Rows::kTopFirst}, Case{kWidth, -kHeight, Rows::kBottomFirst},
-                 Case{6, 5, Rows::kTopFirst}, Case{40, -3, Rows::kBottomFirst}}) {
+                 Case{6, 5, Rows::kTopFirst}, Case{40, -3, Rows::kBottomFirst}, Case{4, 2, Rows::kTopFirst},
+                 Case{3, -1, Rows::kBottomFirst}, Case{5, -2, Rows::kBottomFirst}}) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     Picture picture(c.width, c.height, 4);
     ASSERT_EQ(shot3()->SnapShot3(&picture.bitmap, 0), S_OK);

@@ -163,12 +163,44 @@ TEST(SnapshotPictureTest, ReadsOnlyTheRowsItSaysItReads) {
         for (size_t b = 0; b < rowBytes; ++b) spoiled[row * rowBytes + b] ^= 0x5A;
       }
     }
-    if (c.workHeight >= 4 * c.height) EXPECT_LE(read, 4 * c.height);
+    if (c.workHeight >= 4 * c.height) {
+      EXPECT_LE(read, 4 * c.height);
+    }
     Image expected(size_t(c.width) * c.height * 3), picture(expected.size());
     ASSERT_EQ(MakeBGR24Picture(work.data(), c.workWidth, c.workHeight, expected.data(), c.width, c.height), S_OK);
     ASSERT_EQ(MakeBGR24Picture(spoiled.data(), c.workWidth, c.workHeight, picture.data(), c.width, c.height),
               S_OK);
     EXPECT_EQ(picture, expected);
+  }
+}
+
+// In both row orders and with fewer source rows than the work buffer has, exactly the rows the
+// picture reads hold ConvertYUY2ToBGR24's bytes; the rest keep theirs.
+TEST(SnapshotPictureTest, ConvertsTheRowsThePictureReadsAndNoOthers) {
+  const LONG width = 6, height = 24;
+  const Image yuy2 = RandomBytes(size_t(width) * height * 2, 5);
+  struct Case {
+    LONG rows, pictureWidth, pictureHeight;
+  };
+  for (RowOrder order : {RowOrder::kSame, RowOrder::kReversed}) {
+    for (const Case& c : {Case{24, 3, 2}, Case{24, 6, 24}, Case{24, 2, 10}, Case{9, 3, 3}, Case{13, 1, 1}}) {
+      SCOPED_TRACE(::testing::Message() << int(order) << ": " << c.rows << " rows to " << c.pictureWidth << "x"
+                                        << c.pictureHeight);
+      const size_t rowBytes = size_t(width) * 3;
+      Image converted(rowBytes * c.rows);
+      ASSERT_EQ(ConvertYUY2ToBGR24(yuy2.data(), width, c.rows, order, converted.data()), S_OK);
+      Image expected(rowBytes * height, 0xAB);
+      const size_t first = order == RowOrder::kReversed ? size_t(height - c.rows) : 0;
+      for (LONG y = 0; y < c.rows; ++y) {
+        if (PictureReadsWorkRow(width, height, c.pictureWidth, c.pictureHeight, LONG(first) + y))
+          std::memcpy(&expected[(first + y) * rowBytes], &converted[y * rowBytes], rowBytes);
+      }
+      Image work(rowBytes * height, 0xAB);
+      ASSERT_EQ(ConvertYUY2RowsThePictureReads(yuy2.data(), c.rows, order, work.data(), width, height,
+                                               c.pictureWidth, c.pictureHeight),
+                S_OK);
+      EXPECT_EQ(work, expected);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // snapshot_picture.h: the pictures a snapshot makes from the 24-bit work buffer.
 #pragma once
 
+#include "pixel/picture_repack.h"
 #include "platform/gdi_types.h"
 
 // The work buffer is workWidth x workHeight BGR24 pixels with no gap between rows; the picture
@@ -21,6 +22,13 @@ HRESULT MakeARGBPicture(const BYTE* pWork, LONG workWidth, LONG workHeight, BYTE
 // row. Rows it does not read may hold anything, so a picture smaller than a quarter of the frame's
 // height needs only those rows converted.
 bool PictureReadsWorkRow(LONG workWidth, LONG workHeight, LONG width, LONG height, LONG row);
+
+// ConvertYUY2ToBGR24 (picture_repack.h) of `rows` YUY2 rows of an even workWidth into a workWidth x
+// workHeight work buffer, only into the work rows a width x height picture reads: source row r goes
+// to work row r, or workHeight - 1 - r in kReversed order. The other rows are left as they were.
+// E_INVALIDARG for an odd width or more rows than the work buffer has, E_POINTER for a null image.
+HRESULT ConvertYUY2RowsThePictureReads(const BYTE* pSrc, LONG rows, RowOrder order, BYTE* pWork,
+                                       LONG workWidth, LONG workHeight, LONG width, LONG height);
 
 // The record of the 24-bit picture: bmType 0, bmWidth and bmHeight as given, bmWidthBytes width x 3
 // (no rounding of the row size), bmPlanes as given, bmBitsPixel 24; bmBits is left as the caller
