@@ -266,8 +266,11 @@ void PrintPictureTable() {
   const Size pictures[] = {{160, 120}, {320, 180}, {640, 360}, {1280, 720}};
   std::printf("\nSnapshot picture throughput / libyuv YUY2ToARGB + ARGBScale box, %d alternating rounds:\n",
               kPictureRounds);
-  // Pool mode: the stored frame's rows the picture reads, converted into the work buffer, then scaled.
-  std::printf("  %-10s %-9s %9s %8s %8s %8s\n", "frame", "picture", "libyuv us", "fused", "32-bit", "pool");
+  // whole: the whole frame converted to 24 bits, then scaled; 32-bit: through a 32-bit frame and a
+  // repack; classic: the rows the picture reads, as the classic requests convert them; pool: the same
+  // from a stored frame of the history.
+  std::printf("  %-10s %-9s %9s %8s %8s %8s %8s\n", "frame", "picture", "libyuv us", "whole", "32-bit", "classic",
+              "pool");
   for (const Size& frame : sources) {
     const int w = frame.width, h = frame.height;
     const Bytes yuy2 = PseudoRandomBytes(size_t(w) * h * 2);
@@ -296,6 +299,11 @@ void PrintPictureTable() {
         MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
         benchmark::ClobberMemory();
       };
+      const Body classic = [&] {
+        ConvertYUY2RowsThePictureReads(yuy2.data(), h, RowOrder::kReversed, work.data(), w, h, dw, dh);
+        MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
+        benchmark::ClobberMemory();
+      };
       const Body pool = [&] {
         stored.copyToWorkBuffer(work.data(), &format, dw, dh);
         MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
@@ -306,9 +314,11 @@ void PrintPictureTable() {
           std::max(1, static_cast<int>(kPictureRoundMicros / znsshot::bench::RoundMicros(1, anchor)));
       const auto a = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, fused);
       const auto b = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, throughARGB);
-      const auto c = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, pool);
-      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx %7.2fx%s\n", frame.Name().c_str(), picture.Name().c_str(),
-                  a.anchorMicros, a.Throughput(), b.Throughput(), c.Throughput(),
+      const auto c = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, classic);
+      const auto d = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, pool);
+      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx %7.2fx %7.2fx%s\n", frame.Name().c_str(),
+                  picture.Name().c_str(), a.anchorMicros, a.Throughput(), b.Throughput(), c.Throughput(),
+                  d.Throughput(),
                   CellKind(frame, picture));
     }
   }
