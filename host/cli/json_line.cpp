@@ -83,6 +83,12 @@ JsonLine& JsonLine::Seconds(std::string_view key, int64_t units) {
   return *this;
 }
 
+JsonLine& JsonLine::Bool(std::string_view key, bool value) {
+  Key(key);
+  m_members += value ? "true" : "false";
+  return *this;
+}
+
 JsonLine& JsonLine::Null(std::string_view key) {
   Key(key);
   m_members += "null";

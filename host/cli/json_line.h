@@ -15,6 +15,7 @@ class JsonLine {
   JsonLine& Number(std::string_view key, int64_t value);
   // A time in 100 ns units as seconds, exactly: 12.5, 0.0333333, -1.
   JsonLine& Seconds(std::string_view key, int64_t units);
+  JsonLine& Bool(std::string_view key, bool value);
   JsonLine& Null(std::string_view key);
   // "{...}" without a line end.
   std::string Line() const { return "{" + m_members + "}"; }

@@ -107,7 +107,7 @@ void AddVideoFacts(const sources::VideoFacts& video, cli::JsonLine& line) {
   } else {
     line.Null("frames");
   }
-  line.Text("audio", video.audio ? "yes" : "no");
+  line.Bool("audio", video.audio);
 }
 
 // The facts as one JSON object on one line; times in seconds, an unknown duration null.

@@ -220,9 +220,11 @@ TEST(JsonLine, EscapesTextAndWritesExactSeconds) {
                 .Seconds("before", -10'000'001)
                 .Seconds("zero", 0)
                 .Null("end")
+                .Bool("audio", false)
+                .Bool("video", true)
                 .Line(),
             R"({"path":"a \"b\"\\c\u000a\u0001.png","width":640,"neg":-3,"time":12.5,"start":0.0333333,)"
-            R"("before":-1.0000001,"zero":0,"end":null})");
+            R"("before":-1.0000001,"zero":0,"end":null,"audio":false,"video":true})");
   EXPECT_EQ(JsonLine().Seconds("max", INT64_MAX).Seconds("min", INT64_MIN).Line(),
             R"({"max":922337203685.4775807,"min":-922337203685.4775808})");
   // UTF-8 stays as it is; any other byte becomes U+FFFD, so the line stays valid.

@@ -760,6 +760,14 @@ TEST_F(ProgramTest, AVideoStartingLateInItsFileShowsAndKeepsItsOwnLength) {
   const ProgramResult info = Run({"info", video});
   ASSERT_EQ(info.exitCode, 0) << info.err;
   EXPECT_NE(info.out.find("duration:       0:03\n"), std::string::npos) << info.out;
+  // The same facts for a script: numbers as numbers, yes and no as booleans.
+  const ProgramResult json = Run({"info", video, "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json facts = nlohmann::json::parse(json.out);
+  EXPECT_EQ(Units(facts["duration"]), 30'000'000);
+  EXPECT_EQ(facts["display_width"], 64);
+  EXPECT_EQ(facts["pixel_format"], "yuv420p");
+  EXPECT_EQ(facts["audio"], false);
   const ProgramResult past = Run({"snap", video, "--at", "5", "-o", folder.file("past.bmp")});
   EXPECT_EQ(past.exitCode, 2) << past.err;
   EXPECT_NE(past.err.find("past the end of the stream (0:03)"), std::string::npos) << past.err;
