@@ -153,6 +153,9 @@ HRESULT FrameHoldFilter::Receive(IMediaSample* sample) {
   REFERENCE_TIME start = 0, stop = 0;
   const HRESULT timed = sample->GetTime(&start, &stop);
   if (timed == VFW_S_NO_STOP_TIME) stop = start + 1;
+  // A frame lasts the connection's frame duration, as the snapshot filter times it: the sample's
+  // own stop may be cut short at the end of the played stretch.
+  if (m_frameDuration > 0) stop = start + m_frameDuration;
   const bool held = SUCCEEDED(timed) && m_hold.WaitIfHeld(stop + m_segmentStart);
   // Counted before the sample goes on: a series' callback asks for the frame while the filter works
   // on it.
@@ -164,6 +167,12 @@ HRESULT FrameHoldFilter::Receive(IMediaSample* sample) {
     hr = CTransformFilter::Receive(sample);
   }
   return hr;
+}
+
+HRESULT FrameHoldFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* type) {
+  if (direction == PINDIR_INPUT && IsYuy2Video(type))
+    m_frameDuration = reinterpret_cast<const VIDEOINFOHEADER*>(type->Format())->AvgTimePerFrame;
+  return S_OK;
 }
 
 HRESULT FrameHoldFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {

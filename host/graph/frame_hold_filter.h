@@ -15,8 +15,8 @@
 namespace znsshot::graph {
 
 // Sits in front of the snapshot filter, counts the samples that go by and holds the first sample whose
-// stop time, counted from the segment's start as the snapshot filter counts it, lies after the
-// hold's time. A stop, a flush or
+// interval, counted from the segment's start and lasting the type's frame duration as the snapshot
+// filter counts it, ends after the hold's time. A stop, a flush or
 // the end of the stream ends any hold for good, so that no state change waits on the host.
 class FrameHoldFilter : public CTransformFilter {
  public:
@@ -32,6 +32,7 @@ class FrameHoldFilter : public CTransformFilter {
   HRESULT GetMediaType(int position, CMediaType* type) override;
   HRESULT Transform(IMediaSample* input, IMediaSample* output) override;
   HRESULT Receive(IMediaSample* sample) override;
+  HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* type) override;
   HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
   HRESULT EndOfStream() override;
   HRESULT BeginFlush() override;
@@ -84,6 +85,7 @@ class FrameHoldFilter : public CTransformFilter {
 
   HoldState m_hold;
   std::atomic<REFERENCE_TIME> m_segmentStart{0};
+  REFERENCE_TIME m_frameDuration = 0;  // of the input's type; 0: the samples' own stops
 };
 
 }  // namespace znsshot::graph

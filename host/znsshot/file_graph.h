@@ -22,11 +22,10 @@ struct VideoFacts {
 
 class FileGraph : public Playback {
  public:
-  // A frame hold of the host's own sits in front of the filter; `holdFrames` says the stream will
-  // be held, for "the next frame". Null with a one-line reason in error, "no decoder on this system
-  // for this video (...)" among them.
+  // A frame hold of the host's own sits in front of the filter. Null with a one-line reason in
+  // error, "no decoder on this system for this video (...)" among them.
   static std::unique_ptr<FileGraph> Open(const std::string& path, IBaseFilter* snapshotFilter,
-                                         bool holdFrames, std::string* error);
+                                         std::string* error);
 
   virtual const VideoFacts& Facts() const = 0;
   // The filters from the file to the renderer, in order.

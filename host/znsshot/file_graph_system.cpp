@@ -137,7 +137,7 @@ std::string RegisteredName(IBaseFilter* filter, const std::string& otherwise) {
 
 class SystemFileGraph : public FileGraph {
  public:
-  bool Open(const std::string& path, IBaseFilter* snapshot, bool holdFrames, std::string* error) {
+  bool Open(const std::string& path, IBaseFilter* snapshot, std::string* error) {
     m_snapshot = snapshot;
     if (!m_graph.Init(error)) return false;
     HRESULT hr = m_graph.Builder()->AddSourceFilter(WideText(path.c_str()).c_str(), nullptr, m_source.Out());
@@ -153,7 +153,6 @@ class SystemFileGraph : public FileGraph {
         !m_graph.Add(m_graph.Renderer(), L"Null Renderer", error))
       return false;
     // The decoded video goes into the host's frame hold, which watches the stream go by.
-    m_holdFrames = holdFrames;
     hr = graph::FrameHoldFilter::Create(m_hold.Out());
     if (FAILED(hr)) {
       *error = "cannot make the frame hold: " + DescribeResult(hr);
@@ -182,13 +181,9 @@ class SystemFileGraph : public FileGraph {
 
   // A frame early: the frame that holds `start` then comes whole and in time, not as preroll that
   // a decoder may drop, and the filter picks the frame for the time as it does from any stream.
-  // Demultiplexers that clip their samples to the stop time (Wine's GStreamer ones) would end the
-  // frame at `stop` at the latest; a held stream stops at its hold, so it may play a frame further,
-  // and the hold sees the frame's whole interval.
   HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) override {
     const REFERENCE_TIME frame = (m_facts.frameDuration > 0 ? m_facts.frameDuration : kUnknownFrameLead) + 1;
-    const REFERENCE_TIME end = m_holdFrames ? std::min(stop + frame, std::max(m_facts.duration, stop)) : stop;
-    return m_graph.SetPositions(std::max<REFERENCE_TIME>(0, start - frame), end);
+    return m_graph.SetPositions(std::max<REFERENCE_TIME>(0, start - frame), stop);
   }
   HRESULT Run() override { return m_graph.Run(); }
   HRESULT WaitForEnd(DWORD timeoutMs) override { return m_graph.WaitForEnd(timeoutMs); }
@@ -296,7 +291,6 @@ class SystemFileGraph : public FileGraph {
   SystemGraph m_graph;
   ComPtr<IBaseFilter> m_source;
   ComPtr<graph::FrameHoldFilter> m_hold;
-  bool m_holdFrames = false;          // "the next frame" is asked for
   IBaseFilter* m_snapshot = nullptr;  // the session's
   VideoFacts m_facts;
 };
@@ -304,9 +298,9 @@ class SystemFileGraph : public FileGraph {
 }  // namespace
 
 std::unique_ptr<FileGraph> FileGraph::Open(const std::string& path, IBaseFilter* snapshotFilter,
-                                           bool holdFrames, std::string* error) {
+                                           std::string* error) {
   auto graph = std::make_unique<SystemFileGraph>();
-  if (!graph->Open(path, snapshotFilter, holdFrames, error)) return nullptr;
+  if (!graph->Open(path, snapshotFilter, error)) return nullptr;
   return graph;
 }
 

@@ -14,14 +14,14 @@ Session::~Session() {
   m_sourcePlayback.reset();
 }
 
-bool Session::Open(const cli::SourceArguments& arguments, std::string* error, bool holdFrames) {
+bool Session::Open(const cli::SourceArguments& arguments, std::string* error) {
 #ifdef _WIN32
-  if (!arguments.isPattern() && !arguments.isRaw()) return OpenSystemFile(arguments.name, holdFrames, error);
+  if (!arguments.isPattern() && !arguments.isRaw()) return OpenSystemFile(arguments.name, error);
 #endif
   std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments, error);
   if (!source) return false;
-  m_facts = {source->Width(), source->Height(), source->FrameDuration(), source->Duration(),
-             source->Description(), source->Facts()};
+  m_facts = {source->Width(),    source->Height(),      source->FrameDuration(),
+             source->Duration(), source->Description(), source->Facts()};
   auto held = std::make_unique<HeldFrames>(std::make_unique<sources::SourceFrameGenerator>(
       std::move(source), sources::SeekTarget::FrameContaining));
   m_hold = held.get();
@@ -35,9 +35,9 @@ bool Session::Open(const cli::SourceArguments& arguments, std::string* error, bo
 }
 
 #ifdef _WIN32
-bool Session::OpenSystemFile(const std::string& path, bool holdFrames, std::string* error) {
+bool Session::OpenSystemFile(const std::string& path, std::string* error) {
   if (!CreateSnapshotFilter(&m_filter, error)) return false;
-  m_fileGraph = FileGraph::Open(path, m_filter.filter.Get(), holdFrames, error);
+  m_fileGraph = FileGraph::Open(path, m_filter.filter.Get(), error);
   if (!m_fileGraph) return false;
   const VideoFacts& video = m_fileGraph->Facts();
   m_facts = {video.width, video.height, video.frameDuration, video.duration, video.description};

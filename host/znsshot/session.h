@@ -42,8 +42,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Opens the source and creates the filter; nothing is connected yet, but for a file that the
-  // system opens. `holdFrames`: the stream can be held for "the next frame". False with a reason.
-  bool Open(const cli::SourceArguments& source, std::string* error, bool holdFrames = false);
+  // system opens. False with a reason.
+  bool Open(const cli::SourceArguments& source, std::string* error);
   // Builds and connects the graph.
   bool Connect(std::string* error);
 
@@ -71,7 +71,7 @@ class Session {
   SourceFacts m_facts;
   CreatedFilter m_filter;
 #ifdef _WIN32
-  bool OpenSystemFile(const std::string& path, bool holdFrames, std::string* error);
+  bool OpenSystemFile(const std::string& path, std::string* error);
 #endif
 
   graph::FrameHold* m_hold = nullptr;  // owned by the push source or the file's graph

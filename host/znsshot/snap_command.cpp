@@ -135,7 +135,7 @@ int RunSnap(const cli::Arguments& arguments) {
   }
   std::string error;
   Session session;
-  if (!session.Open(source, &error, arguments.mode == SnapMode::Next)) return Fail(error);
+  if (!session.Open(source, &error)) return Fail(error);
   const std::optional<int64_t> resolved =
       ResolveTime(arguments.at.value_or(cli::StreamTime::At(0)), source, session.facts(), &error);
   if (!resolved) return Fail(error, kExitUsage);

@@ -147,6 +147,19 @@ TEST_F(SystemFilesTest, InfoNamesTheGraphFromTheFileToTheRendererAndTheFileFacts
   EXPECT_NE(chain.find(" -> "), filter) << chain;
 }
 
+// The frame's interval as the filter times it, whole even where the system's demultiplexer cut the
+// last sample short at the end of the played stretch.
+TEST_F(SystemFilesTest, TheJsonLineGivesTheIntervalOfTheFrameTaken) {
+  for (const char* mode : {"pool", "next"}) {
+    SCOPED_TRACE(mode);
+    const ProgramResult result = Run({"snap", "--json", "--mode", mode, "--at", "583ms",
+                                      VideoFile("cinepak.avi"), "-o", Output() + "/shot.bmp"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\"frame_start\":0.5666666,\"frame_end\":0.5999999"), std::string::npos)
+        << result.out;
+  }
+}
+
 TEST_F(SystemFilesTest, AFileNoDecoderTakesIsRefusedInWords) {
   const ProgramResult result = Run({"snap", VideoFile("undecodable.avi"), "-o", Output() + "/shot.bmp"});
   EXPECT_EQ(result.exitCode, 1);
