@@ -18,6 +18,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "bench/bench_inputs.h"
 #include "bench/paired_rounds.h"
 #include "bench/recording_reporter.h"
 #include "history/zns_shot_buffer.h"
@@ -29,21 +30,14 @@ extern "C" {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using bench::Bytes;
+using bench::kFrames;
+using bench::Size;
 
 Bytes PseudoRandomBytes(size_t count) {
-  Bytes bytes(count);
-  uint32_t state = 12345;
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
-  return bytes;
+  return bench::PseudoRandomBytes(count, 12345);
 }
 
-struct Size {
-  int width, height;
-  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
-};
-
-const Size kFrames[] = {{1920, 1080}, {640, 480}};
 const Size kScaled[] = {{320, 240}, {160, 120}};
 
 using Body = std::function<void()>;

@@ -10,25 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_inputs.h"
 #include "bench/recording_reporter.h"
 #include "pixel/to_yuy2.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using bench::Bytes;
+using bench::kFrames;
+using bench::Size;
 
 Bytes PseudoRandomBytes(size_t count) {
-  Bytes bytes(count);
-  uint32_t state = 54321;
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
-  return bytes;
+  return bench::PseudoRandomBytes(count, 54321);
 }
-
-struct Size {
-  int width, height;
-  std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
-};
-const Size kFrames[] = {{1920, 1080}, {640, 480}};
 
 // `keep` lives as long as the benchmark: the buffers its body reads by raw pointer.
 void Register(const std::string& name, std::shared_ptr<Bytes> keep, std::function<void()> body) {
