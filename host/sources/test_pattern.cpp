@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/sources/digit_font.h"
+#include "host/font/text_font.h"
 
 namespace znsshot::sources {
 namespace {
@@ -37,9 +37,9 @@ Layout LayoutOf(int64_t index, int32_t width, int32_t height) {
   layout.squareY = static_cast<int32_t>(index * 11 % roomY);
   layout.square = {static_cast<uint8_t>(200 + index % 36), static_cast<uint8_t>(16 + index * 37 % 225),
                    static_cast<uint8_t>(16 + index * 91 % 225)};
-  const int cell = (kDigitWidth + 1) * kPatternDigitScale;
+  const int cell = (font::kGlyphWidth + 1) * kPatternDigitScale;
   layout.plateWidth = kPatternDigits * cell + kPatternDigitScale;
-  layout.plateHeight = (kDigitHeight + 2) * kPatternDigitScale;
+  layout.plateHeight = (font::kGlyphHeight + 2) * kPatternDigitScale;
   int64_t rest = index;
   for (int i = kPatternDigits - 1; i >= 0; --i, rest /= 10) layout.digits[i] = static_cast<char>(rest % 10);
   return layout;
@@ -54,9 +54,9 @@ bool OnDigit(const Layout& l, int32_t x, int32_t y) {
   const int32_t px = (x - kPatternPlateX - kPatternDigitScale) / kPatternDigitScale;
   const int32_t py = (y - kPatternPlateY - kPatternDigitScale) / kPatternDigitScale;
   if (x < kPatternPlateX + kPatternDigitScale || y < kPatternPlateY + kPatternDigitScale) return false;
-  const int32_t digit = px / (kDigitWidth + 1);
+  const int32_t digit = px / (font::kGlyphWidth + 1);
   if (digit >= kPatternDigits) return false;
-  return DigitPixel(l.digits[digit], px % (kDigitWidth + 1), py);
+  return font::GlyphOf(U'0' + l.digits[digit]).Pixel(px % (font::kGlyphWidth + 1), py);
 }
 
 Yuv ColourAt(const Layout& l, int32_t x, int32_t y) {

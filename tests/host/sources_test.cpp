@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sources/digit_font.h"
+#include "host/font/text_font.h"
 #include "host/sources/frame_timing.h"
 #include "host/sources/raw_file_source.h"
 #include "host/sources/test_pattern.h"
@@ -34,12 +34,12 @@ int64_t ReadFrameNumber(const Bytes& yuy2, int32_t width) {
     int found = -1;
     for (int digit = 0; digit <= 9 && found < 0; ++digit) {
       bool matches = true;
-      for (int row = 0; row < kDigitHeight && matches; ++row) {
-        for (int column = 0; column < kDigitWidth && matches; ++column) {
-          const int32_t x = kPatternPlateX + kPatternDigitScale * (1 + d * (kDigitWidth + 1) + column) +
+      for (int row = 0; row < font::kGlyphHeight && matches; ++row) {
+        for (int column = 0; column < font::kGlyphWidth && matches; ++column) {
+          const int32_t x = kPatternPlateX + kPatternDigitScale * (1 + d * (font::kGlyphWidth + 1) + column) +
                             kPatternDigitScale / 2;
           const int32_t y = kPatternPlateY + kPatternDigitScale * (1 + row) + kPatternDigitScale / 2;
-          matches = (LumaAt(yuy2, width, x, y) > 128) == DigitPixel(digit, column, row);
+          matches = (LumaAt(yuy2, width, x, y) > 128) == font::GlyphOf(U'0' + digit).Pixel(column, row);
         }
       }
       if (matches) found = digit;
