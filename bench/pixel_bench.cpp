@@ -21,7 +21,7 @@ extern "C" {
 #include "bench/bench_inputs.h"
 #include "bench/paired_rounds.h"
 #include "bench/recording_reporter.h"
-#include "history/zns_shot_buffer.h"
+#include "history/znsshot_buffer.h"
 #include "pixel/box_stretch.h"
 #include "pixel/picture_repack.h"
 #include "pixel/pixel_variants.h"

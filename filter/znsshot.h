@@ -9,7 +9,7 @@
 #include "baseclasses/crit_sec.h"
 #include "baseclasses/media_type.h"
 #include "baseclasses/transform_filter.h"
-#include "history/zns_shot_buffer_pool.h"
+#include "history/znsshot_buffer_pool.h"
 #include "pixel/picture_repack.h"
 #include "platform/dshow.h"
 #include "platform/win32.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "filter/media_time.h"
 #include "filter/znsshot.h"
+#include "history/media_time.h"
 #include "log/dump_message.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // page list and the settings of IZNSShotSetting.
 #include <cstring>
 
-#include "filter/media_time.h"
 #include "filter/znsshot.h"
+#include "history/media_time.h"
 #include "log/dump_message.h"
 
 STDMETHODIMP ZNSShot::NonDelegatingQueryInterface(REFIID riid, void** ppv) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <new>
 
-#include "filter/media_time.h"
 #include "filter/znsshot.h"
+#include "history/media_time.h"
 #include "log/dump_message.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame_fixtures.h"
-#include "history/zns_shot_buffer_pool.h"
+#include "history/znsshot_buffer_pool.h"
 #include "log/dump_message.h"
 #include "test_sample.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "history/zns_shot_buffer_pool.h"
+#include "history/znsshot_buffer_pool.h"
 #include "indexed_frames.h"
 #include "log/dump_message.h"
 #include "test_sample.h"

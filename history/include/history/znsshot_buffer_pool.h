@@ -1,4 +1,4 @@
-// zns_shot_buffer_pool.h: ZNSShotBufferPool, the ring of recent frames that pool mode keeps.
+// znsshot_buffer_pool.h: ZNSShotBufferPool, the ring of recent frames that pool mode keeps.
 #pragma once
 
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "baseclasses/crit_sec.h"
-#include "history/zns_shot_buffer.h"
+#include "history/znsshot_buffer.h"
 #include "platform/dshow.h"
 #include "platform/win32.h"
 

@@ -1,5 +1,5 @@
-// zns_shot_buffer_pool_test.cpp: the ring's write order, the time lookup, resets and sizes.
-#include "history/zns_shot_buffer_pool.h"
+// znsshot_buffer_pool_test.cpp: the ring's write order, the time lookup, resets and sizes.
+#include "history/znsshot_buffer_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// zns_shot_buffer_test.cpp: one stored frame: its times, storage, failures and conversion.
-#include "history/zns_shot_buffer.h"
+// znsshot_buffer_test.cpp: one stored frame: its times, storage, failures and conversion.
+#include "history/znsshot_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-// zns_shot_buffer.cpp: storing one frame, its times, and converting it to 32-bit or work-buffer pixels.
-#include "history/zns_shot_buffer.h"
+// znsshot_buffer.cpp: storing one frame, its times, and converting it to 32-bit or work-buffer pixels.
+#include "history/znsshot_buffer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "history/media_time.h"
 #include "log/dump_message.h"
 #include "pixel/picture_repack.h"
 #include "pixel/snapshot_picture.h"
 #include "pixel/yuy2_to_argb.h"
-#include "wrapping_time.h"
 
 ZNSShotBuffer::ZNSShotBuffer() = default;
 
@@ -43,13 +43,13 @@ HRESULT ZNSShotBuffer::setBuffer(IMediaSample* pSample, REFERENCE_TIME rtSegment
   REFERENCE_TIME start = -1;
   REFERENCE_TIME stop = -1;
   if (SUCCEEDED(pSample->GetTime(&start, &stop))) {
-    m_rtStart = WrappingAdd(start, rtSegment);
-    m_rtEnd = WrappingAdd(stop, rtSegment);
+    m_rtStart = AddTimes(start, rtSegment);
+    m_rtEnd = AddTimes(stop, rtSegment);
   }
   DumpMessage(
       "[ZNSShotBuffer][setBuffer] OUT, segment:%I64d, start:%I64d, end:%I64d, start_new:%I64d, "
       "end_new:%I64d, dur:%I64d\n",
-      rtSegment, start, stop, m_rtStart, m_rtEnd, WrappingSubtract(m_rtEnd, m_rtStart));
+      rtSegment, start, stop, m_rtStart, m_rtEnd, SubtractTimes(m_rtEnd, m_rtStart));
   return hr;
 }
 
@@ -131,7 +131,7 @@ LONG ZNSShotBuffer::storedRows(LONG width, LONG height) const {
 }
 
 BOOL ZNSShotBuffer::matchTime(REFERENCE_TIME t, REFERENCE_TIME& difference) const {
-  difference = WrappingSubtract(m_rtStart, t);
+  difference = SubtractTimes(m_rtStart, t);
   if (t == m_rtStart) return TRUE;
   if (t < m_rtStart) return FALSE;
   if (t >= m_rtEnd) return FALSE;

@@ -1,11 +1,11 @@
-// zns_shot_buffer_pool.cpp: storing frames in the ring, the time lookup, the wait and the rebuilds.
-#include "history/zns_shot_buffer_pool.h"
+// znsshot_buffer_pool.cpp: storing frames in the ring, the time lookup, the wait and the rebuilds.
+#include "history/znsshot_buffer_pool.h"
 
 #include <cstdint>
 #include <new>
 
+#include "history/media_time.h"
 #include "log/dump_message.h"
-#include "wrapping_time.h"
 
 ZNSShotBufferPool::ZNSShotBufferPool() {
   DumpMessage("[ZNSShotBufferPool][ZNSShotBufferPool]\n");
@@ -121,7 +121,7 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
       DumpMessage(
           "[ZNSShotBufferPool][_getBufferIndexByTime] buffer match for time:%I64d, index:%d, diff = %I64d, "
           "start:%I64d, end:%I64d\n",
-          rtWanted, index, WrappingSubtract(rtWanted, start), start, end);
+          rtWanted, index, SubtractTimes(rtWanted, start), start, end);
       return index;
     }
     // Only frames that start after the wanted time are candidates; the earliest of them wins,
@@ -143,7 +143,7 @@ int ZNSShotBufferPool::_getBufferIndexByTime(REFERENCE_TIME rtWanted) {
     DumpMessage(
         "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer match for time:%I64d, using nearest:%d, diff = "
         "%I64d, start:%I64d, end:%I64d\n",
-        rtWanted, result, WrappingSubtract(start, rtWanted), start, end);
+        rtWanted, result, SubtractTimes(start, rtWanted), start, end);
     return result;
   }
 

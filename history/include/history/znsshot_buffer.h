@@ -1,4 +1,4 @@
-// zns_shot_buffer.h: ZNSShotBuffer, one stored video frame with the media interval it covers.
+// znsshot_buffer.h: ZNSShotBuffer, one stored video frame with the media interval it covers.
 #pragma once
 
 #include <memory>
