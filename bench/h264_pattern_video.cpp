@@ -1,4 +1,5 @@
-// h264_pattern_video.cpp: the pattern through libx264 (or mpeg4) into Matroska, by the pattern video writer.
+// h264_pattern_video.cpp: the pattern through libx264 (or mpeg4) into a container, by the pattern video
+// writer.
 #include "h264_pattern_video.h"
 
 extern "C" {
@@ -22,7 +23,7 @@ bool WritePatternVideo(const std::string& path, const PatternVideo& video, std::
   *encoderName = encoder->name;
   sources::PatternVideoSettings settings;
   settings.encoder = encoder;
-  settings.container = "matroska";
+  settings.container = video.container;
   settings.pixelFormat = AV_PIX_FMT_YUV420P;
   settings.width = video.width;
   settings.height = video.height;

@@ -9,8 +9,9 @@ struct PatternVideo {
   int width = 1920;
   int height = 1080;
   int seconds = 60;
-  int fps = 25;
+  int fps = 30;
   int keyFrameInterval = 250;  // x264's default group of pictures
+  const char* container = "mp4";
 };
 
 // Frame i of the file is pattern frame i. libx264 when libavcodec has it (the encoder's name goes to

@@ -1,6 +1,8 @@
-// host_bench.cpp: znsshot against the ffmpeg command line on a 60 s 1920x1080 H.264 file made here:
-// one frame-accurate snapshot at 45 s and a 10-picture series, wall times as ratios to ffmpeg's
-// measured in the same run, and whether both picked the same frame. A program to run by hand.
+// host_bench.cpp: znsshot against the ffmpeg command line on a 60 s 1920x1080 30 fps H.264 file made
+// here: the series of 60 pictures at 320x180 against ffmpeg's fps filter, snapshots at 30 s and 45 s
+// and a 10-picture series against ffmpeg's seeking, wall times in paired rounds as ratios to ffmpeg's
+// measured in the same run, and whether both picked the same frames. A program to run by hand:
+// host_bench [video [part of a job's name [rounds]]].
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -30,9 +35,12 @@ extern char** environ;
 namespace znsshot::bench {
 namespace {
 
-constexpr int kPictureWidth = 640;
-constexpr int kPictureHeight = 360;  // a third of 1920 x 1080 each way
-constexpr int kRuns = 3;             // each job; the median counts
+constexpr int kRounds = 5;  // each job by default, ours and ffmpeg's taking turns; the medians count
+
+struct PictureSize {
+  int width;
+  int height;
+};
 
 // Runs the command with its output discarded; its exit code, or -1.
 int RunQuietly(const std::vector<std::string>& command) {
@@ -52,62 +60,77 @@ int RunQuietly(const std::vector<std::string>& command) {
   return WEXITSTATUS(status);
 }
 
-// The median wall time of kRuns runs of the job's commands, in seconds; negative if one failed.
-double TimeJob(const std::vector<std::vector<std::string>>& commands) {
-  std::vector<double> times;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto begun = std::chrono::steady_clock::now();
-    for (const auto& command : commands) {
-      if (RunQuietly(command) != 0) return -1;
-    }
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count());
+// The wall time of one run of the commands, in seconds; negative if one failed.
+double TimeRun(const std::vector<std::vector<std::string>>& commands) {
+  const auto begun = std::chrono::steady_clock::now();
+  for (const auto& command : commands) {
+    if (RunQuietly(command) != 0) return -1;
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 // A 24-bit bitmap file's pixels, bottom row first; empty when it is not one of the picture's size.
-std::vector<uint8_t> ReadBitmap(const std::string& path) {
+std::vector<uint8_t> ReadBitmap(const std::string& path, PictureSize size) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto little = [&](size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
   };
-  if (bytes.size() < 54 || little(18) != kPictureWidth || little(22) != kPictureHeight) return {};
-  const size_t row = kPictureWidth * 3, fileRow = (row + 3) / 4 * 4, offset = little(10);
-  if (bytes.size() < offset + fileRow * kPictureHeight) return {};
+  if (bytes.size() < 54 || little(18) != size.width || little(22) != size.height) return {};
+  const size_t row = size.width * 3, fileRow = (row + 3) / 4 * 4, offset = little(10);
+  if (bytes.size() < offset + fileRow * size.height) return {};
   std::vector<uint8_t> pixels;
-  for (int y = 0; y < kPictureHeight; ++y) {
+  for (int y = 0; y < size.height; ++y) {
     pixels.insert(pixels.end(), bytes.begin() + offset + fileRow * y,
                   bytes.begin() + offset + fileRow * y + row);
   }
   return pixels;
 }
 
-// Pattern frame `index` as the picture both programs should make of it: the reference colour
-// conversion, 3 x 3 pixel averages, bottom row first.
-std::vector<uint8_t> ReferencePicture(int64_t index, const PatternVideo& video) {
-  std::vector<uint8_t> yuy2(static_cast<size_t>(video.width) * 2 * video.height);
-  sources::DrawPatternFrame(index, video.width, video.height, yuy2.data());
-  std::vector<BYTE> argb(static_cast<size_t>(video.width) * 4 * video.height);
-  ConvertYUY2ToARGB_Reference(yuy2.data(), video.width, video.height, video.width * 2, argb.data(),
-                              video.width, video.height, video.width * 4);
-  const int step = video.width / kPictureWidth;
-  std::vector<uint8_t> picture;
-  for (int y = kPictureHeight - 1; y >= 0; --y) {
-    for (int x = 0; x < kPictureWidth; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int dy = 0; dy < step; ++dy) {
-          for (int dx = 0; dx < step; ++dx)
-            sum += argb[((y * step + dy) * video.width + x * step + dx) * 4 + c];
+// Pattern frames as the pictures both programs should make of them: the reference colour
+// conversion, box averages of a whole reduction, bottom row first. Kept, as each is asked often.
+class ReferencePictures {
+ public:
+  ReferencePictures(const PatternVideo& video, PictureSize size) : video_(video), size_(size) {}
+
+  const std::vector<uint8_t>& Of(int64_t index) {
+    auto found = made_.find(index);
+    if (found == made_.end()) found = made_.emplace(index, Make(index)).first;
+    return found->second;
+  }
+
+ private:
+  std::vector<uint8_t> Make(int64_t index) const {
+    const int width = video_.width, height = video_.height;
+    std::vector<uint8_t> yuy2(static_cast<size_t>(width) * 2 * height);
+    sources::DrawPatternFrame(index, width, height, yuy2.data());
+    std::vector<BYTE> argb(static_cast<size_t>(width) * 4 * height);
+    ConvertYUY2ToARGB_Reference(yuy2.data(), width, height, width * 2, argb.data(), width, height, width * 4);
+    const int step = width / size_.width;
+    std::vector<uint8_t> picture;
+    for (int y = size_.height - 1; y >= 0; --y) {
+      for (int x = 0; x < size_.width; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < step; ++dy) {
+            for (int dx = 0; dx < step; ++dx) sum += argb[((y * step + dy) * width + x * step + dx) * 4 + c];
+          }
+          picture.push_back(static_cast<uint8_t>(sum / (step * step)));
         }
-        picture.push_back(static_cast<uint8_t>(sum / (step * step)));
       }
     }
+    return picture;
   }
-  return picture;
-}
+
+  const PatternVideo video_;
+  const PictureSize size_;
+  std::map<int64_t, std::vector<uint8_t>> made_;
+};
 
 double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   double sum = 0;
@@ -116,13 +139,14 @@ double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 }
 
 // The frame near `around` whose reference picture the file is closest to; -1 when unreadable.
-int64_t IdentifyFrame(const std::string& file, int64_t around, const PatternVideo& video) {
-  const std::vector<uint8_t> picture = ReadBitmap(file);
+int64_t IdentifyFrame(const std::string& file, int64_t around, PictureSize size,
+                      ReferencePictures& references) {
+  const std::vector<uint8_t> picture = ReadBitmap(file, size);
   if (picture.empty()) return -1;
   int64_t best = -1;
   double bestDifference = std::numeric_limits<double>::max();
-  for (int64_t index = around - 3; index <= around + 3; ++index) {
-    const double difference = MeanDifference(picture, ReferencePicture(index, video));
+  for (int64_t index = std::max<int64_t>(around - 3, 0); index <= around + 3; ++index) {
+    const double difference = MeanDifference(picture, references.Of(index));
     if (difference < bestDifference) {
       bestDifference = difference;
       best = index;
@@ -131,13 +155,90 @@ int64_t IdentifyFrame(const std::string& file, int64_t around, const PatternVide
   return best;
 }
 
-std::vector<std::string> FfmpegSnapshot(const std::string& video, int seconds, const std::string& file) {
-  return {"ffmpeg", "-nostdin", "-v",        "error", "-y", "-ss",     std::to_string(seconds),
-          "-i",     video,      "-frames:v", "1",     "-s", "640x360", file};
+std::string SizeText(PictureSize size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-void PrintRow(const char* job, double ours, double theirs, const std::string& frames) {
-  std::printf("| %-36s | %9.3f | %9.3f | %5.2f | %s |\n", job, ours, theirs, ours / theirs, frames.c_str());
+// One comparison: the commands of each program writing pictures of the format given, and the
+// pictures to compare afterwards: ours and ffmpeg's file of each, and the frame expected near.
+struct Job {
+  std::string name;
+  PictureSize size;
+  std::function<std::vector<std::vector<std::string>>(const std::string&extension)> ours, theirs;
+  std::function<std::vector<std::pair<std::string, std::string>>(const std::string& extension)> pictures;
+  std::function<int64_t(size_t picture)> expectedFrame;
+};
+
+struct Timing {
+  double ours = -1;
+  double theirs = -1;
+  double lowestRatio = 0;
+  double highestRatio = 0;
+};
+
+// Rounds of one run each, ours and ffmpeg's taking turns (which goes first alternates), so both see
+// the same other work on the machine.
+Timing TimePaired(const Job& job, int rounds) {
+  const auto ours = job.ours("png"), theirs = job.theirs("png");
+  std::vector<double> oursRounds, theirRounds, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    double a = 0, b = 0;
+    if (round % 2 == 0) {
+      a = TimeRun(ours);
+      b = TimeRun(theirs);
+    } else {
+      b = TimeRun(theirs);
+      a = TimeRun(ours);
+    }
+    if (a < 0 || b < 0) return {};
+    oursRounds.push_back(a);
+    theirRounds.push_back(b);
+    ratios.push_back(a / b);
+  }
+  return {Median(oursRounds), Median(theirRounds), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end())};
+}
+
+// Whether both programs pick the same frames: one more run of each, writing bitmaps.
+std::string CompareFrames(const Job& job, const PatternVideo& video) {
+  if (TimeRun(job.ours("bmp")) < 0 || TimeRun(job.theirs("bmp")) < 0) return "a run failed";
+  ReferencePictures references(video, job.size);
+  const auto pictures = job.pictures("bmp");
+  size_t same = 0;
+  std::string first;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const int64_t around = job.expectedFrame(i);
+    const int64_t ours = IdentifyFrame(pictures[i].first, around, job.size, references);
+    const int64_t theirs = IdentifyFrame(pictures[i].second, around, job.size, references);
+    if (ours >= 0 && ours == theirs) {
+      ++same;
+    } else if (first.empty()) {
+      first =
+          ", picture " + std::to_string(i + 1) + ": " + std::to_string(ours) + " / " + std::to_string(theirs);
+    }
+  }
+  if (pictures.size() == 1) {
+    return std::to_string(IdentifyFrame(pictures[0].first, job.expectedFrame(0), job.size, references)) +
+           " / " +
+           std::to_string(IdentifyFrame(pictures[0].second, job.expectedFrame(0), job.size, references)) +
+           (same == 1 ? ", same" : ", DIFFERENT");
+  }
+  return std::to_string(same) + " of " + std::to_string(pictures.size()) + " the same" + first;
+}
+
+std::vector<std::string> FfmpegSnapshot(const std::string& video, double seconds, PictureSize size,
+                                        const std::string& file) {
+  char at[32];
+  std::snprintf(at, sizeof at, "%g", seconds);
+  return {"ffmpeg", "-nostdin", "-v",        "error", "-y", "-ss",          at,
+          "-i",     video,      "-frames:v", "1",     "-s", SizeText(size), file};
+}
+
+void PrintRow(const std::string& job, const Timing& timing, const std::string& frames) {
+  std::printf("| %-44s | %9.3f | %9.3f | %5.2f | %4.2f-%4.2f | %s |\n", job.c_str(), timing.ours,
+              timing.theirs, timing.ours / timing.theirs, timing.lowestRatio, timing.highestRatio,
+              frames.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -149,7 +250,7 @@ int main(int argc, char** argv) {
   const PatternVideo video;
   av_log_set_level(AV_LOG_ERROR);
   const std::string path =
-      argc > 1 ? argv[1] : (fs::temp_directory_path() / "znsshot-bench-60s-1080p.mkv").string();
+      argc > 1 ? argv[1] : (fs::temp_directory_path() / "znsshot-bench-60s-1080p30.mp4").string();
   if (!fs::exists(path)) {
     std::string encoder, error;
     const auto begun = std::chrono::steady_clock::now();
@@ -168,41 +269,96 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / ("znsshot-bench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   auto file = [&](const std::string& name) { return (folder / name).string(); };
+  const std::string program = ZNSSHOT_PROGRAM;
 
-  std::printf("%s: 1920x1080, 25 frames per second, a key frame every 10 s; pictures 640x360\n",
-              path.c_str());
-  std::printf("| %-36s | %9s | %9s | %5s | %s |\n", "job", "znsshot s", "ffmpeg s", "ratio",
+  std::vector<Job> jobs;
+  // The series at decoding speed: every frame decoded, one picture a second from 0.5 s.
+  const PictureSize small{320, 180};
+  jobs.push_back({"series of 60 at 320x180, 0.5 s on every 1 s", small,
+                  [=](const std::string& ext) {
+                    return std::vector<std::vector<std::string>>{
+                        {program, "series", path, "--start", "0.5", "--every", "1", "--count", "60", "--size",
+                         SizeText(small), "-o", file("ours-{index}." + ext)}};
+                  },
+                  [=](const std::string& ext) {
+                    return std::vector<std::vector<std::string>>{
+                        {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-vf",
+                         "fps=fps=1:start_time=0.5:round=up,scale=" + SizeText(small),
+                         file("ffmpeg-%03d." + ext)}};
+                  },
+                  [=](const std::string& ext) {
+                    std::vector<std::pair<std::string, std::string>> pictures;
+                    for (int i = 1; i <= 60; ++i) {
+                      char ours[16], theirs[16];
+                      std::snprintf(ours, sizeof ours, "%02d", i);
+                      std::snprintf(theirs, sizeof theirs, "%03d", i);
+                      pictures.emplace_back(file(std::string("ours-") + ours + "." + ext),
+                                            file(std::string("ffmpeg-") + theirs + "." + ext));
+                    }
+                    return pictures;
+                  },
+                  [=](size_t i) { return static_cast<int64_t>(i) * video.fps + video.fps / 2; }});
+  for (const auto& [seconds, size] : {std::pair{30, small}, std::pair{45, PictureSize{640, 360}}}) {
+    jobs.push_back({"snapshot at " + std::to_string(seconds) + " s, " + SizeText(size), size,
+                    [=](const std::string& ext) {
+                      return std::vector<std::vector<std::string>>{
+                          {program, "snap", path, "--at", std::to_string(seconds), "--size", SizeText(size),
+                           "-o", file("ours." + ext)}};
+                    },
+                    [=](const std::string& ext) {
+                      return std::vector<std::vector<std::string>>{
+                          FfmpegSnapshot(path, seconds, size, file("ffmpeg." + ext))};
+                    },
+                    [=](const std::string& ext) {
+                      return std::vector<std::pair<std::string, std::string>>{
+                          {file("ours." + ext), file("ffmpeg." + ext)}};
+                    },
+                    [=](size_t) { return static_cast<int64_t>(seconds) * video.fps; }});
+  }
+  const PictureSize third{640, 360};
+  jobs.push_back({"series of 10 at 640x360, 45 s to 54 s", third,
+                  [=](const std::string& ext) {
+                    return std::vector<std::vector<std::string>>{
+                        {program, "series", path, "--start", "45", "--every", "1", "--count", "10", "--size",
+                         SizeText(third), "-o", file("ours-{index}." + ext)}};
+                  },
+                  [=](const std::string& ext) {
+                    std::vector<std::vector<std::string>> commands;
+                    for (int i = 0; i < 10; ++i)
+                      commands.push_back(FfmpegSnapshot(path, 45 + i, third,
+                                                        file("ffmpeg-" + std::to_string(i + 1) + "." + ext)));
+                    return commands;
+                  },
+                  [=](const std::string& ext) {
+                    std::vector<std::pair<std::string, std::string>> pictures;
+                    for (int i = 1; i <= 10; ++i) {
+                      char ours[16];  // {index} has as many digits as the count
+                      std::snprintf(ours, sizeof ours, "%02d", i);
+                      pictures.emplace_back(file(std::string("ours-") + ours + "." + ext),
+                                            file("ffmpeg-" + std::to_string(i) + "." + ext));
+                    }
+                    return pictures;
+                  },
+                  [=](size_t i) { return static_cast<int64_t>(45 + i) * video.fps; }});
+
+  const std::string only = argc > 2 ? argv[2] : "";
+  const int rounds = argc > 3 ? std::max(std::atoi(argv[3]), 1) : kRounds;
+  std::printf(
+      "%s: %dx%d, %d frames per second, %d s, a key frame every %d frames; %u cores; %d paired rounds\n",
+      path.c_str(), video.width, video.height, video.fps, video.seconds, video.keyFrameInterval,
+      std::thread::hardware_concurrency(), rounds);
+  std::printf("| %-44s | %9s | %9s | %5s | %9s | %s |\n", "job", "znsshot s", "ffmpeg s", "ratio", "rounds",
               "frames (znsshot / ffmpeg)");
-  std::printf("|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(11, '-').c_str(),
-              std::string(11, '-').c_str(), std::string(7, '-').c_str(), std::string(27, '-').c_str());
-
-  const double oursSnap =
-      TimeJob({{ZNSSHOT_PROGRAM, "snap", path, "--at", "45", "--size", "640x360", "-o", file("ours.bmp")}});
-  const double theirsSnap = TimeJob({FfmpegSnapshot(path, 45, file("ffmpeg.bmp"))});
-  const int64_t oursFrame = IdentifyFrame(file("ours.bmp"), 45 * video.fps, video);
-  const int64_t theirFrame = IdentifyFrame(file("ffmpeg.bmp"), 45 * video.fps, video);
-  PrintRow("snapshot at 45 s", oursSnap, theirsSnap,
-           std::to_string(oursFrame) + " / " + std::to_string(theirFrame) +
-               (oursFrame == theirFrame && oursFrame >= 0 ? ", same" : ", DIFFERENT"));
-
-  std::vector<std::vector<std::string>> theirSeries;
-  for (int i = 0; i < 10; ++i) {
-    theirSeries.push_back(FfmpegSnapshot(path, 45 + i, file("ffmpeg-" + std::to_string(i + 1) + ".bmp")));
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(11, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(7, '-').c_str(), std::string(11, '-').c_str(),
+              std::string(27, '-').c_str());
+  bool failed = false;
+  for (const Job& job : jobs) {
+    if (!only.empty() && job.name.find(only) == std::string::npos) continue;
+    const Timing timing = TimePaired(job, rounds);
+    failed |= timing.ours < 0;
+    PrintRow(job.name, timing, timing.ours < 0 ? "a run failed" : CompareFrames(job, video));
   }
-  const double oursSeries = TimeJob({{ZNSSHOT_PROGRAM, "series", path, "--start", "45", "--every", "1",
-                                      "--count", "10", "--size", "640x360", "-o", file("ours-{index}.bmp")}});
-  const double theirsSeries = TimeJob(theirSeries);
-  int same = 0;
-  for (int i = 0; i < 10; ++i) {
-    const int64_t around = (45 + i) * video.fps;
-    char index[8];  // {index} has as many digits as the count
-    std::snprintf(index, sizeof index, "%02d", i + 1);
-    const int64_t ours = IdentifyFrame(file(std::string("ours-") + index + ".bmp"), around, video);
-    same +=
-        ours >= 0 && ours == IdentifyFrame(file("ffmpeg-" + std::to_string(i + 1) + ".bmp"), around, video);
-  }
-  PrintRow("series of 10, 45 s to 54 s every 1 s", oursSeries, theirsSeries,
-           std::to_string(same) + " of 10 the same");
   fs::remove_all(folder);
-  return oursSnap < 0 || theirsSnap < 0 || oursSeries < 0 || theirsSeries < 0 ? 1 : 0;
+  return failed ? 1 : 0;
 }
