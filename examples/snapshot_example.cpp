@@ -16,6 +16,7 @@
 
 #include "platform/define_guids.h"  // this file instantiates the filter's identifiers
 
+#include "host/graph/find_pin.h"
 #include "host/graph/push_source.h"
 #include "host/sources/source_frame_generator.h"
 #include "host/sources/test_pattern.h"
@@ -30,6 +31,8 @@
 #endif
 
 namespace {
+
+using znsshot::graph::FindPin;
 
 constexpr REFERENCE_TIME kSecond = 10'000'000;  // REFERENCE_TIME counts 100 ns
 // A bound for a stream that stopped moving, not for a slow one: on a loaded machine (or under a
@@ -54,18 +57,6 @@ struct Picture {
     record.bmBits = pixels.data();
   }
 };
-
-IPin* FindPin(IBaseFilter* filter, PIN_DIRECTION wanted) {
-  ComPtr<IEnumPins> pins;
-  if (FAILED(filter->EnumPins(pins.Out()))) return nullptr;
-  IPin* pin = nullptr;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION direction;
-    if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == wanted) return pin;
-    pin->Release();
-  }
-  return nullptr;
-}
 
 #ifdef _WIN32
 // The system's filter graph manager with its Null Renderer. Without a clock, the renderer takes

@@ -9,6 +9,7 @@
 #include "filter/log_pointer.h"
 #include "filter/znsshot.h"
 #include "log/dump_message.h"
+#include "platform/com_ptr.h"
 
 namespace {
 
@@ -150,11 +151,9 @@ HRESULT ZNSShot::CheckTransform(const CMediaType* mtIn, const CMediaType* mtOut)
 HRESULT ZNSShot::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProperties) {
   if (!m_pInput || !m_pInput->IsConnected()) return E_UNEXPECTED;
   if (!pAlloc || !pProperties) return E_POINTER;
-  IMemAllocator* inputAllocator = nullptr;
-  HRESULT hr = m_pInput->GetAllocator(&inputAllocator);
+  ComPtr<IMemAllocator> inputAllocator;
+  HRESULT hr = m_pInput->GetAllocator(inputAllocator.Out());
   if (FAILED(hr)) return hr;
-  std::unique_ptr<IMemAllocator, void (*)(IMemAllocator*)> release(inputAllocator,
-                                                                   [](IMemAllocator* p) { p->Release(); });
   hr = inputAllocator->GetProperties(pProperties);
   if (FAILED(hr)) return hr;
   ALLOCATOR_PROPERTIES actual = {};

@@ -40,7 +40,6 @@ CSShotPropertyPage::CSShotPropertyPage(LPUNKNOWN pUnk, HRESULT* phr)
 
 CSShotPropertyPage::~CSShotPropertyPage() {
   LivePages().Remove(m_dwCookie);
-  ReleaseInterfaces();
 }
 
 CUnknown* CSShotPropertyPage::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr) {
@@ -60,25 +59,19 @@ CUnknown* CSShotPropertyPage::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr) {
   return page;
 }
 
-void CSShotPropertyPage::ReleaseInterfaces() {
-  if (m_pZNSShot) m_pZNSShot->Release();
-  if (m_pZNSShot2) m_pZNSShot2->Release();
-  m_pZNSShot = nullptr;
-  m_pZNSShot2 = nullptr;
-}
-
 HRESULT CSShotPropertyPage::OnConnect(IUnknown* pUnknown) {
   if (!pUnknown) return E_POINTER;
-  ReleaseInterfaces();  // a second object without a disconnect in between replaces the first
-  // Without IZNSShot the first button does nothing; the page still works with IZNSShot2.
-  pUnknown->QueryInterface(IID_IZNSShot, reinterpret_cast<void**>(&m_pZNSShot));
-  HRESULT hr = pUnknown->QueryInterface(IID_IZNSShot2, reinterpret_cast<void**>(&m_pZNSShot2));
+  // Out() lets go of what a connect without a disconnect in between left. Without IZNSShot the
+  // first button does nothing; the page still works with IZNSShot2.
+  pUnknown->QueryInterface(IID_IZNSShot, m_pZNSShot.OutVoid());
+  HRESULT hr = pUnknown->QueryInterface(IID_IZNSShot2, m_pZNSShot2.OutVoid());
   return FAILED(hr) ? E_NOINTERFACE : hr;
 }
 
 HRESULT CSShotPropertyPage::OnDisconnect() {
   if (!m_pZNSShot) return E_UNEXPECTED;
-  ReleaseInterfaces();
+  m_pZNSShot.Reset();
+  m_pZNSShot2.Reset();
   return S_OK;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "baseclasses/property_page.h"
+#include "platform/com_ptr.h"
 #include "znsshot/znsshot_interfaces.h"
 
 // Talks to the filter only through IZNSShot and IZNSShot2, so it never switches the filter into pool
@@ -30,10 +31,9 @@ class CSShotPropertyPage final : public CBasePropertyPage {
   void ReadFileName(HWND hwnd, int editId);
   // Writes the picture to m_szFileName; a file that cannot be made is simply not written.
   void WriteBitmap(const BITMAP& picture) const;
-  void ReleaseInterfaces();
 
   char m_szFileName[256] = {};
-  IZNSShot* m_pZNSShot = nullptr;
-  IZNSShot2* m_pZNSShot2 = nullptr;
+  ComPtr<IZNSShot> m_pZNSShot;  // null while not connected
+  ComPtr<IZNSShot2> m_pZNSShot2;
   DWORD m_dwCookie = 0;  // names this page among the live pages; 0 when none could be given
 };

@@ -1,23 +1,13 @@
 // filter_enumerator.cpp: the graph runner's filter enumerator.
 #include "host/graph/filter_enumerator.h"
 
-#include <new>
+#include "baseclasses/create_com_object.h"
 
 namespace znsshot::graph {
 
 HRESULT FilterEnumerator::Create(const std::vector<IBaseFilter*>& filters, size_t position,
                                  IEnumFilters** enumerator) {
-  if (enumerator == nullptr) return E_POINTER;
-  *enumerator = nullptr;
-  FilterEnumerator* created = nullptr;
-  try {
-    created = new FilterEnumerator(filters, position);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  created->AddRef();
-  *enumerator = created;
-  return S_OK;
+  return CreateComObject(enumerator, [&](HRESULT*) { return new FilterEnumerator(filters, position); });
 }
 
 FilterEnumerator::FilterEnumerator(std::vector<IBaseFilter*> filters, size_t position)

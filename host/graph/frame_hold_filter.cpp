@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "baseclasses/create_com_object.h"
+
 namespace znsshot::graph {
 namespace {
 
@@ -98,11 +100,7 @@ void FrameHoldFilter::HoldState::Count(FrameInterval frame) {
 }
 
 HRESULT FrameHoldFilter::Create(FrameHoldFilter** filter) {
-  if (filter == nullptr) return E_POINTER;
-  *filter = new (std::nothrow) FrameHoldFilter();
-  if (*filter == nullptr) return E_OUTOFMEMORY;
-  (*filter)->AddRef();
-  return S_OK;
+  return CreateComObject(filter, [](HRESULT*) { return new (std::nothrow) FrameHoldFilter(); });
 }
 
 FrameHoldFilter::FrameHoldFilter() : CTransformFilter(TEXT("Frame Hold"), nullptr, kFrameHoldClassId) {}

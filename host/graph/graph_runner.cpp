@@ -1,13 +1,13 @@
 // graph_runner.cpp: filter membership, pin connections, state changes and completion of the small graph.
 #include "host/graph/graph_runner.h"
 
+#include "baseclasses/create_com_object.h"
 #include "baseclasses/media_type.h"
 #include "host/graph/filter_enumerator.h"
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <memory>
 
 namespace znsshot::graph {
 namespace {
@@ -15,21 +15,11 @@ namespace {
 // Run starts the stream a little after the call, so every filter is running when it begins.
 constexpr REFERENCE_TIME kRunDelay = 20 * 10000;
 
-template <typename T>
-struct ComRelease {
-  void operator()(T* object) const {
-    if (object != nullptr) object->Release();
-  }
-};
-template <typename T>
-using ComHolder = std::unique_ptr<T, ComRelease<T>>;
-
 // Each pin of filter, with one reference each.
-std::vector<ComHolder<IPin>> PinsOf(IBaseFilter* filter) {
-  std::vector<ComHolder<IPin>> pins;
-  IEnumPins* raw = nullptr;
-  if (FAILED(filter->EnumPins(&raw)) || raw == nullptr) return pins;
-  ComHolder<IEnumPins> enumerator(raw);
+std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter) {
+  std::vector<ComPtr<IPin>> pins;
+  ComPtr<IEnumPins> enumerator;
+  if (FAILED(filter->EnumPins(enumerator.Out())) || !enumerator) return pins;
   IPin* pin = nullptr;
   while (enumerator->Next(1, &pin, nullptr) == S_OK) pins.emplace_back(pin);
   return pins;
@@ -41,10 +31,10 @@ PIN_DIRECTION DirectionOf(IPin* pin) {
   return direction;
 }
 
-ComHolder<IPin> PeerOf(IPin* pin) {
-  IPin* peer = nullptr;
-  if (FAILED(pin->ConnectedTo(&peer))) return nullptr;
-  return ComHolder<IPin>(peer);
+ComPtr<IPin> PeerOf(IPin* pin) {
+  ComPtr<IPin> peer;
+  if (FAILED(pin->ConnectedTo(peer.Out()))) peer.Reset();
+  return peer;
 }
 
 // The filter a pin belongs to, without keeping a reference: the graph holds one.
@@ -56,9 +46,8 @@ IBaseFilter* OwnerOf(IPin* pin) {
 }
 
 bool IsRenderer(IBaseFilter* filter) {
-  IAMFilterMiscFlags* flags = nullptr;
-  if (FAILED(filter->QueryInterface(IID_IAMFilterMiscFlags, reinterpret_cast<void**>(&flags)))) return false;
-  ComHolder<IAMFilterMiscFlags> holder(flags);
+  ComPtr<IAMFilterMiscFlags> flags;
+  if (FAILED(filter->QueryInterface(IID_IAMFilterMiscFlags, flags.OutVoid()))) return false;
   return (flags->GetMiscFlags() & AM_FILTER_MISC_FLAGS_IS_RENDERER) != 0;
 }
 
@@ -72,32 +61,16 @@ HRESULT RunFilter(IBaseFilter* filter, REFERENCE_TIME start) {
 }  // namespace
 
 HRESULT GraphRunner::Create(GraphRunner** runner) {
-  if (runner == nullptr) return E_POINTER;
-  *runner = nullptr;
-  HRESULT hr = S_OK;
-  GraphRunner* created = nullptr;
-  try {
-    created = new GraphRunner(&hr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  created->AddRef();
-  if (FAILED(hr)) {
-    created->Release();
-    return hr;
-  }
-  *runner = created;
-  return S_OK;
+  return CreateComObject(runner, [](HRESULT* result) { return new GraphRunner(result); });
 }
 
 GraphRunner::GraphRunner(HRESULT* result) : CUnknown(TEXT("GraphRunner"), nullptr) {
-  *result = ReferenceClock::Create(&m_clock);
+  *result = ReferenceClock::Create(m_clock.Out());
 }
 
 GraphRunner::~GraphRunner() {
   Stop();
   while (!m_members.empty()) RemoveFilter(m_members.back().filter);
-  if (m_clock != nullptr) m_clock->Release();
 }
 
 STDMETHODIMP GraphRunner::NonDelegatingQueryInterface(REFIID riid, void** object) {
@@ -119,7 +92,7 @@ STDMETHODIMP GraphRunner::AddFilter(IBaseFilter* filter, LPCWSTR name) {
   }
   filter->AddRef();
   HRESULT hr = filter->JoinFilterGraph(this, name);
-  if (SUCCEEDED(hr)) hr = filter->SetSyncSource(m_clock);
+  if (SUCCEEDED(hr)) hr = filter->SetSyncSource(m_clock.Get());
   if (FAILED(hr)) {
     filter->JoinFilterGraph(nullptr, nullptr);
     m_members.pop_back();
@@ -132,7 +105,7 @@ STDMETHODIMP GraphRunner::RemoveFilter(IBaseFilter* filter) {
   auto found = std::find_if(m_members.begin(), m_members.end(),
                             [filter](const Member& member) { return member.filter == filter; });
   if (found == m_members.end()) return VFW_E_NOT_FOUND;
-  for (auto& pin : PinsOf(filter)) DisconnectBoth(pin.get());
+  for (auto& pin : PinsOf(filter)) DisconnectBoth(pin.Get());
   filter->JoinFilterGraph(nullptr, nullptr);
   filter->SetSyncSource(nullptr);
   m_members.erase(found);
@@ -171,15 +144,15 @@ STDMETHODIMP GraphRunner::ConnectDirect(IPin* output, IPin* input, const AM_MEDI
 
 STDMETHODIMP GraphRunner::Reconnect(IPin* pin) {
   if (pin == nullptr) return E_POINTER;
-  ComHolder<IPin> peer = PeerOf(pin);
+  ComPtr<IPin> peer = PeerOf(pin);
   if (!peer) return VFW_E_NOT_CONNECTED;
   AM_MEDIA_TYPE connected = {};
   HRESULT hr = pin->ConnectionMediaType(&connected);
   if (FAILED(hr)) return hr;
   CMediaType type(connected);
   FreeMediaType(connected);
-  IPin* output = DirectionOf(pin) == PINDIR_OUTPUT ? pin : peer.get();
-  IPin* input = output == pin ? peer.get() : pin;
+  IPin* output = DirectionOf(pin) == PINDIR_OUTPUT ? pin : peer.Get();
+  IPin* input = output == pin ? peer.Get() : pin;
   output->Disconnect();
   input->Disconnect();
   return output->Connect(input, &type);
@@ -193,7 +166,7 @@ STDMETHODIMP GraphRunner::Disconnect(IPin* pin) {
 HRESULT GraphRunner::DisconnectBoth(IPin* pin) {
   if (pin == nullptr) return E_POINTER;
   if (m_state != State_Stopped) return VFW_E_NOT_STOPPED;
-  ComHolder<IPin> peer = PeerOf(pin);
+  ComPtr<IPin> peer = PeerOf(pin);
   if (!peer) return S_FALSE;
   HRESULT hr = peer->Disconnect();
   HRESULT pinResult = pin->Disconnect();
@@ -203,7 +176,7 @@ HRESULT GraphRunner::DisconnectBoth(IPin* pin) {
 STDMETHODIMP GraphRunner::SetDefaultSyncSource() {
   HRESULT result = S_OK;
   for (const Member& member : m_members) {
-    HRESULT hr = member.filter->SetSyncSource(m_clock);
+    HRESULT hr = member.filter->SetSyncSource(m_clock.Get());
     if (FAILED(hr)) result = hr;
   }
   return result;
@@ -225,9 +198,9 @@ std::vector<IBaseFilter*> GraphRunner::DownstreamFirst() {
   std::function<void(IBaseFilter*)> visit = [&](IBaseFilter* filter) {
     if (std::find(order.begin(), order.end(), filter) != order.end()) return;
     for (auto& pin : PinsOf(filter)) {
-      if (DirectionOf(pin.get()) != PINDIR_OUTPUT) continue;
-      ComHolder<IPin> peer = PeerOf(pin.get());
-      IBaseFilter* next = peer ? OwnerOf(peer.get()) : nullptr;
+      if (DirectionOf(pin.Get()) != PINDIR_OUTPUT) continue;
+      ComPtr<IPin> peer = PeerOf(pin.Get());
+      IBaseFilter* next = peer ? OwnerOf(peer.Get()) : nullptr;
       bool member = std::any_of(m_members.begin(), m_members.end(),
                                 [next](const Member& m) { return m.filter == next; });
       if (member) visit(next);
@@ -340,15 +313,15 @@ HRESULT GraphRunner::WaitForCompletion(DWORD timeoutMs) {
   return FAILED(m_abort) ? m_abort : S_OK;
 }
 
-std::vector<IMediaSeeking*> GraphRunner::SeekingPins() {
-  std::vector<IMediaSeeking*> seeking;
+std::vector<ComPtr<IMediaSeeking>> GraphRunner::SeekingPins() {
+  std::vector<ComPtr<IMediaSeeking>> seeking;
   for (IBaseFilter* renderer : Renderers()) {
     for (auto& pin : PinsOf(renderer)) {
-      if (DirectionOf(pin.get()) != PINDIR_INPUT) continue;
-      ComHolder<IPin> peer = PeerOf(pin.get());
-      IMediaSeeking* pinSeeking = nullptr;
-      if (peer && SUCCEEDED(peer->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&pinSeeking)))) {
-        seeking.push_back(pinSeeking);
+      if (DirectionOf(pin.Get()) != PINDIR_INPUT) continue;
+      ComPtr<IPin> peer = PeerOf(pin.Get());
+      ComPtr<IMediaSeeking> pinSeeking;
+      if (peer && SUCCEEDED(peer->QueryInterface(IID_IMediaSeeking, pinSeeking.OutVoid()))) {
+        seeking.push_back(std::move(pinSeeking));
       }
     }
   }
@@ -359,8 +332,7 @@ HRESULT GraphRunner::GetDuration(LONGLONG* duration) {
   if (duration == nullptr) return E_POINTER;
   HRESULT result = E_NOTIMPL;
   *duration = 0;
-  for (IMediaSeeking* seeking : SeekingPins()) {
-    ComHolder<IMediaSeeking> holder(seeking);
+  for (const ComPtr<IMediaSeeking>& seeking : SeekingPins()) {
     LONGLONG one = 0;
     if (SUCCEEDED(seeking->GetDuration(&one))) {
       *duration = std::max(*duration, one);
@@ -373,8 +345,7 @@ HRESULT GraphRunner::GetDuration(LONGLONG* duration) {
 HRESULT GraphRunner::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
   HRESULT result = E_NOTIMPL;
   ResetCompletion();
-  for (IMediaSeeking* seeking : SeekingPins()) {
-    ComHolder<IMediaSeeking> holder(seeking);
+  for (const ComPtr<IMediaSeeking>& seeking : SeekingPins()) {
     HRESULT hr = seeking->SetPositions(current, currentFlags, stop, stopFlags);
     if (FAILED(hr)) return hr;
     result = hr;

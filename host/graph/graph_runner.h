@@ -9,6 +9,7 @@
 
 #include "baseclasses/unknown.h"
 #include "host/graph/reference_clock.h"
+#include "platform/com_ptr.h"
 #include "platform/dshow.h"
 
 namespace znsshot::graph {
@@ -62,7 +63,7 @@ class GraphRunner : public CUnknown, public IFilterGraph, public IMediaEventSink
   HRESULT GetDuration(LONGLONG* duration);
   HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags);
 
-  IReferenceClock* Clock() { return m_clock; }
+  IReferenceClock* Clock() { return m_clock.Get(); }
 
  private:
   GraphRunner(HRESULT* result);
@@ -82,9 +83,9 @@ class GraphRunner : public CUnknown, public IFilterGraph, public IMediaEventSink
   HRESULT StopEveryFilter();
   void ResetCompletion();
   // The output pins connected to each renderer's input pins: where seeks go.
-  std::vector<IMediaSeeking*> SeekingPins();
+  std::vector<ComPtr<IMediaSeeking>> SeekingPins();
 
-  ReferenceClock* m_clock = nullptr;
+  ComPtr<ReferenceClock> m_clock;
   std::vector<Member> m_members;
   FILTER_STATE m_state = State_Stopped;
   REFERENCE_TIME m_start = 0;     // clock time of stream time 0 while running

@@ -1,6 +1,8 @@
 // null_renderer.cpp: the null renderer's records, its pause hold and its end-of-stream signalling.
 #include "host/graph/null_renderer.h"
 
+#include "baseclasses/create_com_object.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -25,22 +27,8 @@ bool Matches(const CMediaType& accepted, const CMediaType& offered) {
 }  // namespace
 
 HRESULT NullRenderer::Create(Options options, NullRenderer** renderer) {
-  if (renderer == nullptr) return E_POINTER;
-  *renderer = nullptr;
-  HRESULT hr = S_OK;
-  NullRenderer* created = nullptr;
-  try {
-    created = new NullRenderer(std::move(options), &hr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  created->AddRef();
-  if (FAILED(hr)) {
-    created->Release();
-    return hr;
-  }
-  *renderer = created;
-  return S_OK;
+  return CreateComObject(
+      renderer, [&options](HRESULT* result) { return new NullRenderer(std::move(options), result); });
 }
 
 NullRenderer::NullRenderer(Options options, HRESULT* result)

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "baseclasses/create_com_object.h"
+
 namespace znsshot::graph {
 namespace {
 
@@ -16,16 +18,9 @@ HRESULT PushSource::Create(std::unique_ptr<FrameGenerator> generator, PushSource
   if (source == nullptr) return E_POINTER;
   *source = nullptr;
   if (!generator) return E_INVALIDARG;
-  HRESULT hr = S_OK;
-  PushSource* created = new (std::nothrow) PushSource(std::move(generator), &hr);
-  if (created == nullptr) return E_OUTOFMEMORY;
-  created->AddRef();
-  if (FAILED(hr)) {
-    created->Release();
-    return hr;
-  }
-  *source = created;
-  return S_OK;
+  return CreateComObject(source, [&generator](HRESULT* result) {
+    return new (std::nothrow) PushSource(std::move(generator), result);
+  });
 }
 
 PushSource::PushSource(std::unique_ptr<FrameGenerator> generator, HRESULT* result)

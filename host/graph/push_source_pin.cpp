@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/com_ptr.h"
+
 namespace znsshot::graph {
 namespace {
 
@@ -38,11 +40,6 @@ REFERENCE_TIME Reposition(REFERENCE_TIME old, REFERENCE_TIME current, const LONG
       return old;
   }
 }
-
-struct SampleRelease {
-  void operator()(IMediaSample* sample) const { sample->Release(); }
-};
-using SamplePtr = std::unique_ptr<IMediaSample, SampleRelease>;
 
 }  // namespace
 
@@ -196,10 +193,9 @@ void PushSourcePin::EndStream(HRESULT hr) {
 }
 
 HRESULT PushSourcePin::DeliverNextFrame(const Segment& segment, bool discontinuity) {
-  IMediaSample* raw = nullptr;
-  HRESULT hr = GetDeliveryBuffer(&raw, nullptr, nullptr, 0);
+  ComPtr<IMediaSample> sample;
+  HRESULT hr = GetDeliveryBuffer(sample.Out(), nullptr, nullptr, 0);
   if (FAILED(hr)) return hr;  // VFW_E_NOT_COMMITTED while the graph stops
-  SamplePtr sample(raw);
   if (StopRequested()) return kStreamEnded;
 
   BYTE* buffer = nullptr;
@@ -235,7 +231,7 @@ HRESULT PushSourcePin::DeliverNextFrame(const Segment& segment, bool discontinui
     m_current = frame.start;
   }
   // S_FALSE from downstream (flushing, or it wants no more) ends the stream.
-  return Deliver(sample.get());
+  return Deliver(sample.Get());
 }
 
 bool PushSourcePin::StopRequested() {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "baseclasses/create_com_object.h"
+
 namespace znsshot::graph {
 namespace {
 
@@ -11,15 +13,7 @@ using Ticks = std::chrono::duration<LONGLONG, std::ratio<1, 10000000>>;  // 100 
 }  // namespace
 
 HRESULT ReferenceClock::Create(ReferenceClock** clock) {
-  if (clock == nullptr) return E_POINTER;
-  try {
-    *clock = new ReferenceClock();
-  } catch (const std::bad_alloc&) {
-    *clock = nullptr;
-    return E_OUTOFMEMORY;
-  }
-  (*clock)->AddRef();
-  return S_OK;
+  return CreateComObject(clock, [](HRESULT*) { return new ReferenceClock(); });
 }
 
 ReferenceClock::ReferenceClock()

@@ -1,19 +1,12 @@
 // wic_encoders.cpp: PNG, JPEG and WebP files through the Windows Imaging Component.
 #include <wincodec.h>
 
-#include <memory>
-
 #include "host/image/file_result.h"
 #include "host/image/picture_encoders.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::image {
 namespace {
-
-struct ComReleaser {
-  void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename T>
-using ComObject = std::unique_ptr<T, ComReleaser>;
 
 // COM for the calling thread while the encoder works, unless the thread has it already.
 class ComScope {
@@ -62,33 +55,28 @@ HRESULT CopyStream(IStream* stream, std::vector<BYTE>* bytes) {
 
 HRESULT Encode(const BITMAP& picture, const Container& container, int quality, std::vector<BYTE>* bytes,
                std::string* step) {
-  IWICImagingFactory* rawFactory = nullptr;
+  ComPtr<IWICImagingFactory> factory;
   *step = "the imaging component is not available";
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(&rawFactory));
+                                IID_IWICImagingFactory, factory.OutVoid());
   if (FAILED(hr)) return hr;
-  ComObject<IWICImagingFactory> factory(rawFactory);
 
-  IWICBitmapEncoder* rawEncoder = nullptr;
-  hr = factory->CreateEncoder(*container.format, nullptr, &rawEncoder);
+  ComPtr<IWICBitmapEncoder> encoder;
+  hr = factory->CreateEncoder(*container.format, nullptr, encoder.Out());
   if (hr == WINCODEC_ERR_COMPONENTNOTFOUND) {
     *step = std::string(container.name) + " pictures are not available on this system";
     return hr;
   }
   *step = std::string(container.name) + " encoding failed";
   if (FAILED(hr)) return hr;
-  ComObject<IWICBitmapEncoder> encoder(rawEncoder);
-  IStream* rawStream = nullptr;
-  if (FAILED(hr = CreateStreamOnHGlobal(nullptr, TRUE, &rawStream))) return hr;
-  ComObject<IStream> stream(rawStream);
-  if (FAILED(hr = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache))) return hr;
-  IWICBitmapFrameEncode* rawFrame = nullptr;
-  IPropertyBag2* rawOptions = nullptr;
-  if (FAILED(hr = encoder->CreateNewFrame(&rawFrame, &rawOptions))) return hr;
-  ComObject<IWICBitmapFrameEncode> frame(rawFrame);
-  ComObject<IPropertyBag2> options(rawOptions);
-  if (container.lossy && options && FAILED(hr = SetQuality(options.get(), quality))) return hr;
-  if (FAILED(hr = frame->Initialize(options.get()))) return hr;
+  ComPtr<IStream> stream;
+  if (FAILED(hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()))) return hr;
+  if (FAILED(hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache))) return hr;
+  ComPtr<IWICBitmapFrameEncode> frame;
+  ComPtr<IPropertyBag2> options;
+  if (FAILED(hr = encoder->CreateNewFrame(frame.Out(), options.Out()))) return hr;
+  if (container.lossy && options && FAILED(hr = SetQuality(options.Get(), quality))) return hr;
+  if (FAILED(hr = frame->Initialize(options.Get()))) return hr;
   if (FAILED(hr = frame->SetSize(static_cast<UINT>(picture.bmWidth), static_cast<UINT>(picture.bmHeight)))) {
     return hr;
   }
@@ -104,7 +92,7 @@ HRESULT Encode(const BITMAP& picture, const Container& container, int quality, s
   }
   if (FAILED(hr = frame->Commit())) return hr;
   if (FAILED(hr = encoder->Commit())) return hr;
-  return CopyStream(stream.get(), bytes);
+  return CopyStream(stream.Get(), bytes);
 }
 
 bool EncodeAs(const Container& container, const BITMAP& picture, int quality, std::vector<BYTE>* bytes,

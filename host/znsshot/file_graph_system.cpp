@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "baseclasses/text_conversion.h"
+#include "host/graph/find_pin.h"
 #include "host/graph/frame_hold_filter.h"
 #include "host/graph/null_renderer.h"
 #include "host/znsshot/file_graph.h"
@@ -118,7 +119,7 @@ std::string OfferedVideo(IPin* input) {
     PIN_INFO info = {};
     if (FAILED(in->ConnectedTo(out.Out())) || FAILED(out->QueryPinInfo(&info)) || !info.pFilter) break;
     ComPtr<IBaseFilter> upstream(info.pFilter);
-    in = ComPtr<IPin>(FindPin(upstream.Get(), PINDIR_INPUT));
+    in = ComPtr<IPin>(graph::FindPin(upstream.Get(), PINDIR_INPUT));
   }
   return name;
 }
@@ -195,7 +196,7 @@ class SystemFileGraph : public FileGraph {
   // The system's own filters first; the converter only when they find no way to YUY2.
   bool ConnectVideo(const std::string& path, IBaseFilter* target, std::string* error) {
     ComPtr<IPin> out = SourceOutput(m_source.Get());
-    ComPtr<IPin> in(FindPin(target, PINDIR_INPUT));
+    ComPtr<IPin> in(graph::FindPin(target, PINDIR_INPUT));
     if (!out || !in) {
       *error = path + ": the system's source for it has no output";
       return false;
@@ -222,8 +223,8 @@ class SystemFileGraph : public FileGraph {
         !m_graph.Add(converter.filter.Get(), L"Zenfor YUY2 Colour Converter", &ignored)) {
       return false;
     }
-    ComPtr<IPin> converterIn(FindPin(converter.filter.Get(), PINDIR_INPUT));
-    ComPtr<IPin> converterOut(FindPin(converter.filter.Get(), PINDIR_OUTPUT));
+    ComPtr<IPin> converterIn(graph::FindPin(converter.filter.Get(), PINDIR_INPUT));
+    ComPtr<IPin> converterOut(graph::FindPin(converter.filter.Get(), PINDIR_OUTPUT));
     if (converterIn && converterOut && SUCCEEDED(m_graph.Builder()->Connect(out, converterIn.Get())) &&
         SUCCEEDED(m_graph.Builder()->ConnectDirect(converterOut.Get(), in, nullptr))) {
       return true;
@@ -247,7 +248,7 @@ class SystemFileGraph : public FileGraph {
         !m_graph.Add(probe.Get(), L"Video Probe", &ignored)) {
       return {};
     }
-    ComPtr<IPin> probeIn(FindPin(probe.Get(), PINDIR_INPUT));
+    ComPtr<IPin> probeIn(graph::FindPin(probe.Get(), PINDIR_INPUT));
     std::string offered;
     if (probeIn && SUCCEEDED(m_graph.Builder()->Connect(out, probeIn.Get())))
       offered = OfferedVideo(probeIn.Get());
@@ -264,7 +265,7 @@ class SystemFileGraph : public FileGraph {
   }
 
   bool ReadFacts(std::string* error) {
-    ComPtr<IPin> input(FindPin(m_snapshot, PINDIR_INPUT));
+    ComPtr<IPin> input(graph::FindPin(m_snapshot, PINDIR_INPUT));
     ConnectionType connection;
     HRESULT hr = input ? input->ConnectionMediaType(&connection.type) : VFW_E_NOT_CONNECTED;
     if (FAILED(hr) || connection.type.formattype != FORMAT_VideoInfo ||
@@ -283,7 +284,7 @@ class SystemFileGraph : public FileGraph {
         SUCCEEDED(seeking->GetDuration(&duration))) {
       m_facts.duration = duration;
     }
-    ComPtr<IPin> upstream(FindPin(m_hold.Get(), PINDIR_INPUT));
+    ComPtr<IPin> upstream(graph::FindPin(m_hold.Get(), PINDIR_INPUT));
     m_facts.description = OfferedVideo(upstream.Get()) + " video, through the system's filters";
     return true;
   }

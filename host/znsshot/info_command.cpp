@@ -3,6 +3,7 @@
 
 #include "host/cli/json_line.h"
 #include "host/cli/time_text.h"
+#include "host/graph/find_pin.h"
 #include "host/znsshot/commands.h"
 #include "host/znsshot/playback.h"
 #include "host/znsshot/result_text.h"
@@ -22,7 +23,7 @@ std::string FrameRateText(int64_t frameDuration) {
 
 // The connection type of the filter's input pin, in words.
 std::string AcceptedType(IBaseFilter* filter) {
-  ComPtr<IPin> input(FindPin(filter, PINDIR_INPUT));
+  ComPtr<IPin> input(graph::FindPin(filter, PINDIR_INPUT));
   AM_MEDIA_TYPE type = {};
   HRESULT hr = input ? input->ConnectionMediaType(&type) : VFW_E_NOT_CONNECTED;
   if (FAILED(hr)) return "nothing: " + DescribeResult(hr);

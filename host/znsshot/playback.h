@@ -37,7 +37,4 @@ std::unique_ptr<SourcePlayback> CreatePlayback(std::string* error);
 // order, as the graph named them.
 std::vector<std::string> FilterChain(IBaseFilter* first, IBaseFilter* through);
 
-// The first pin of the filter in that direction, with a reference; null when it has none.
-IPin* FindPin(IBaseFilter* filter, PIN_DIRECTION direction);
-
 }  // namespace znsshot::host

@@ -1,4 +1,5 @@
 // playback_runner.cpp: the playback of the Linux target, in the host's own graph runner.
+#include "host/graph/find_pin.h"
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
 #include "host/znsshot/playback.h"
@@ -53,8 +54,8 @@ class RunnerPlayback : public SourcePlayback {
 
  private:
   bool Connect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
-    ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
-    ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
+    ComPtr<IPin> out(graph::FindPin(from, PINDIR_OUTPUT));
+    ComPtr<IPin> in(graph::FindPin(to, PINDIR_INPUT));
     HRESULT hr = out && in ? m_runner->Connect(out.Get(), in.Get()) : VFW_E_NOT_CONNECTED;
     if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
     return SUCCEEDED(hr);

@@ -1,6 +1,7 @@
 // system_graph.cpp: making the system's graph, and running, seeking and stopping it.
 #include "host/znsshot/system_graph.h"
 
+#include "host/graph/find_pin.h"
 #include "host/znsshot/playback.h"
 #include "host/znsshot/result_text.h"
 #include "platform/extra_guids.h"
@@ -38,8 +39,8 @@ bool SystemGraph::Add(IBaseFilter* filter, const wchar_t* name, std::string* err
 }
 
 bool SystemGraph::ConnectDirect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
-  ComPtr<IPin> out(FindPin(from, PINDIR_OUTPUT));
-  ComPtr<IPin> in(FindPin(to, PINDIR_INPUT));
+  ComPtr<IPin> out(graph::FindPin(from, PINDIR_OUTPUT));
+  ComPtr<IPin> in(graph::FindPin(to, PINDIR_INPUT));
   const HRESULT hr = out && in ? m_graph->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
   if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
   return SUCCEEDED(hr);

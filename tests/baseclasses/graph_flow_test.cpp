@@ -4,8 +4,8 @@
 
 #include <thread>
 
+#include "host/graph/find_pin.h"
 #include "runner_graph_fixture.h"
-#include "support/filter_pins.h"
 
 namespace znsshot::test {
 namespace {
@@ -426,8 +426,8 @@ TEST(GraphCompletionTest, AnEndOfStreamWhilePausedCompletesOnlyOnceRunning) {
   ASSERT_EQ(NullRenderer::Create(&renderer), S_OK);
   ASSERT_EQ(runner->AddFilter(source, L"Source"), S_OK);
   ASSERT_EQ(runner->AddFilter(renderer, L"Renderer"), S_OK);
-  IPin* sourceOut = PinOf(source, PINDIR_OUTPUT);
-  IPin* rendererIn = PinOf(renderer, PINDIR_INPUT);
+  IPin* sourceOut = graph::FindPin(source, PINDIR_OUTPUT);
+  IPin* rendererIn = graph::FindPin(renderer, PINDIR_INPUT);
   ASSERT_EQ(runner->Connect(sourceOut, rendererIn), S_OK);
 
   runner->Pause();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "baseclasses/create_com_object.h"
+
 namespace znsshot::test {
 namespace {
 
@@ -20,11 +22,7 @@ bool IsYuy2Video(const CMediaType* type) {
 }  // namespace
 
 HRESULT PassThroughFilter::Create(PassThroughFilter** filter) {
-  if (filter == nullptr) return E_POINTER;
-  *filter = new (std::nothrow) PassThroughFilter();
-  if (*filter == nullptr) return E_OUTOFMEMORY;
-  (*filter)->AddRef();
-  return S_OK;
+  return CreateComObject(filter, [](HRESULT*) { return new (std::nothrow) PassThroughFilter(); });
 }
 
 PassThroughFilter::PassThroughFilter()

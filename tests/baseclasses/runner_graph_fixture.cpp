@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "support/filter_pins.h"
+#include "host/graph/find_pin.h"
 
 namespace znsshot::test {
 
@@ -24,10 +24,10 @@ void RunnerGraphTest::Build(std::vector<CountingFrameGenerator::Size> sizes, LON
   ASSERT_EQ(runner_->AddFilter(source_, L"Source"), S_OK);
   ASSERT_EQ(runner_->AddFilter(filter_, L"PassThrough"), S_OK);
   ASSERT_EQ(runner_->AddFilter(renderer_, L"Renderer"), S_OK);
-  sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
-  filterIn_ = PinOf(filter_, PINDIR_INPUT);
-  filterOut_ = PinOf(filter_, PINDIR_OUTPUT);
-  rendererIn_ = PinOf(renderer_, PINDIR_INPUT);
+  sourceOut_ = graph::FindPin(source_, PINDIR_OUTPUT);
+  filterIn_ = graph::FindPin(filter_, PINDIR_INPUT);
+  filterOut_ = graph::FindPin(filter_, PINDIR_OUTPUT);
+  rendererIn_ = graph::FindPin(renderer_, PINDIR_INPUT);
   ASSERT_TRUE(sourceOut_ && filterIn_ && filterOut_ && rendererIn_);
 }
 

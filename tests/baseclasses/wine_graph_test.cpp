@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "counting_frame_generator.h"
+#include "host/graph/find_pin.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
 #include "pass_through_filter.h"
 #include "support/avi_writer.h"
-#include "support/filter_pins.h"
 
 namespace znsshot::test {
 namespace {
@@ -54,8 +54,8 @@ class WineGraphTest : public testing::Test {
     ASSERT_EQ(graph_->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking_)), S_OK);
     ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
     ASSERT_EQ(graph_->AddFilter(filter_, L"PassThrough"), S_OK);
-    filterIn_ = PinOf(filter_, PINDIR_INPUT);
-    filterOut_ = PinOf(filter_, PINDIR_OUTPUT);
+    filterIn_ = graph::FindPin(filter_, PINDIR_INPUT);
+    filterOut_ = graph::FindPin(filter_, PINDIR_OUTPUT);
   }
 
   void TearDown() override {
@@ -86,7 +86,7 @@ class WineGraphTest : public testing::Test {
     generator_ = generator.get();
     ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
     ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
-    sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
+    sourceOut_ = graph::FindPin(source_, PINDIR_OUTPUT);
   }
 
   void AddWineRenderer() {
@@ -94,13 +94,13 @@ class WineGraphTest : public testing::Test {
                                reinterpret_cast<void**>(&wineRenderer_)),
               S_OK);
     ASSERT_EQ(graph_->AddFilter(wineRenderer_, L"Null Renderer"), S_OK);
-    rendererIn_ = PinOf(wineRenderer_, PINDIR_INPUT);
+    rendererIn_ = graph::FindPin(wineRenderer_, PINDIR_INPUT);
   }
 
   void AddOurRenderer() {
     ASSERT_EQ(NullRenderer::Create(&ourRenderer_), S_OK);
     ASSERT_EQ(graph_->AddFilter(ourRenderer_, L"Our Renderer"), S_OK);
-    rendererIn_ = PinOf(ourRenderer_, PINDIR_INPUT);
+    rendererIn_ = graph::FindPin(ourRenderer_, PINDIR_INPUT);
   }
 
   // Renderers present as fast as they can without a clock.
@@ -285,7 +285,7 @@ TEST_F(WineGraphTest, SeekingTheGraphInTheMiddleOfTheStreamRestartsTheSource) {
   gate->HoldBefore(30);
   ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
   ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
-  sourceOut_ = PinOf(source_, PINDIR_OUTPUT);
+  sourceOut_ = graph::FindPin(source_, PINDIR_OUTPUT);
   AddWineRenderer();
   ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
   ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
@@ -338,10 +338,10 @@ TEST_F(WineGraphTest, AviSplitterUpstreamFeedsTheTransform) {
   ASSERT_EQ(graph_->AddFilter(splitter, L"Splitter"), S_OK);
   AddOurRenderer();
 
-  IPin* readerOut = PinOf(reader, PINDIR_OUTPUT);
-  IPin* splitterIn = PinOf(splitter, PINDIR_INPUT);
+  IPin* readerOut = graph::FindPin(reader, PINDIR_OUTPUT);
+  IPin* splitterIn = graph::FindPin(splitter, PINDIR_INPUT);
   ASSERT_EQ(graph_->ConnectDirect(readerOut, splitterIn, nullptr), S_OK);
-  IPin* splitterOut = PinOf(splitter, PINDIR_OUTPUT);  // appears once the file is parsed
+  IPin* splitterOut = graph::FindPin(splitter, PINDIR_OUTPUT);  // appears once the file is parsed
   ASSERT_NE(splitterOut, nullptr);
   EXPECT_EQ(graph_->ConnectDirect(splitterOut, filterIn_, nullptr), S_OK);
   EXPECT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);

@@ -10,10 +10,10 @@
 #include "filter/copy_rows.h"
 #include "filter_graph.h"
 #include "gated_frames.h"
+#include "host/graph/find_pin.h"
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
-#include "support/filter_pins.h"
 
 #ifdef _WIN32
 #include <filesystem>
@@ -49,8 +49,8 @@ class Playback {
 };
 
 void Connect(HRESULT (*connect)(void*, IPin*, IPin*), void* graph, IBaseFilter* from, IBaseFilter* to) {
-  IPin* out = PinOf(from, PINDIR_OUTPUT);
-  IPin* in = PinOf(to, PINDIR_INPUT);
+  IPin* out = graph::FindPin(from, PINDIR_OUTPUT);
+  IPin* in = graph::FindPin(to, PINDIR_INPUT);
   ASSERT_TRUE(out && in);
   EXPECT_EQ(connect(graph, out, in), S_OK);
   out->Release();
@@ -307,7 +307,7 @@ TEST(AviSplitterGraphTest, SamplesOfAVariableSizeTypeLeaveWithTheirLength) {
     Connect(connect, manager.Get(), splitter.Get(), filter.Get());  // the splitter's pin comes with the file
     Connect(connect, manager.Get(), filter.Get(), renderer.Get());
     AM_MEDIA_TYPE type = {};
-    IPin* filterIn = PinOf(filter.Get(), PINDIR_INPUT);
+    IPin* filterIn = graph::FindPin(filter.Get(), PINDIR_INPUT);
     ASSERT_EQ(filterIn->ConnectionMediaType(&type), S_OK);
     filterIn->Release();
     EXPECT_FALSE(type.bFixedSizeSamples);  // the case this is about

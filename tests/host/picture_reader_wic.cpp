@@ -2,18 +2,12 @@
 #include <wincodec.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "host/picture_reader.h"
+#include "platform/com_ptr.h"
 
 namespace znsshot::testing {
 namespace {
-
-struct ComReleaser {
-  void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename T>
-using ComObject = std::unique_ptr<T, ComReleaser>;
 
 std::string Failed(const char* step, HRESULT hr) {
   char text[96];
@@ -24,32 +18,28 @@ std::string Failed(const char* step, HRESULT hr) {
 // The rows as WIC hands them (top first) into picture, bottom first; the failing step in step.
 HRESULT Decode(const std::vector<uint8_t>& bytes, DecodedPicture* picture, const char** step) {
   *step = "CoCreateInstance";
-  IWICImagingFactory* rawFactory = nullptr;
+  ComPtr<IWICImagingFactory> factory;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(&rawFactory));
+                                IID_IWICImagingFactory, factory.OutVoid());
   if (FAILED(hr)) return hr;
-  ComObject<IWICImagingFactory> factory(rawFactory);
   *step = "CreateStream";
-  IWICStream* rawStream = nullptr;
-  if (FAILED(hr = factory->CreateStream(&rawStream))) return hr;
-  ComObject<IWICStream> stream(rawStream);
+  ComPtr<IWICStream> stream;
+  if (FAILED(hr = factory->CreateStream(stream.Out()))) return hr;
   // WIC only reads the memory it is given.
   if (FAILED(hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                                static_cast<DWORD>(bytes.size()))))
     return hr;
   *step = "CreateDecoderFromStream";
-  IWICBitmapDecoder* rawDecoder = nullptr;
-  hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, &rawDecoder);
+  ComPtr<IWICBitmapDecoder> decoder;
+  hr = factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Out());
   if (FAILED(hr)) return hr;
-  ComObject<IWICBitmapDecoder> decoder(rawDecoder);
   *step = "GetFrame";
-  IWICBitmapFrameDecode* rawFrame = nullptr;
-  if (FAILED(hr = decoder->GetFrame(0, &rawFrame))) return hr;
-  ComObject<IWICBitmapFrameDecode> frame(rawFrame);
+  ComPtr<IWICBitmapFrameDecode> frame;
+  if (FAILED(hr = decoder->GetFrame(0, frame.Out()))) return hr;
   *step = "WICConvertBitmapSource";
-  IWICBitmapSource* rawConverted = nullptr;
-  if (FAILED(hr = WICConvertBitmapSource(GUID_WICPixelFormat24bppBGR, frame.get(), &rawConverted))) return hr;
-  ComObject<IWICBitmapSource> converted(rawConverted);
+  ComPtr<IWICBitmapSource> converted;
+  if (FAILED(hr = WICConvertBitmapSource(GUID_WICPixelFormat24bppBGR, frame.Get(), converted.Out())))
+    return hr;
   *step = "GetSize";
   UINT width = 0, height = 0;
   if (FAILED(hr = converted->GetSize(&width, &height))) return hr;

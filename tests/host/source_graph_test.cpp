@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "host/graph/find_pin.h"
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
@@ -15,15 +16,6 @@ namespace znsshot::sources {
 namespace {
 
 using graph::StreamRecord;
-
-IPin* FirstPin(IBaseFilter* filter) {
-  IEnumPins* pins = nullptr;
-  if (FAILED(filter->EnumPins(&pins))) return nullptr;
-  IPin* pin = nullptr;
-  if (pins->Next(1, &pin, nullptr) != S_OK) pin = nullptr;
-  pins->Release();
-  return pin;
-}
 
 TEST(SourceGraph, EveryFrameOfAFileReachesTheRendererInYuy2WithItsTimes) {
   constexpr int32_t kWidth = 4, kHeight = 2, kFrames = 3;
@@ -59,8 +51,8 @@ TEST(SourceGraph, EveryFrameOfAFileReachesTheRendererInYuy2WithItsTimes) {
     ASSERT_EQ(graph::NullRenderer::Create(std::move(options), &renderer), S_OK);
     ASSERT_EQ(runner->AddFilter(push, L"Source"), S_OK);
     ASSERT_EQ(runner->AddFilter(renderer, L"Renderer"), S_OK);
-    IPin* out = FirstPin(push);
-    IPin* in = FirstPin(renderer);
+    IPin* out = graph::FindPin(push, PINDIR_OUTPUT);
+    IPin* in = graph::FindPin(renderer, PINDIR_INPUT);
     ASSERT_TRUE(out && in);
     ASSERT_EQ(runner->Connect(out, in), S_OK);
     ASSERT_EQ(runner->Run(), S_OK);

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "converter_frames.h"
+#include "host/graph/find_pin.h"
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
 #include "module/colour_converter.h"
 #include "pixel/pixel_variants.h"
 #include "platform/extra_guids.h"
-#include "support/filter_pins.h"
 #ifdef _WIN32
 #include "platform/guid_text.h"
 #include "registrar.h"
@@ -254,21 +254,21 @@ class ConverterGraphTest : public testing::TestWithParam<bool> {
     HRESULT hr = graph::PushSource::Create(std::move(generator), m_source.Out());
     if (SUCCEEDED(hr)) hr = m_graph->Add(m_source.Get(), L"Source");
     if (SUCCEEDED(hr)) {
-      hr = m_graph->ConnectDirect(OwnedPinOf(m_source.Get(), PINDIR_OUTPUT).Get(),
-                                  OwnedPinOf(m_converter.Get(), PINDIR_INPUT).Get());
+      hr = m_graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(m_source.Get(), PINDIR_OUTPUT)).Get(),
+                                  ComPtr<IPin>(graph::FindPin(m_converter.Get(), PINDIR_INPUT)).Get());
     }
     if (SUCCEEDED(hr)) {
-      hr = m_graph->ConnectDirect(OwnedPinOf(m_converter.Get(), PINDIR_OUTPUT).Get(),
-                                  OwnedPinOf(m_renderer.Get(), PINDIR_INPUT).Get());
+      hr = m_graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(m_converter.Get(), PINDIR_OUTPUT)).Get(),
+                                  ComPtr<IPin>(graph::FindPin(m_renderer.Get(), PINDIR_INPUT)).Get());
     }
     return hr;
   }
 
   void DisconnectAll() {
-    m_graph->Disconnect(OwnedPinOf(m_source.Get(), PINDIR_OUTPUT).Get(),
-                        OwnedPinOf(m_converter.Get(), PINDIR_INPUT).Get());
-    m_graph->Disconnect(OwnedPinOf(m_converter.Get(), PINDIR_OUTPUT).Get(),
-                        OwnedPinOf(m_renderer.Get(), PINDIR_INPUT).Get());
+    m_graph->Disconnect(ComPtr<IPin>(graph::FindPin(m_source.Get(), PINDIR_OUTPUT)).Get(),
+                        ComPtr<IPin>(graph::FindPin(m_converter.Get(), PINDIR_INPUT)).Get());
+    m_graph->Disconnect(ComPtr<IPin>(graph::FindPin(m_converter.Get(), PINDIR_OUTPUT)).Get(),
+                        ComPtr<IPin>(graph::FindPin(m_renderer.Get(), PINDIR_INPUT)).Get());
   }
 
   std::vector<graph::StreamRecord> Samples() {
@@ -305,7 +305,8 @@ TEST_P(ConverterGraphTest, ConvertsEachFormatAsTheReferenceDoesAndOffersYuy2OfTh
     SCOPED_TRACE(format.name);
     ASSERT_EQ(ConnectSource(format, 4), S_OK);
     AM_MEDIA_TYPE type = {};
-    ASSERT_EQ(OwnedPinOf(m_converter.Get(), PINDIR_OUTPUT)->ConnectionMediaType(&type), S_OK);
+    ASSERT_EQ(ComPtr<IPin>(graph::FindPin(m_converter.Get(), PINDIR_OUTPUT))->ConnectionMediaType(&type),
+              S_OK);
     ASSERT_TRUE(type.subtype == MEDIASUBTYPE_YUY2 && type.formattype == FORMAT_VideoInfo);
     const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
     EXPECT_EQ(info->bmiHeader.biWidth, format.width);
@@ -333,7 +334,8 @@ TEST_P(ConverterGraphTest, RefusesTypesItCannotConvert) {
     SCOPED_TRACE(format.name);
     EXPECT_TRUE(FAILED(ConnectSource(format, 1)));
     ComPtr<IPin> peer;
-    EXPECT_EQ(OwnedPinOf(m_converter.Get(), PINDIR_INPUT)->ConnectedTo(peer.Out()), VFW_E_NOT_CONNECTED);
+    EXPECT_EQ(ComPtr<IPin>(graph::FindPin(m_converter.Get(), PINDIR_INPUT))->ConnectedTo(peer.Out()),
+              VFW_E_NOT_CONNECTED);
   }
 }
 
@@ -425,8 +427,9 @@ TEST(ConverterRegistrationTest, TheSystemsGraphBuilderPutsItInOnlyWhereTheFilter
     ASSERT_EQ(graph::PushSource::Create(std::make_unique<ConverterFrames>(c.format, 2), source.Out()), S_OK);
     ASSERT_EQ(graph->AddFilter(source.Get(), L"Source"), S_OK);
     ASSERT_EQ(graph->AddFilter(filter.Get(), L"ZNSShot"), S_OK);
-    ComPtr<IPin> input = OwnedPinOf(filter.Get(), PINDIR_INPUT);
-    ASSERT_EQ(graph->Connect(OwnedPinOf(source.Get(), PINDIR_OUTPUT).Get(), input.Get()), S_OK);
+    ComPtr<IPin> input = ComPtr<IPin>(graph::FindPin(filter.Get(), PINDIR_INPUT));
+    ASSERT_EQ(graph->Connect(ComPtr<IPin>(graph::FindPin(source.Get(), PINDIR_OUTPUT)).Get(), input.Get()),
+              S_OK);
     ComPtr<IPin> upstream;
     PIN_INFO pin = {};
     FILTER_INFO info = {};

@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "host/graph/find_pin.h"
 #include "host/graph/push_source.h"
 #include "module/page_resources.h"
 #include "platform/com_ptr.h"
 #include "steady_frame_generator.h"
-#include "support/filter_pins.h"
 #include "znsshot/znsshot_interfaces.h"
 
 // After windows.h, which they need.
@@ -28,9 +28,9 @@
 
 namespace {
 
+using znsshot::graph::FindPin;
 using znsshot::graph::PushSource;
 using znsshot::test::FindChild;
-using znsshot::test::OwnedPinOf;
 
 // Not in mingw-w64's uuids.h.
 constexpr CLSID kClsidNullRenderer = {
@@ -110,10 +110,10 @@ std::string ShowPages() {
   if (FAILED(graph->AddFilter(source.Get(), L"Source")) ||
       FAILED(graph->AddFilter(filter.Get(), L"ZNSShot")) ||
       FAILED(graph->AddFilter(renderer.Get(), L"Null Renderer")) ||
-      FAILED(graph->ConnectDirect(OwnedPinOf(source.Get(), PINDIR_OUTPUT).Get(),
-                                  OwnedPinOf(filter.Get(), PINDIR_INPUT).Get(), nullptr)) ||
-      FAILED(graph->ConnectDirect(OwnedPinOf(filter.Get(), PINDIR_OUTPUT).Get(),
-                                  OwnedPinOf(renderer.Get(), PINDIR_INPUT).Get(), nullptr)) ||
+      FAILED(graph->ConnectDirect(ComPtr<IPin>(FindPin(source.Get(), PINDIR_OUTPUT)).Get(),
+                                  ComPtr<IPin>(FindPin(filter.Get(), PINDIR_INPUT)).Get(), nullptr)) ||
+      FAILED(graph->ConnectDirect(ComPtr<IPin>(FindPin(filter.Get(), PINDIR_OUTPUT)).Get(),
+                                  ComPtr<IPin>(FindPin(renderer.Get(), PINDIR_INPUT)).Get(), nullptr)) ||
       FAILED(control->Run()))
     return "the graph did not run";
 

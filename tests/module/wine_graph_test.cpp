@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/graph/find_pin.h"
 #include "host/graph/push_source.h"
 #include "host/temp_folder.h"
 #include "module/page_resources.h"
@@ -16,7 +17,6 @@
 #include "platform/guid_text.h"
 #include "registrar.h"
 #include "steady_frame_generator.h"
-#include "support/filter_pins.h"
 #include "support/temp_registry.h"
 #include "znsshot/znsshot_interfaces.h"
 
@@ -79,11 +79,11 @@ class WineGraphTest : public ::testing::Test {
     ASSERT_EQ(graph->AddFilter(source.Get(), L"Source"), S_OK);
     ASSERT_EQ(graph->AddFilter(filter.Get(), L"ZNSShot"), S_OK);
     ASSERT_EQ(graph->AddFilter(renderer.Get(), L"Null Renderer"), S_OK);
-    ASSERT_EQ(graph->ConnectDirect(OwnedPinOf(source.Get(), PINDIR_OUTPUT).Get(),
-                                   OwnedPinOf(filter.Get(), PINDIR_INPUT).Get(), nullptr),
+    ASSERT_EQ(graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(source.Get(), PINDIR_OUTPUT)).Get(),
+                                   ComPtr<IPin>(graph::FindPin(filter.Get(), PINDIR_INPUT)).Get(), nullptr),
               S_OK);
-    ASSERT_EQ(graph->ConnectDirect(OwnedPinOf(filter.Get(), PINDIR_OUTPUT).Get(),
-                                   OwnedPinOf(renderer.Get(), PINDIR_INPUT).Get(), nullptr),
+    ASSERT_EQ(graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(filter.Get(), PINDIR_OUTPUT)).Get(),
+                                   ComPtr<IPin>(graph::FindPin(renderer.Get(), PINDIR_INPUT)).Get(), nullptr),
               S_OK);
     ASSERT_TRUE(SUCCEEDED(control->Run()));
   }

@@ -1,8 +1,9 @@
-// find_pin.cpp: a filter's first input or output pin.
-#include "host/znsshot/playback.h"
+// find_pin.cpp: a filter's first pin of a direction.
+#include "host/graph/find_pin.h"
+
 #include "platform/com_ptr.h"
 
-namespace znsshot::host {
+namespace znsshot::graph {
 
 IPin* FindPin(IBaseFilter* filter, PIN_DIRECTION direction) {
   ComPtr<IEnumPins> pins;
@@ -16,4 +17,4 @@ IPin* FindPin(IBaseFilter* filter, PIN_DIRECTION direction) {
   return nullptr;
 }
 
-}  // namespace znsshot::host
+}  // namespace znsshot::graph
