@@ -1,7 +1,7 @@
 // playback_runner.cpp: the playback of the Linux target, in the host's own graph runner.
-#include "host/graph/find_pin.h"
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
+#include "host/znsshot/graph_building.h"
 #include "host/znsshot/playback.h"
 #include "host/znsshot/result_text.h"
 #include "platform/com_ptr.h"
@@ -9,12 +9,11 @@
 namespace znsshot::host {
 namespace {
 
+// Stops the graph when it goes; the graph then lets go of its filters.
 class RunnerPlayback : public SourcePlayback {
  public:
   ~RunnerPlayback() override {
-    if (!m_runner) return;
-    m_runner->Stop();
-    for (IBaseFilter* filter : m_added) m_runner->RemoveFilter(filter);
+    if (m_runner) m_runner->Stop();
   }
 
   bool Init(std::string* error) {
@@ -27,21 +26,7 @@ class RunnerPlayback : public SourcePlayback {
   }
 
   bool Build(IBaseFilter* source, IBaseFilter* filter, std::string* error) override {
-    IBaseFilter* renderer = m_renderer.Get();
-    const struct {
-      IBaseFilter* filter;
-      const wchar_t* name;
-    } members[] = {{source, L"Source"}, {filter, L"ZNSShot"}, {renderer, L"Null Renderer"}};
-    for (const auto& member : members) {
-      HRESULT hr = m_runner->AddFilter(member.filter, member.name);
-      if (FAILED(hr)) {
-        *error = "cannot add a filter to the graph: " + DescribeResult(hr);
-        return false;
-      }
-      m_added.push_back(member.filter);
-    }
-    return Connect(source, filter, "the source to the ZNSShot filter", error) &&
-           Connect(filter, renderer, "the ZNSShot filter to the null renderer", error);
+    return BuildSourceGraph(m_runner.Get(), source, filter, m_renderer.Get(), error);
   }
 
   HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) override {
@@ -53,17 +38,9 @@ class RunnerPlayback : public SourcePlayback {
   HRESULT Stop() override { return m_runner->Stop(); }
 
  private:
-  bool Connect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
-    ComPtr<IPin> out(graph::FindPin(from, PINDIR_OUTPUT));
-    ComPtr<IPin> in(graph::FindPin(to, PINDIR_INPUT));
-    HRESULT hr = out && in ? m_runner->Connect(out.Get(), in.Get()) : VFW_E_NOT_CONNECTED;
-    if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
-    return SUCCEEDED(hr);
-  }
-
+  // Released last: the graph holds its filters until it goes.
   ComPtr<graph::GraphRunner> m_runner;
   ComPtr<graph::NullRenderer> m_renderer;
-  std::vector<IBaseFilter*> m_added;
 };
 
 }  // namespace

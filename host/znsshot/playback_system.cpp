@@ -1,5 +1,6 @@
 // playback_system.cpp: the playback of the Windows target, in the system's filter graph manager
 // with its Null Renderer.
+#include "host/znsshot/graph_building.h"
 #include "host/znsshot/playback.h"
 #include "host/znsshot/system_graph.h"
 
@@ -11,11 +12,7 @@ class SystemPlayback : public SourcePlayback {
   bool Init(std::string* error) { return m_graph.Init(error); }
 
   bool Build(IBaseFilter* source, IBaseFilter* filter, std::string* error) override {
-    IBaseFilter* renderer = m_graph.Renderer();
-    return m_graph.Add(source, L"Source", error) && m_graph.Add(filter, L"ZNSShot", error) &&
-           m_graph.Add(renderer, L"Null Renderer", error) &&
-           m_graph.ConnectDirect(source, filter, "the source to the ZNSShot filter", error) &&
-           m_graph.ConnectDirect(filter, renderer, "the ZNSShot filter to the Null Renderer", error) &&
+    return BuildSourceGraph(m_graph.Builder(), source, filter, m_graph.Renderer(), error) &&
            m_graph.TakeClockAway(error);
   }
 

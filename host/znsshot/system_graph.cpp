@@ -1,8 +1,7 @@
 // system_graph.cpp: making the system's graph, and running, seeking and stopping it.
 #include "host/znsshot/system_graph.h"
 
-#include "host/graph/find_pin.h"
-#include "host/znsshot/playback.h"
+#include "host/znsshot/graph_building.h"
 #include "host/znsshot/result_text.h"
 #include "platform/extra_guids.h"
 
@@ -33,17 +32,11 @@ bool SystemGraph::Init(std::string* error) {
 }
 
 bool SystemGraph::Add(IBaseFilter* filter, const wchar_t* name, std::string* error) {
-  const HRESULT hr = m_graph->AddFilter(filter, name);
-  if (FAILED(hr)) *error = "cannot add a filter to the graph: " + DescribeResult(hr);
-  return SUCCEEDED(hr);
+  return AddToGraph(m_graph.Get(), filter, name, error);
 }
 
 bool SystemGraph::ConnectDirect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error) {
-  ComPtr<IPin> out(graph::FindPin(from, PINDIR_OUTPUT));
-  ComPtr<IPin> in(graph::FindPin(to, PINDIR_INPUT));
-  const HRESULT hr = out && in ? m_graph->ConnectDirect(out.Get(), in.Get(), nullptr) : VFW_E_NOT_CONNECTED;
-  if (FAILED(hr)) *error = std::string("cannot connect ") + what + ": " + DescribeResult(hr);
-  return SUCCEEDED(hr);
+  return ConnectFirstPins(m_graph.Get(), from, to, what, error);
 }
 
 bool SystemGraph::TakeClockAway(std::string* error) {

@@ -21,9 +21,8 @@ class SystemGraph {
   IGraphBuilder* Builder() const { return m_graph.Get(); }
   IBaseFilter* Renderer() const { return m_renderer.Get(); }
 
+  // AddToGraph and ConnectFirstPins on this graph.
   bool Add(IBaseFilter* filter, const wchar_t* name, std::string* error);
-  // The first output pin of `from` straight to the first input pin of `to`; `what` names the pair
-  // in the error.
   bool ConnectDirect(IBaseFilter* from, IBaseFilter* to, const char* what, std::string* error);
   // Without a clock the renderer presents each frame at once.
   bool TakeClockAway(std::string* error);
