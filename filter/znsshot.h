@@ -15,7 +15,7 @@
 #include "platform/win32.h"
 #include "znsshot/znsshot_interfaces.h"
 
-// The log lines of one snapshot request method (znsshot_snapshot.cpp).
+// The log lines of one snapshot request method (snapshot_request_lines.h).
 struct SnapShotRequestLines;
 
 // The routine of the pass-through copy: (destination, source, width in pixels, rows, destination
@@ -108,14 +108,19 @@ class ZNSShot : public CTransformFilter,
 
   // Per-sample path (znsshot_transform.cpp).
   HRESULT PoolTransform(IMediaSample* pIn, IMediaSample* pOut);
-  HRESULT GetBufferFromSample(IMediaSample* pSample);
+  // The copy of a sample into the kept frame m_pByte, as the state table below chooses it: the
+  // requested copy answers m_bSnapShot; the timed copy (keep-buffer, series) notes m_rtBufferTime.
+  enum class Capture { kNone, kRequested, kTimed };
+  Capture ClassicCapture() const;
+  HRESULT CaptureSample(IMediaSample* pSample, Capture capture);
+  // Records that m_pByte now holds a frame of the current format.
+  void KeptFrameCaptured();
   HRESULT GetSampleTimes(IMediaSample* pSample, REFERENCE_TIME* pStart, REFERENCE_TIME* pStop);
   HRESULT CheckOutputTypeChange(IMediaSample* pOut);
   HRESULT CopySample(IMediaSample* pIn, IMediaSample* pOut);
   // The pass-through copy of the picture; the bytes of the output it covers.
   LONG CopyPicture(const BYTE* src, LONG inLength, BYTE* dst, LONG outSize);
   HRESULT CopySampleProperties(IMediaSample* pSource, IMediaSample* pDest);
-  HRESULT CaptureRequestedSample(IMediaSample* pIn);
   HRESULT MeasureGap(REFERENCE_TIME rtStart, bool bLog);
   REFERENCE_TIME StopTime(REFERENCE_TIME rtStart, REFERENCE_TIME rtStampStop) const;
 
@@ -147,8 +152,6 @@ class ZNSShot : public CTransformFilter,
   // From m_pData at the current format.
   HRESULT BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight);
   void UseBitmapSizeWhenUnset();
-  // Records that m_pByte now holds a frame of the current format.
-  void KeptFrameCaptured();
 
   // Continuous series (znsshot_continuous.cpp).
   HRESULT FireSeries(IMediaSample* pIn, REFERENCE_TIME rtStart, REFERENCE_TIME rtStop);
@@ -158,7 +161,26 @@ class ZNSShot : public CTransformFilter,
 
   void DetectCpuLevel();
 
-  // Fields, in the order of the filter's own description.
+  // Fields, in the order of the filter's own description. The two frame buffers:
+  //   m_pByte  the kept frame: a byte copy of one input sample, m_lByteSize bytes, captured at
+  //            m_lByteWidth x m_lByteHeight;
+  //   m_pData  the work buffer: 24-bit rows at the current format (m_bmpHeader) that pictures are
+  //            scaled from.
+  //
+  // What each sample gets, by five flags ("-": either value):
+  //   m_bPoolMode m_bFlushing m_bKeepBuffer m_bSnapShotContinue m_bSnapShot | the sample
+  //   off         -           on            off                 -           | timed copy into m_pByte
+  //   off         -           on            on                  on          | requested copy into m_pByte
+  //   off         -           off           -                   on          | requested copy into m_pByte
+  //   off         -           otherwise                                     | not copied
+  //   on          on          -             -                   -           | dropped (S_FALSE)
+  //   on          off         on            off                 -           | stored in m_BufferPool
+  //   on          off         -             -                   on          | stored in m_BufferPool
+  //   on          off         otherwise                                     | not stored
+  // Then, for every sample not dropped while m_bSnapShotContinue is on, each catch due in it makes a
+  // timed copy into m_pByte and a picture through SnapShot. Both copies raise m_bBufferReady; only the
+  // requested one lowers m_bSnapShot (pool mode never lowers it), only the timed one moves
+  // m_rtBufferTime (in pool mode storing moves it too).
   std::atomic<BOOL> m_bPoolMode{FALSE};
   ZNSShotBufferPool m_BufferPool;
   // SnapShot4 and WaitSnapShotBufferReady calls inside the object: the destructor wakes them and

@@ -90,7 +90,7 @@ HRESULT ZNSShot::TakeSeriesPicture(IMediaSample* pIn, const Series& series) {
   {
     CAutoLock lock(&m_SnapShotLock);
     DumpMessage("[VIDUZ] m_SnapShotLock enter \n");
-    GetBufferFromSample(pIn);
+    CaptureSample(pIn, Capture::kTimed);
     DumpMessage("[VIDUZ] m_SnapShotLock leave\n");
     hasWorkBuffer = m_pData != nullptr;
   }
@@ -108,6 +108,8 @@ HRESULT ZNSShot::TakeSeriesPicture(IMediaSample* pIn, const Series& series) {
   }
   BITMAP bitmap = {};
   bitmap.bmBits = pixels.get();
+  // The public request, waits included: with keep-buffer off its capture wait cannot be met from this
+  // thread, so the picture is NULL after a second.
   const HRESULT hr = SnapShot(&bitmap, series.lWidth, series.lHeight);
   if (IsCurrentSeries(series.generation))
     series.pfnCallback(SUCCEEDED(hr) ? &bitmap : nullptr, catchTime, series.dwContext);

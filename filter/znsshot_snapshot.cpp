@@ -6,23 +6,12 @@
 #include <new>
 
 #include "filter/log_pointer.h"
+#include "filter/snapshot_request_lines.h"
 #include "filter/znsshot.h"
 #include "log/dump_message.h"
 #include "pixel/picture_repack.h"
 #include "pixel/snapshot_picture.h"
 #include "pixel/yuy2_to_argb.h"
-
-// The log lines of one request method; NULL where the method has none.
-struct SnapShotRequestLines {
-  const char* bufferTime;
-  const char* noFrame;
-  const char* rcSize;
-  const char* bmpSize;
-  const char* requestSize;
-  const char* isYuy2;
-  const char* sizeImage;
-  const char* srcDst;
-};
 
 namespace {
 
@@ -34,39 +23,6 @@ constexpr REFERENCE_TIME kNearEnough = 12000000;  // 1.2 s
 size_t RowBytes(LONG width, int bytesPerPixel) {
   return static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
 }
-
-const SnapShotRequestLines kSnapShotLines = {
-    nullptr,
-    nullptr,
-    "[ZNSShot][SnapShot] m_lRcRight:(%d), m_lRcBottom:(%d)",
-    "[ZNSShot][SnapShot] m_bmpHeader.biWidth:(%d), m_bmpHeader.biHeight:(%d)",
-    "[ZNSShot][SnapShot] lWidth:(%d), lHeight:(%d)",
-    "[ZNSShot][SnapShot] the buffer is YUY2",
-    nullptr,
-    nullptr,
-};
-
-const SnapShotRequestLines kSnapShot2Lines = {
-    "[ZNSShot][SnapShot2] Buffer time : %u \n",
-    "[ZNSShot][SnapShot2] m_pByte == NULL . \n",
-    "[ZNSShot][SnapShot2] m_lRcRight:(%d), m_lRcBottom:(%d)",
-    "[ZNSShot][SnapShot2] m_bmpHeader.biWidth:(%d), m_bmpHeader.biHeight:(%d)",
-    "[ZNSShot][SnapShot2] lWidth:(%d), lHeight:(%d)",
-    "[ZNSShot][SnapShot2] the buffer is YUY2",
-    "[ZNSShot][SnapShot2] biSizeImage = %d biHeight = %d biWidth = %d \n",
-    "[ZNSShot][SnapShot2] Src=0X%08X, Dst=0X%08X \n",
-};
-
-const SnapShotRequestLines kSnapShot3Lines = {
-    "[VIduz] Snapshot() Buffer time : %u \n",
-    "[VIduz] Snapshot() m_pByte == NULL . \n",
-    "[VIDUZ]m_lRcRight:(%d), m_lRcBottom:(%d)",
-    "[VIDUZ]m_bmpHeader.biWidth:(%d), m_bmpHeader.biHeight:(%d)",
-    "[VIDUZ]lWidth:(%d), lHeight:(%d)",
-    "[VIDUZ] the buffer is YUY2",
-    "[VIDUZ] biSizeImage = %d biHeight = %d biWidth = %d \n",
-    "Src=0X%08X, Dst=0X%08X \n",
-};
 
 // Whether two media times lie less than 1.2 s apart; their distance may not fit a REFERENCE_TIME.
 bool NearEnough(REFERENCE_TIME a, REFERENCE_TIME b) {

@@ -49,11 +49,7 @@ HRESULT ZNSShot::Transform(IMediaSample* pIn, IMediaSample* pOut) {
     CAutoLock snapShotLock(&m_SnapShotLock);
     DumpMessage("[ZNSShot][Transform] m_SnapShotLock enter \n");
     if (FAILED(DynamicFormatChange(pIn))) return OutOfMemory();
-    if (m_bKeepBuffer && !m_bSnapShotContinue) {
-      GetBufferFromSample(pIn);
-    } else if (m_bSnapShot) {
-      if (FAILED(CaptureRequestedSample(pIn))) return OutOfMemory();
-    }
+    if (FAILED(CaptureSample(pIn, ClassicCapture()))) return OutOfMemory();
     REFERENCE_TIME stampStart = 0;
     REFERENCE_TIME stampStop = 0;
     pIn->GetTime(&stampStart, &stampStop);
@@ -122,35 +118,30 @@ HRESULT ZNSShot::MeasureGap(REFERENCE_TIME rtStart, bool bLog) {
   return S_OK;
 }
 
-HRESULT ZNSShot::CaptureRequestedSample(IMediaSample* pIn) {
-  BYTE* data = nullptr;
-  LONG length = 0;
-  if (!SampleBytes(pIn, &data, &length)) return S_OK;
-  if (length != m_lByteSize) {
-    m_pByte.reset();
-    m_pByte = NewCaptureBuffer(length);
-    if (!m_pByte) return E_OUTOFMEMORY;
-    m_lByteSize = length;
-  }
-  // A buffer whose replacement failed stays missing until a sample of another length comes.
-  if (!m_pByte) return S_OK;
-  if (IsBadReadPtr(data, static_cast<UINT_PTR>(length))) {
-    DumpMessageAlways("[ZNSShot][Transform] Bad Pointer");
-    return S_OK;
-  }
-  std::copy_n(data, length, m_pByte.get());
-  KeptFrameCaptured();
-  m_bSnapShot = FALSE;
-  m_bBufferReady = TRUE;
-  return S_OK;
+ZNSShot::Capture ZNSShot::ClassicCapture() const {
+  if (m_bKeepBuffer && !m_bSnapShotContinue) return Capture::kTimed;
+  return m_bSnapShot ? Capture::kRequested : Capture::kNone;
 }
 
-void ZNSShot::KeptFrameCaptured() {
-  m_lByteWidth = m_bmpHeader.biWidth;
-  m_lByteHeight = m_bmpHeader.biHeight;
-}
+namespace {
 
-HRESULT ZNSShot::GetBufferFromSample(IMediaSample* pSample) {
+// How the two captures differ besides copying the sample into the kept frame.
+struct CaptureRule {
+  const char* badPointer;        // written whatever the log switch says
+  bool answersRequest;           // lowers m_bSnapShot once it has copied
+  bool notesTime;                // logs, and notes the sample's time in m_rtBufferTime
+  bool endsSampleWithoutMemory;  // a failed replacement of the buffer ends the sample
+};
+
+constexpr CaptureRule kRequestedRule = {"[ZNSShot][Transform] Bad Pointer", true, false, true};
+constexpr CaptureRule kTimedRule = {"[ZNSShot][GetBufferFromSample] Bad Pointer", false, true, false};
+
+}  // namespace
+
+HRESULT ZNSShot::CaptureSample(IMediaSample* pSample, Capture capture) {
+  if (capture == Capture::kNone) return S_OK;
+  const CaptureRule& rule = capture == Capture::kRequested ? kRequestedRule : kTimedRule;
+  // Every caller holds it already: a capture is always part of a whole sample.
   CAutoLock transformLock(&m_TransformLock);
   BYTE* data = nullptr;
   LONG length = 0;
@@ -158,29 +149,39 @@ HRESULT ZNSShot::GetBufferFromSample(IMediaSample* pSample) {
   if (length != m_lByteSize) {
     m_pByte.reset();
     m_pByte = NewCaptureBuffer(length);
-    if (!m_pByte) return E_OUTOFMEMORY;
+    if (!m_pByte) return rule.endsSampleWithoutMemory ? E_OUTOFMEMORY : S_OK;
     m_lByteSize = length;
-    DumpMessage("[ZNSShot][GetBufferFromSample] m_pByte lDataLen = %d \n", length);
-    // The picture size of a target rectangle may be far larger than a LONG holds: its low 32 bits.
-    DumpMessage("[ZNSShot][GetBufferFromSample] m_pData lDataLen = %d \n",
-                static_cast<int>(int64_t{m_lRcBottom} * 3 * m_lRcRight));
-  }
-  if (m_pByte) {
-    if (!IsBadReadPtr(data, static_cast<UINT_PTR>(length))) {
-      std::copy_n(data, length, m_pByte.get());
-      KeptFrameCaptured();
-      m_bBufferReady = TRUE;
-      DumpMessage("[ZNSShot][GetBufferFromSample] copy to m_pByte finished \n");
-    } else {
-      DumpMessageAlways("[ZNSShot][GetBufferFromSample] Bad Pointer");
+    if (rule.notesTime) {
+      DumpMessage("[ZNSShot][GetBufferFromSample] m_pByte lDataLen = %d \n", length);
+      // The picture size of a target rectangle may be far larger than a LONG holds: its low 32 bits.
+      DumpMessage("[ZNSShot][GetBufferFromSample] m_pData lDataLen = %d \n",
+                  static_cast<int>(int64_t{m_lRcBottom} * 3 * m_lRcRight));
     }
   }
+  // A buffer whose replacement failed stays missing until a sample of another length comes.
+  if (m_pByte) {
+    if (IsBadReadPtr(data, static_cast<UINT_PTR>(length))) {
+      DumpMessageAlways(rule.badPointer);
+    } else {
+      std::copy_n(data, length, m_pByte.get());
+      KeptFrameCaptured();
+      if (rule.answersRequest) m_bSnapShot = FALSE;
+      m_bBufferReady = TRUE;
+      if (rule.notesTime) DumpMessage("[ZNSShot][GetBufferFromSample] copy to m_pByte finished \n");
+    }
+  }
+  if (!rule.notesTime) return S_OK;
   REFERENCE_TIME start = 0;
   REFERENCE_TIME stop = 0;
   pSample->GetTime(&start, &stop);
   m_rtBufferTime = AddTimes(start, m_rtSegmentStart);
   DumpMessage("[ZNSShot][GetBufferFromSample] GetBufferFromSample() Buffer time : %I64d \n", m_rtBufferTime);
   return S_OK;
+}
+
+void ZNSShot::KeptFrameCaptured() {
+  m_lByteWidth = m_bmpHeader.biWidth;
+  m_lByteHeight = m_bmpHeader.biHeight;
 }
 
 HRESULT ZNSShot::CheckOutputTypeChange(IMediaSample* pOut) {

@@ -2,6 +2,7 @@
 // YUY2 out, media times, the gap measurement, and what is captured when.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
 
 #include "expected_picture.h"
@@ -75,6 +76,30 @@ TEST(TransformTest, UyvyArrivingThroughAFormatChangeLeavesInYuy2ByteOrder) {
   const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].bytes, swapped);
+}
+
+// With a series running, the keep-buffer option copies only what a request asks for: one sample a
+// request, the sample after it.
+TEST(TransformTest, KeepBufferWithASeriesCopiesOneSampleARequest) {
+  FilterGraph graph;
+  graph.Start(Yuy2Type(kWidth, kHeight));
+  IZNSShot4* shot = graph.As<IZNSShot4>(IID_IZNSShot3);
+  ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
+  auto ignore = [](BITMAP*, REFERENCE_TIME, DWORD) {};
+  ASSERT_EQ(shot->SnapShotContinue(ignore, 1000000000, 1, 1000, 0, kWidth, kHeight), S_OK);
+  std::vector<BYTE> pixels(kWidth * kHeight * 3);
+  BITMAP bitmap = {};
+  bitmap.bmBits = pixels.data();
+  auto snapShot = [&] { return graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight); };
+  const std::vector<BYTE> first = Yuy2Frame(kWidth, kHeight, 7);
+  ASSERT_EQ(graph.source()->Push(first, 1000, 2000), S_OK);
+  EXPECT_EQ(snapShot(), E_FAIL);  // nothing kept yet; the request stays pending
+  const std::vector<BYTE> answer = Yuy2Frame(kWidth, kHeight, 8);
+  ASSERT_EQ(graph.source()->Push(answer, 2000, 3000), S_OK);
+  ASSERT_EQ(graph.source()->Push(Yuy2Frame(kWidth, kHeight, 9), 3000, 4000), S_OK);
+  ASSERT_EQ(snapShot(), S_OK);
+  EXPECT_EQ(pixels, ExpectedPicture(answer, kWidth, kHeight, kWidth, kHeight, 3));
+  ASSERT_EQ(shot->AbortSnapShotContinue(), S_OK);
 }
 
 class LoggedTransformTest : public ::testing::Test {
@@ -209,6 +234,21 @@ TEST_F(LoggedTransformTest, KeepBufferCapturesEverySampleWithItsTime) {
        at = text.find("m_pByte lDataLen", at + 1))
     ++made;
   EXPECT_EQ(made, 1u);
+}
+
+TEST_F(LoggedTransformTest, RequestedCopyWritesNoLineOfTheKeepBufferCopy) {
+  const std::vector<BYTE> requested = Yuy2Frame(kWidth, kHeight, 6);
+  std::vector<BYTE> pixels(kWidth * kHeight * 3);
+  auto request = std::async(std::launch::async, [&] {
+    BITMAP bitmap = {};
+    bitmap.bmBits = pixels.data();
+    return graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight);
+  });
+  ASSERT_TRUE(WaitForLog(capture, "[ZNSShot][SnapShot] m_SnapShotLock enter \n"));
+  ASSERT_EQ(graph.source()->Push(requested, 1000, 2000), S_OK);
+  ASSERT_EQ(request.get(), S_OK);
+  EXPECT_EQ(pixels, ExpectedPicture(requested, kWidth, kHeight, kWidth, kHeight, 3));
+  EXPECT_EQ(capture.text().find("[ZNSShot][GetBufferFromSample]"), std::string::npos);
 }
 
 }  // namespace
