@@ -3,8 +3,10 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "image_size.h"
 #include "row_kernels.h"
@@ -83,7 +85,9 @@ class BoxScaler {
   ptrdiff_t SourceRow(ptrdiff_t j, int k) const { return rows_.Sample(j, k); }
 
   void ScaleRow(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
-    if (pairedColumns_) {
+    if (columns_.step == kOneColumn && kSrcBytes == kDstBytes) {
+      ScaleRowFromRowAverage(rows, pDst);
+    } else if (pairedColumns_) {
       ScaleRowFromColumnPairs(rows, pDst);
     } else if (columns_.step < (int64_t{8} << 16)) {
       // Up to 8 source pixels per destination pixel, summing whole column runs beats picking samples.
@@ -95,6 +99,36 @@ class BoxScaler {
 
  private:
   static constexpr ptrdiff_t kChunkPixels = kChunkBytes / kSrcBytes;
+  static constexpr int64_t kOneColumn = int64_t{1} << 16;
+
+  // A step of one column samples column i four times for pixel i: the sum is 4 x the column's four
+  // rows, so the average is that four-row sum shifted by 2, byte by byte across the row. The alpha
+  // stays the first row's.
+  void ScaleRowFromRowAverage(const SampleRows& rows, BYTE* pDst) const {
+    const ptrdiff_t bytes = dstWidth_ * kSrcBytes;
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [](const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    ptrdiff_t b = 0;
+    for (; b + 16 <= bytes; b += 16) {
+      const __m128i v0 = load(rows.row[0] + b), v1 = load(rows.row[1] + b), v2 = load(rows.row[2] + b),
+                    v3 = load(rows.row[3] + b);
+      const __m128i low =
+          _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero)),
+                        _mm_add_epi16(_mm_unpacklo_epi8(v2, zero), _mm_unpacklo_epi8(v3, zero)));
+      const __m128i high =
+          _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(v0, zero), _mm_unpackhi_epi8(v1, zero)),
+                        _mm_add_epi16(_mm_unpackhi_epi8(v2, zero), _mm_unpackhi_epi8(v3, zero)));
+      __m128i average = _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2));
+      if constexpr (kSrcBytes == 4)
+        average = _mm_or_si128(_mm_and_si128(average, ColourMask()), _mm_andnot_si128(ColourMask(), v0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + b), average);
+    }
+    for (; b < bytes; ++b) {
+      const bool alpha = kSrcBytes == 4 && b % 4 == 3;
+      pDst[b] = alpha ? rows.row[0][b]
+                      : static_cast<BYTE>((rows.row[0][b] + rows.row[1][b] + rows.row[2][b] + rows.row[3][b]) >> 2);
+    }
+  }
 
   // Where one destination pixel's inputs sit: its four samples' column sums and, for the alpha, the
   // source pixel of its first sample.
@@ -112,7 +146,10 @@ class BoxScaler {
       // A word of sums per source byte, so one offset serves both the sums and the source row.
       const BYTE* rowStart = rows.row[0] + first * kSrcBytes;
       const int64_t origin = int64_t{first} << 16;
-      if (columns_.WholeStep()) {
+      if (columns_.step == 2 * kOneColumn) {
+        StoreFromColumnPairSums(i, end, sums + Column(i * step - origin), rowStart + Column(i * step - origin),
+                                pDst);
+      } else if (columns_.WholeStep()) {
         // A whole-number step repeats one sample pattern from pixel to pixel: fixed offsets from
         // the first sample, which moves by the step.
         const ptrdiff_t stride = Column(step);
@@ -134,6 +171,23 @@ class BoxScaler {
       }
       i = end;
     }
+  }
+
+  // A step of two columns samples columns 2i, 2i, 2i + 1, 2i + 1: twice the two columns' sums, which
+  // one load holds side by side. `sums` and `source` are at pixel i's first column; the 24-bit
+  // pixels' load reaches two words past the block's last column, into the sums' slack.
+  static void StoreFromColumnPairSums(ptrdiff_t i, ptrdiff_t end, const uint16_t* sums, const BYTE* source,
+                                      BYTE* pDst) {
+    auto twice = [](const uint16_t* p) {
+      const __m128i columns = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i pair = _mm_add_epi16(columns, _mm_srli_si128(columns, 2 * kSrcBytes));
+      return _mm_add_epi16(pair, pair);
+    };
+    constexpr ptrdiff_t kStride = 2 * kSrcBytes;
+    for (; i + 2 <= end; i += 2, sums += 2 * kStride, source += 2 * kStride)
+      StoreTwoAverages(_mm_unpacklo_epi64(twice(sums), twice(sums + kStride)), source, source + kStride,
+                       pDst + i * kDstBytes);
+    if (i < end) StoreAverage<kSrcBytes, kDstBytes>(twice(sums), source, pDst + i * kDstBytes);
   }
 
   // Destination pixels [i, end) of a block, located by locate(n); two at a time in the low and
@@ -163,10 +217,10 @@ class BoxScaler {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
                        _mm_or_si128(_mm_and_si128(colours, ColourMask()), FirstSampleAlphas(firstA, firstB)));
     } else {
+      // Both pixels' six bytes joined in a register: two stores instead of four.
       const uint64_t pair = static_cast<uint64_t>(_mm_cvtsi128_si64(colours));
-      const uint32_t first3 = static_cast<uint32_t>(pair), second3 = static_cast<uint32_t>(pair >> 32);
-      std::memcpy(out, &first3, 3);
-      std::memcpy(out + 3, &second3, 3);
+      const uint64_t six = (pair & 0xFFFFFF) | (pair >> 32 & 0xFFFFFF) << 24;
+      std::memcpy(out, &six, 6);
     }
   }
 
@@ -245,16 +299,47 @@ class BoxScaler {
     }
   }
 
+  // Two destination pixels at a time in the low and high halves of one register, as in StorePixels.
+  // Only the first pixel's first sample can start its row (the others lie a quarter step or more
+  // in), so it alone goes through the one-pixel path and every other sample is loaded one byte early.
   void ScaleRowBySamples(const SampleRows& rows, BYTE* pDst) const {
-    for (ptrdiff_t i = 0; i < dstWidth_; ++i) {
+    ScalePixelBySamples(rows, 0, pDst);
+    ptrdiff_t i = 1;
+    for (; i + 2 <= dstWidth_; i += 2) {
       __m128i sum = _mm_setzero_si128();
       for (int k = 0; k < 4; ++k) {
-        const ptrdiff_t at = columns_.Sample(i, k) * kSrcBytes;
-        for (const BYTE* row : rows.row) sum = _mm_add_epi16(sum, LoadSampleWords(row, at));
+        const ptrdiff_t a = columns_.Sample(i, k) * kSrcBytes, b = columns_.Sample(i + 1, k) * kSrcBytes;
+        sum = _mm_add_epi16(
+            sum, _mm_add_epi16(_mm_add_epi16(LoadTwoSampleWords(rows.row[0], a, b), LoadTwoSampleWords(rows.row[1], a, b)),
+                               _mm_add_epi16(LoadTwoSampleWords(rows.row[2], a, b), LoadTwoSampleWords(rows.row[3], a, b))));
       }
-      StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + columns_.Sample(i, 0) * kSrcBytes,
-                                         pDst + i * kDstBytes);
+      if constexpr (kSrcBytes == 3) sum = _mm_srli_epi64(sum, 16);  // the early byte's word out
+      StoreTwoAverages(sum, rows.row[0] + columns_.Sample(i, 0) * kSrcBytes,
+                       rows.row[0] + columns_.Sample(i + 1, 0) * kSrcBytes, pDst + i * kDstBytes);
     }
+    if (i < dstWidth_) ScalePixelBySamples(rows, i, pDst);
+  }
+
+  void ScalePixelBySamples(const SampleRows& rows, ptrdiff_t i, BYTE* pDst) const {
+    __m128i sum = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+      const ptrdiff_t at = columns_.Sample(i, k) * kSrcBytes;
+      for (const BYTE* row : rows.row) sum = _mm_add_epi16(sum, LoadSampleWords(row, at));
+    }
+    StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + columns_.Sample(i, 0) * kSrcBytes,
+                                       pDst + i * kDstBytes);
+  }
+
+  // The words of two samples after the row's first, at byte offsets a and b, in the low and high
+  // halves; a 24-bit sample's words start with the byte before it.
+  static __m128i LoadTwoSampleWords(const BYTE* row, ptrdiff_t a, ptrdiff_t b) {
+    constexpr int kLead = kSrcBytes == 3 ? 1 : 0;
+    uint32_t first, second;
+    std::memcpy(&first, row + a - kLead, 4);
+    std::memcpy(&second, row + b - kLead, 4);
+    const __m128i both = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)),
+                                            _mm_cvtsi32_si128(static_cast<int>(second)));
+    return _mm_unpacklo_epi8(both, _mm_setzero_si128());
   }
 
   // The words of the sample at byte offset `at` of a row, from one whole-word load. A 3-byte copy
@@ -291,11 +376,18 @@ HRESULT Stretch(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride,
   const Scaler scaler(srcWidth, srcHeight, dstWidth, dstHeight);
   alignas(16) uint16_t sums[Scaler::kSumWords] = {};
   const ptrdiff_t dstRowBytes = RowBytes(dstWidth, kDstBytes);
+  SampleRows previous = {};
   for (ptrdiff_t j = 0; j < dstHeight; ++j) {
     SampleRows rows;
     for (int k = 0; k < 4; ++k)
       rows.row[k] = pSrc + scaler.SourceRow(j, k) * static_cast<ptrdiff_t>(srcStride);
-    scaler.ScaleRow(rows, pDst + j * dstRowBytes, sums);
+    BYTE* pRow = pDst + j * dstRowBytes;
+    // An enlargement samples the same four rows for neighbouring picture rows: the same row again.
+    if (j > 0 && std::equal(std::begin(rows.row), std::end(rows.row), std::begin(previous.row)))
+      std::memcpy(pRow, pRow - dstRowBytes, static_cast<size_t>(dstRowBytes));
+    else
+      scaler.ScaleRow(rows, pRow, sums);
+    previous = rows;
   }
   return S_OK;
 }

@@ -144,13 +144,18 @@ struct SizeCase {
 // Random images against the naive grid: reductions below and beyond 4 (and beyond the 8 where the
 // scaler changes its way of summing), whole-number steps 3 to 7 with odd widths (the scaler's fixed
 // sample patterns), enlargements, padded source rows, and sources of 32768 pixels or more, whose
-// 16.16 step needs more than 32 bits.
+// 16.16 step needs more than 32 bits. Steps of exactly one column (a 70001-pixel row to 70000 has
+// one too) and two columns have their own sums, pictures wider than 8 from steps of 8 or more are
+// made two pixels at a time after the first, and rows that repeat the row before them are copied.
 TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
   std::vector<SizeCase> cases = {
       {1920, 8, 320, 2},  {640, 9, 160, 3},     {100, 3, 7, 5},       {5, 5, 13, 11},
       {3000, 2, 2999, 3}, {40000, 3, 1000, 2},  {40000, 2, 33000, 1}, {32768, 1, 3, 1},
       {2, 40000, 1, 7},   {1, 32769, 2, 32769}, {21, 4, 7, 1},        {28, 5, 7, 2},
       {55, 6, 11, 2},     {30, 9, 5, 3},        {49, 4, 7, 3},        {40000, 2, 8000, 1},
+      {37, 9, 37, 4},     {5, 3, 5, 13},        {70001, 2, 70000, 1}, {22, 4, 11, 2},
+      {21, 5, 10, 3},     {2, 2, 1, 1},         {80, 8, 10, 2},       {81, 8, 9, 1},
+      {17, 1, 2, 1},      {7, 2, 3, 9},
   };
   std::mt19937 generator(9);
   for (int n = 0; n < 40; ++n) {
@@ -180,7 +185,10 @@ TEST(BoxStretchBGR24Test, EqualsBoxStretch32OfTheWidenedImage) {
                              {3, 2, 7, 5},      {200, 3, 11, 1},   {41, 1, 41, 1},    {3840, 4, 1920, 2},
                              {3000, 2, 2999, 3}, {9001, 3, 2000, 1}, {40000, 2, 33000, 1},
                              // Steps of 8 and more pick samples one by one, up to the row's last pixel.
-                             {8, 4, 1, 1},      {1280, 4, 160, 1}, {3840, 5, 320, 2}, {999, 4, 13, 1}};
+                             {8, 4, 1, 1},      {1280, 4, 160, 1}, {3840, 5, 320, 2}, {999, 4, 13, 1},
+                             // One column, two columns, rows repeated.
+                             {37, 9, 37, 4},    {70001, 2, 70000, 1}, {22, 4, 11, 2}, {21, 5, 10, 3},
+                             {81, 8, 9, 1},     {7, 2, 3, 9}};
   for (const SizeCase& c : kCases) {
     const Image bgr = RandomBytes(size_t(c.srcWidth) * c.srcHeight * 3, c.srcWidth + c.dstWidth);
     EndPlacedBuffer source(bgr.size());
