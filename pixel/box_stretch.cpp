@@ -220,7 +220,10 @@ class BoxScaler {
       // Both pixels' six bytes joined in a register: two stores instead of four.
       const uint64_t pair = static_cast<uint64_t>(_mm_cvtsi128_si64(colours));
       const uint64_t six = (pair & 0xFFFFFF) | (pair >> 32 & 0xFFFFFF) << 24;
-      std::memcpy(out, &six, 6);
+      const uint32_t head = static_cast<uint32_t>(six);
+      const uint16_t tail = static_cast<uint16_t>(six >> 32);
+      std::memcpy(out, &head, 4);
+      std::memcpy(out + 4, &tail, 2);
     }
   }
 
