@@ -168,6 +168,9 @@ SeriesOutcome PlaySeries(Session& session, const SeriesTimes& times, const cli::
     writer.Cancel();
   }
   control->AbortSnapShotContinue();
+  // A callback under way when the series was aborted still uses the series' state, which ends with
+  // this call: the graph's stop waits for the streaming thread.
+  session.playback().Stop();
 
   if (end == StreamWatch::End::Interrupted) return {SeriesOutcome::End::Interrupted, ""};
   if (FAILED(hr)) {
