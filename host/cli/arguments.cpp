@@ -12,15 +12,15 @@
 namespace znsshot::cli {
 namespace {
 
+bool TakesSource(Command command) {
+  return command == Command::Snap || command == Command::Series || command == Command::Sprites ||
+         command == Command::Info;
+}
+
 const std::map<std::string_view, Command> kCommands = {
-    {"snap", Command::Snap},
-    {"series", Command::Series},
-    {"info", Command::Info},
-    {"register", Command::Register},
-    {"unregister", Command::Unregister},
-    {"filters", Command::Filters},
-    {"log", Command::Log},
-    {"help", Command::Help},
+    {"snap", Command::Snap},       {"series", Command::Series},     {"sprites", Command::Sprites},
+    {"info", Command::Info},       {"register", Command::Register}, {"unregister", Command::Unregister},
+    {"filters", Command::Filters}, {"log", Command::Log},           {"help", Command::Help},
 };
 
 // Long names of options that have a short one.
@@ -44,15 +44,15 @@ std::set<std::string_view> OptionsOf(Command command) {
   if (command == Command::Snap || command == Command::Series) {
     options.insert(std::begin(kPictureOptions), std::end(kPictureOptions));
   }
-  if (command == Command::Snap || command == Command::Series || command == Command::Info) {
+  // Sprites replace their index and sheets whole: a kept old sheet would not match the new index.
+  if (command == Command::Sprites) {
+    options = {"--every", "--tile", "--grid", "-o", "--format", "--quality", "-y", "--json"};
+  }
+  if (TakesSource(command)) {
     options.insert(std::begin(kSourceOptions), std::end(kSourceOptions));
   }
   if (command == Command::Info) options.insert("--json");
   return options;
-}
-
-bool TakesSource(Command command) {
-  return command == Command::Snap || command == Command::Series || command == Command::Info;
 }
 
 std::string Quoted(std::string_view text) {
@@ -132,7 +132,8 @@ class Parser {
     }
     if (!OptionsOf(parsed_.command).contains(name)) {
       bool known = false;
-      for (Command c : {Command::Snap, Command::Series, Command::Info}) known |= OptionsOf(c).contains(name);
+      for (Command c : {Command::Snap, Command::Series, Command::Sprites, Command::Info})
+        known |= OptionsOf(c).contains(name);
       if (!known) return ShapeError("unknown option " + Quoted(word));
       return ShapeError(Quoted(name) + " is not an option of " + Quoted(args_[0]));
     }
@@ -180,18 +181,28 @@ class Parser {
       parsed_.every = *time;
       return std::nullopt;
     }
-    if (name == "--size" || name == "--input-size") {
-      std::optional<PictureSize> size = name == "--size" ? ParsePictureSize(value) : ParseSize(value);
+    if (name == "--size" || name == "--tile" || name == "--input-size") {
+      const bool picture = name != "--input-size";
+      std::optional<PictureSize> size = picture ? ParsePictureSize(value) : ParseSize(value);
       if (!size) {
         return ValueError("bad size " + Quoted(value) + " for " + name + " (use WxH" +
-                          (name == "--size" ? ", W or xH" : "") + ", each side 1 to " +
+                          (picture ? ", W or xH" : "") + ", each side 1 to " +
                           std::to_string(kMaxPictureSide) + ", e.g. 320x240)");
       }
       if (name == "--input-size" && size->width % 2 != 0) {
         return ValueError("bad size " + Quoted(value) +
                           " for --input-size (packed YUY2 frames have an even width)");
       }
-      (name == "--size" ? parsed_.size : inputSize_) = *size;
+      (picture ? parsed_.size : inputSize_) = *size;
+      return std::nullopt;
+    }
+    if (name == "--grid") {
+      std::optional<PictureSize> grid = ParseSize(value);
+      if (!grid) {
+        return ValueError("bad grid " + Quoted(value) +
+                          " for --grid (use CxR, columns and rows each 1 or more, e.g. 10x10)");
+      }
+      parsed_.grid = *grid;
       return std::nullopt;
     }
     if (name == "--count") {
@@ -264,6 +275,7 @@ class Parser {
     if (parsed_.command == Command::Series) {
       if (std::optional<ParseResult> failed = CheckSeriesTimes()) return failed;
     }
+    if (parsed_.command == Command::Sprites) return CheckSprites();
     if (parsed_.command == Command::Snap || parsed_.command == Command::Series) return CheckOutput();
     return std::nullopt;
   }
@@ -310,6 +322,40 @@ class Parser {
       return ShapeError("series needs --start (or --frame), --every and --count, or --count and --spread");
     }
     parsed_.start = startGiven_ ? *startGiven_ : *frameGiven_;
+    return std::nullopt;
+  }
+
+  std::optional<ParseResult> CheckSprites() {
+    if (parsed_.every == 0) parsed_.every = kDefaultSpriteEvery;
+    // Cue times are whole milliseconds; so then is every tile's time.
+    if (parsed_.every % (kUnitsPerSecond / 1000) != 0) {
+      return ValueError(
+          "--every must be a whole number of milliseconds for sprites, as WebVTT cue times are");
+    }
+    if (!parsed_.size) parsed_.size = kDefaultSpriteTile;
+    if (!seen_.contains("--grid")) parsed_.grid = kDefaultSpriteGrid;
+    if (parsed_.format.empty()) parsed_.format = kDefaultSpriteFormat;
+    const bool several = parsed_.sources.size() > 1;
+    if (parsed_.output.empty())
+      parsed_.output = several ? kDefaultSpritesOutputOfInputs : kDefaultSpritesOutput;
+    if (parsed_.toStandardOutput())
+      return ValueError("sprites write an index and its sheets: give -o a .vtt file");
+    const std::string& output = parsed_.output;
+    std::string extension = output.size() >= 4 ? output.substr(output.size() - 4) : "";
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension != ".vtt") {
+      return ValueError("-o names the WebVTT index, a .vtt file (its sheets go beside it), not " +
+                        Quoted(output));
+    }
+    for (const char* placeholder : {"{index}", "{ms}", "{rt}"}) {
+      if (output.find(placeholder) != std::string::npos) {
+        return ValueError("the index's name takes no " + std::string(placeholder) +
+                          ": its sheets are numbered after it (thumbs.vtt, thumbs-1.jpg, ...)");
+      }
+    }
+    if (std::optional<std::string> bad = CheckSeriesPattern(output, 1, kUnitsPerSecond, several)) {
+      return ValueError(*bad);
+    }
     return std::nullopt;
   }
 

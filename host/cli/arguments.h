@@ -10,7 +10,7 @@
 
 namespace znsshot::cli {
 
-enum class Command { Help, Snap, Series, Info, Register, Unregister, Filters, Log };
+enum class Command { Help, Snap, Series, Sprites, Info, Register, Unregister, Filters, Log };
 
 // next: IZNSShot2::SnapShot; keep: keep-buffer option and SnapShot2; pool: IZNSShot4::SnapShot4.
 enum class SnapMode { Next, Keep, Pool };
@@ -55,24 +55,34 @@ constexpr const char* kDefaultSeriesOutput = "series-{index}.bmp";
 // With several inputs each input's pictures carry its name.
 constexpr const char* kDefaultSnapOutputOfInputs = "{name}.bmp";
 constexpr const char* kDefaultSeriesOutputOfInputs = "{name}-{index}.bmp";
+constexpr const char* kDefaultSpritesOutput = "thumbs.vtt";
+constexpr const char* kDefaultSpritesOutputOfInputs = "{name}-thumbs.vtt";
 constexpr const char* kStandardOutput = "-";
 constexpr const char* kDefaultStandardOutputFormat = "png";
+constexpr const char* kDefaultSpriteFormat = "jpg";
+constexpr int64_t kDefaultSpriteEvery = 10 * 10'000'000;  // 10 s in 100 ns units
+constexpr PictureSize kDefaultSpriteTile = {160, 0};      // the height from the display aspect
+constexpr PictureSize kDefaultSpriteGrid = {10, 10};
 
 struct Arguments {
   Command command = Command::Help;
   // One per input, in the order given, each with the raw frame options; the test pattern when none.
   std::vector<SourceArguments> sources = {SourceArguments{}};
-  std::optional<StreamTime> at;     // snap: --at or --frame
-  // Picture size; the source's display size when absent. A side of 0 follows the display aspect.
+  std::optional<StreamTime> at;  // snap: --at or --frame
+  // Picture size (sprites: --tile); the source's display size when absent. A side of 0 follows the
+  // display aspect.
   std::optional<PictureSize> size;
+  PictureSize grid;  // sprites: tiles across (width) and down (height) a sheet
   SnapMode mode = SnapMode::Pool;
-  std::string output;      // snap and series: a name pattern; kStandardOutput: the standard output (snap)
-  std::string format;      // the picture format's name for the standard output (--format), "" otherwise
+  // snap and series: a name pattern; kStandardOutput: the standard output (snap); sprites: the index
+  std::string output;
+  // The picture format's name for the standard output and for sprite sheets (--format), "" otherwise
+  std::string format;
   int32_t quality = 0;     // --quality, 1 to 100; 0: the format's default
   bool noClobber = false;  // -n: existing files are kept
   bool json = false;       // --json: one JSON object per picture (per input for info) on standard output
   StreamTime start;        // series: --start or --frame
-  int64_t every = 0;       // series, 100 ns units, positive; 0 with spread
+  int64_t every = 0;       // series and sprites, 100 ns units, positive; 0 with spread
   int32_t count = 0;       // series, positive
   bool spread = false;     // series: count pictures spread over the whole stream
   bool logOn = false;      // log on|off

@@ -95,4 +95,12 @@ JsonLine& JsonLine::Null(std::string_view key) {
   return *this;
 }
 
+JsonLine& JsonLine::Objects(std::string_view key, const std::vector<JsonLine>& objects) {
+  Key(key);
+  m_members += "[";
+  for (size_t i = 0; i < objects.size(); ++i) m_members += (i == 0 ? "" : ",") + objects[i].Line();
+  m_members += "]";
+  return *this;
+}
+
 }  // namespace znsshot::cli

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace znsshot::cli {
 
@@ -17,6 +18,8 @@ class JsonLine {
   JsonLine& Seconds(std::string_view key, int64_t units);
   JsonLine& Bool(std::string_view key, bool value);
   JsonLine& Null(std::string_view key);
+  // An array of objects: [{...},{...}].
+  JsonLine& Objects(std::string_view key, const std::vector<JsonLine>& objects);
   // "{...}" without a line end.
   std::string Line() const { return "{" + m_members + "}"; }
 

@@ -8,6 +8,7 @@ std::string UsageText() {
   znsshot snap   [SOURCE...] [--at TIME | --frame N] [--mode next|keep|pool] [--size SIZE] [OUTPUT]
   znsshot series [SOURCE...] (--start TIME | --frame N) --every TIME --count N [--size SIZE] [OUTPUT]
   znsshot series [SOURCE...] --count N --spread [--size SIZE] [OUTPUT]
+  znsshot sprites [SOURCE...] [--every TIME] [--tile SIZE] [--grid CxR] [--format F] [-o INDEX.vtt]
   znsshot info   [SOURCE] [--json]
   znsshot register | unregister | filters
   znsshot log on|off
@@ -32,6 +33,15 @@ TIME      counts from the stream's first frame: 12, 12.5, 12.5s, 400ms, 1:02.5 o
 --size    the picture's size, box-scaled, up to 16384x16384: WxH exactly; W, Wx or xH that side, the
           other from the display aspect. Default the display size (the sample aspect applied).
 --spread  N pictures spread over the whole stream, in the middles of N equal parts.
+sprites   preview sprites for a web player's seek bar: a tile every --every (default 10 s, whole
+          milliseconds) from 0 to the end, each --tile SIZE (default 160 wide, the height from the
+          display aspect), packed row by row onto sheets of --grid CxR tiles (default 10x10) named
+          after the index: thumbs-1.jpg, thumbs-2.jpg, ..., in --format bmp|png|jpg|webp (default
+          jpg); the last sheet holds only the rows its tiles use. The index (-o, default thumbs.vtt;
+          {name}-thumbs.vtt with several sources) is a WebVTT file with one cue per tile, from k x S
+          to (k + 1) x S (the last to the stream's end), naming thumbs-K.jpg#xywh=x,y,w,h relative to
+          its folder; it is written last, only when every sheet is, and replaces an old one whole.
+          --json: one line per sheet, with its tiles' places, cue times and frames.
 
 OUTPUT    -o NAME   the picture's file; its extension gives the format: .bmp, .png, .jpg (.jpeg)
                     or .webp. Placeholders: {name} (the source's file name without folder and

@@ -28,6 +28,8 @@ int RunCommand(const cli::Arguments& arguments) {
       return RunForEachInput(arguments, RunSnap);
     case cli::Command::Series:
       return RunForEachInput(arguments, RunSeries);
+    case cli::Command::Sprites:
+      return RunForEachInput(arguments, RunSprites);
     case cli::Command::Info:
       return RunInfo(arguments);
     case cli::Command::Register:

@@ -31,6 +31,17 @@ Arguments Series(int64_t start, int64_t every, int32_t count) {
   return a;
 }
 
+Arguments Sprites() {
+  Arguments a;
+  a.command = Command::Sprites;
+  a.output = kDefaultSpritesOutput;
+  a.every = kDefaultSpriteEvery;
+  a.size = kDefaultSpriteTile;
+  a.grid = kDefaultSpriteGrid;
+  a.format = kDefaultSpriteFormat;
+  return a;
+}
+
 Arguments Plain(Command command) {
   Arguments a;
   a.command = command;
@@ -164,6 +175,26 @@ TEST(CliArguments, AcceptedCommandLines) {
             [](Arguments& a) {
               a.sources[0].name = "movie.mkv";
               a.sources[0].view.deinterlace = Deinterlace::Off;
+            })},
+      {{"sprites"}, Sprites()},
+      {{"sprites", "a.mkv", "--every", "2.5", "--tile", "120x68", "--grid", "5X4", "--format", "png", "-o",
+        "web/t.VTT", "--json"},
+       With(Sprites(),
+            [](Arguments& a) {
+              a.sources = {{"a.mkv"}};
+              a.every = 25'000'000;
+              a.size = PictureSize{120, 68};
+              a.grid = PictureSize{5, 4};
+              a.format = "png";
+              a.output = "web/t.VTT";
+              a.json = true;
+            })},
+      {{"sprites", "a.mkv", "b.mkv", "--tile", "100x"},
+       With(Sprites(),
+            [](Arguments& a) {
+              a.sources = {{"a.mkv"}, {"b.mkv"}};
+              a.size = PictureSize{100, 0};
+              a.output = kDefaultSpritesOutputOfInputs;
             })},
       {{"info"}, Plain(Command::Info)},
       {{"info", "--json"}, With(Plain(Command::Info), [](Arguments& a) { a.json = true; })},
@@ -302,6 +333,32 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
        "of 1 "
        "ms or more)",
        false},
+      {{"sprites", "--every", "0"}, "--every must be longer than 0", false},
+      {{"sprites", "--every", "0.0005"},
+       "--every must be a whole number of milliseconds for sprites, as WebVTT cue times are",
+       false},
+      {{"sprites", "--grid", "0x10"},
+       "bad grid '0x10' for --grid (use CxR, columns and rows each 1 or more, e.g. 10x10)",
+       false},
+      {{"sprites", "--grid", "10"},
+       "bad grid '10' for --grid (use CxR, columns and rows each 1 or more, e.g. 10x10)",
+       false},
+      {{"sprites", "--tile", "0x90"},
+       "bad size '0x90' for --tile (use WxH, W or xH, each side 1 to 16384, e.g. 320x240)",
+       false},
+      {{"sprites", "-o", "thumbs.jpg"},
+       "-o names the WebVTT index, a .vtt file (its sheets go beside it), not 'thumbs.jpg'",
+       false},
+      {{"sprites", "-o", "t-{index}.vtt"},
+       "the index's name takes no {index}: its sheets are numbered after it (thumbs.vtt, thumbs-1.jpg, ...)",
+       false},
+      {{"sprites", "a.mkv", "b.mkv", "-o", "t.vtt"},
+       "with several inputs the output pattern needs {name} (each input's file name), or their pictures "
+       "would overwrite each other",
+       false},
+      {{"sprites", "-o", "-"}, "sprites write an index and its sheets: give -o a .vtt file", false},
+      {{"sprites", "-n"}, "'-n' is not an option of 'sprites'", true},
+      {{"sprites", "--count", "3"}, "'--count' is not an option of 'sprites'", true},
       {{"series", "--start", "0", "--every", "1", "--count", "2", "-o", "{n}.bmp"},
        "unknown placeholder '{n}' in the output pattern (use {name}, {index}, {ms} or {rt})",
        false},
@@ -320,11 +377,11 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
 TEST(CliArguments, UsageNamesEveryCommandAndOption) {
   const std::string usage = UsageText();
   for (const char* word :
-       {"snap",       "series",       "info",         "register", "unregister", "filters",
-        "log on|off", "--at",         "--size",       "--mode",   "-o",         "--start",
-        "--every",    "--count",      "--input-size", "--fps",    "--uyvy",     "{index}",
-        "{ms}",       "{rt}",         "{name}",       "--frame",  "--spread",   "--quality",
-        "--format",   "--no-clobber", "--json",       "50%",      "-5"}) {
+       {"snap",         "series",   "info",      "register", "unregister",   "filters", "log on|off",
+        "--at",         "--size",   "--mode",    "-o",       "--start",      "--every", "--count",
+        "--input-size", "--fps",    "--uyvy",    "{index}",  "{ms}",         "{rt}",    "{name}",
+        "--frame",      "--spread", "--quality", "--format", "--no-clobber", "--json",  "50%",
+        "-5",           "sprites",  "--tile",    "--grid",   ".vtt"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }
