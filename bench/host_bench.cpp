@@ -1,7 +1,8 @@
 // host_bench.cpp: znsshot against the ffmpeg command line on a 60 s 1920x1080 30 fps H.264 file made
 // here: the series of 60 pictures at 320x180 against ffmpeg's fps filter, snapshots at 30 s and 45 s
 // and a 10-picture series against ffmpeg's seeking, wall times in paired rounds as ratios to ffmpeg's
-// measured in the same run, and whether both picked the same frames. A program to run by hand:
+// measured in the same run, and whether both picked the same frames; and preview sprites, a tile a
+// second onto sheets of 10 x 10, against ffmpeg's fps, scale and tile filters. A program to run by hand:
 // host_bench [video [part of a job's name [rounds]]].
 #include <fcntl.h>
 #include <spawn.h>
@@ -138,10 +139,8 @@ double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
   return sum / static_cast<double>(a.size());
 }
 
-// The frame near `around` whose reference picture the file is closest to; -1 when unreadable.
-int64_t IdentifyFrame(const std::string& file, int64_t around, PictureSize size,
-                      ReferencePictures& references) {
-  const std::vector<uint8_t> picture = ReadBitmap(file, size);
+// The frame near `around` whose reference picture the pixels are closest to; -1 for none.
+int64_t IdentifyPicture(const std::vector<uint8_t>& picture, int64_t around, ReferencePictures& references) {
   if (picture.empty()) return -1;
   int64_t best = -1;
   double bestDifference = std::numeric_limits<double>::max();
@@ -153,6 +152,25 @@ int64_t IdentifyFrame(const std::string& file, int64_t around, PictureSize size,
     }
   }
   return best;
+}
+
+// The frame near `around` whose reference picture the file is closest to; -1 when unreadable.
+int64_t IdentifyFrame(const std::string& file, int64_t around, PictureSize size,
+                      ReferencePictures& references) {
+  return IdentifyPicture(ReadBitmap(file, size), around, references);
+}
+
+// The tile at column, row of a sheet's pixels (bottom row first), bottom row first.
+std::vector<uint8_t> TileOf(const std::vector<uint8_t>& sheet, PictureSize sheetSize, PictureSize tile,
+                            int column, int row) {
+  std::vector<uint8_t> pixels;
+  if (sheet.empty()) return pixels;
+  for (int y = (row + 1) * tile.height - 1; y >= row * tile.height; --y) {
+    const size_t at =
+        (static_cast<size_t>(sheetSize.height - 1 - y) * sheetSize.width + column * tile.width) * 3;
+    pixels.insert(pixels.end(), sheet.begin() + at, sheet.begin() + at + tile.width * 3);
+  }
+  return pixels;
 }
 
 std::string SizeText(PictureSize size) {
@@ -167,6 +185,8 @@ struct Job {
   std::function<std::vector<std::vector<std::string>>(const std::string&extension)> ours, theirs;
   std::function<std::vector<std::pair<std::string, std::string>>(const std::string& extension)> pictures;
   std::function<int64_t(size_t picture)> expectedFrame;
+  // Set: compares the frames itself, given the bitmaps of one run each.
+  std::function<std::string(const PatternVideo& video)> compare = nullptr;
 };
 
 struct Timing {
@@ -202,6 +222,7 @@ Timing TimePaired(const Job& job, int rounds) {
 // Whether both programs pick the same frames: one more run of each, writing bitmaps.
 std::string CompareFrames(const Job& job, const PatternVideo& video) {
   if (TimeRun(job.ours("bmp")) < 0 || TimeRun(job.theirs("bmp")) < 0) return "a run failed";
+  if (job.compare) return job.compare(video);
   ReferencePictures references(video, job.size);
   const auto pictures = job.pictures("bmp");
   size_t same = 0;
@@ -340,6 +361,43 @@ int main(int argc, char** argv) {
                     return pictures;
                   },
                   [=](size_t i) { return static_cast<int64_t>(45 + i) * video.fps; }});
+
+  // Preview sprites, a 160x90 tile a second onto sheets of 10 x 10: one sheet of 60 tiles, 6 rows of
+  // ours (the rows it uses) and ffmpeg's whole grid, padded.
+  const PictureSize tile{160, 90};
+  jobs.push_back(
+      {"sprites every 1 s, 160x90 tiles on 10x10", tile,
+       [=](const std::string& ext) {
+         return std::vector<std::vector<std::string>>{
+             {program, "sprites", path, "--every", "1", "--format", ext, "-o", file("ours.vtt")}};
+       },
+       [=](const std::string& ext) {
+         return std::vector<std::vector<std::string>>{{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path,
+                                                       "-vf", "fps=fps=1:round=up,scale=160:-2,tile=10x10",
+                                                       file("ffmpeg-%d." + ext)}};
+       },
+       nullptr, nullptr,
+       [=](const PatternVideo& video) {
+         const PictureSize ours{1600, 540}, theirs{1600, 900};
+         const std::vector<uint8_t> ourSheet = ReadBitmap(file("ours-1.bmp"), ours);
+         const std::vector<uint8_t> theirSheet = ReadBitmap(file("ffmpeg-1.bmp"), theirs);
+         ReferencePictures references(video, tile);
+         int same = 0;
+         std::string first;
+         for (int i = 0; i < 60; ++i) {
+           const int64_t around = static_cast<int64_t>(i) * video.fps;
+           const int64_t a =
+               IdentifyPicture(TileOf(ourSheet, ours, tile, i % 10, i / 10), around, references);
+           const int64_t b =
+               IdentifyPicture(TileOf(theirSheet, theirs, tile, i % 10, i / 10), around, references);
+           if (a >= 0 && a == b) {
+             ++same;
+           } else if (first.empty()) {
+             first = ", tile " + std::to_string(i + 1) + ": " + std::to_string(a) + " / " + std::to_string(b);
+           }
+         }
+         return std::to_string(same) + " of 60 tiles the same" + first;
+       }});
 
   const std::string only = argc > 2 ? argv[2] : "";
   const int rounds = argc > 3 ? std::max(std::atoi(argv[3]), 1) : kRounds;
