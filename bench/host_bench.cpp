@@ -363,7 +363,8 @@ int main(int argc, char** argv) {
                   [=](size_t i) { return static_cast<int64_t>(45 + i) * video.fps; }});
 
   // Preview sprites, a 160x90 tile a second onto sheets of 10 x 10: one sheet of 60 tiles, 6 rows of
-  // ours (the rows it uses) and ffmpeg's whole grid, padded.
+  // ours (the rows it uses) and ffmpeg's whole grid, padded. A plain fps=1 takes frame 30k + 14 for
+  // second k; rounding up takes the frame showing at k s, as ours does, for the same work.
   const PictureSize tile{160, 90};
   jobs.push_back(
       {"sprites every 1 s, 160x90 tiles on 10x10", tile,
