@@ -30,6 +30,7 @@ extern "C" {
 #include "h264_pattern_video.h"
 #include "host/sources/test_pattern.h"
 #include "pixel/yuy2_to_argb.h"
+#include "quiet_child.h"
 
 extern char** environ;
 
@@ -45,20 +46,7 @@ struct PictureSize {
 
 // Runs the command with its output discarded; its exit code, or -1.
 int RunQuietly(const std::vector<std::string>& command) {
-  std::vector<std::string> words = command;
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return RunQuietChild(command).exitCode;
 }
 
 // The wall time of one run of the commands, in seconds; negative if one failed.

@@ -4,10 +4,6 @@
 // sheets: it should stay flat, one sheet being filled at a time. A snapshot of the same file is the
 // anchor: what the program holds to play the file at all. A program to run by hand:
 // sprites_memory_bench [minutes ...] (default 2 20).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,38 +18,19 @@ extern "C" {
 }
 
 #include "h264_pattern_video.h"
-
-extern char** environ;
+#include "quiet_child.h"
 
 namespace znsshot::bench {
 namespace {
 
 struct Peak {
-  int exitCode = -1;
-  long kilobytes = 0;  // the child's peak resident size
+  ChildRun run;
   double seconds = 0;
 };
 
-// Runs the command with its output discarded and reports its own peak memory, not the bench's.
 Peak RunMeasured(const std::vector<std::string>& command) {
-  std::vector<std::string> words = command;
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Peak peak;
   const auto begun = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  struct rusage usage {};
-  if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return peak;
-  peak.exitCode = WEXITSTATUS(status);
-  peak.kilobytes = usage.ru_maxrss;
+  Peak peak{RunQuietChild(command)};
   peak.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   return peak;
 }
@@ -105,10 +82,10 @@ int main(int argc, char** argv) {
     size_t sheets = 0;
     for (const auto& entry : fs::directory_iterator(run)) sheets += entry.path().extension() == ".jpg";
     const long tiles = video.seconds * 2;
-    failed |= sprites.exitCode != 0 || snapshot.exitCode != 0;
+    failed |= sprites.run.exitCode != 0 || snapshot.run.exitCode != 0;
     std::printf("| %5d min | %7ld | %6zu | %16.1f | %16.1f | %8.1f |%s\n", length, tiles, sheets,
-                sprites.kilobytes / 1024.0, snapshot.kilobytes / 1024.0, sprites.seconds,
-                sprites.exitCode != 0 || snapshot.exitCode != 0 ? " a run failed" : "");
+                sprites.run.peakKilobytes / 1024.0, snapshot.run.peakKilobytes / 1024.0, sprites.seconds,
+                sprites.run.exitCode != 0 || snapshot.run.exitCode != 0 ? " a run failed" : "");
     std::fflush(stdout);
   }
   fs::remove_all(folder);
