@@ -172,7 +172,9 @@ TEST_F(SpritesTest, EachTileShowsTheFrameOfItsCueStart) {
         const double difference = MeanDifference(tile, expected(frame));
         EXPECT_LT(difference, 8.0);
         for (int64_t neighbour : {frame - 1, frame + 1}) {
-          if (neighbour >= 0) EXPECT_LT(difference, MeanDifference(tile, expected(neighbour))) << neighbour;
+          if (neighbour >= 0) {
+            EXPECT_LT(difference, MeanDifference(tile, expected(neighbour))) << neighbour;
+          }
         }
       });
   ASSERT_EQ(cues.size(), 16u);
