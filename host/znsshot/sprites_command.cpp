@@ -151,8 +151,32 @@ class SpritesProgress {
  public:
   explicit SpritesProgress(int32_t tiles) : m_tiles(tiles), m_shown(StandardErrorIsTerminal()) {}
 
+  // A line being written above it (to a terminal the user may have paused) makes this slice skip.
   void Show(int32_t taken) {
+    std::unique_lock lock(m_lock, std::try_to_lock);
+    if (lock.owns_lock()) Draw(taken);
+  }
+  // Writes lines that may go to the same terminal, with the progress line cleared first.
+  void Above(std::FILE* stream, const std::string& lines) {
     std::lock_guard lock(m_lock);
+    if (m_drawn >= 0) {
+      std::fprintf(stderr, "\r%s\r", std::string(m_width, ' ').c_str());
+      std::fflush(stderr);
+      m_drawn = -1;
+    }
+    std::fputs(lines.c_str(), stream);
+    std::fflush(stream);
+  }
+  // The last state stays on its line.
+  void End(int32_t taken) {
+    std::lock_guard lock(m_lock);
+    Draw(taken);
+    if (m_drawn >= 0) std::fprintf(stderr, "\n");
+    m_drawn = -1;
+  }
+
+ private:
+  void Draw(int32_t taken) {
     if (!m_shown || taken == m_drawn) return;
     const std::string text =
         "sprites: " + std::to_string(taken) + " of " + std::to_string(m_tiles) + " tiles";
@@ -161,23 +185,7 @@ class SpritesProgress {
     m_drawn = taken;
     m_width = text.size();
   }
-  // Before another line goes to the terminal.
-  void Clear() {
-    std::lock_guard lock(m_lock);
-    if (m_drawn < 0) return;
-    std::fprintf(stderr, "\r%s\r", std::string(m_width, ' ').c_str());
-    std::fflush(stderr);
-    m_drawn = -1;
-  }
-  // The last state stays on its line.
-  void End(int32_t taken) {
-    Show(taken);
-    std::lock_guard lock(m_lock);
-    if (m_drawn >= 0) std::fprintf(stderr, "\n");
-    m_drawn = -1;
-  }
 
- private:
   const int32_t m_tiles;
   const bool m_shown;
   std::mutex m_lock;
@@ -260,11 +268,10 @@ int RunSprites(const cli::Arguments& arguments) {
         const int32_t sheet = static_cast<int32_t>(done) - 1;  // sheets are written in their order
         const std::vector<TileRecord> tiles = sheets->TilesOf(written.file);
         const cli::PictureSize size = plan->layout.SheetSize(sheet);
-        progress.Clear();
-        std::fprintf(human, "wrote %s: %dx%d, %zu tiles from %s\n", written.file.c_str(), size.width,
-                     size.height, tiles.size(), cli::FormatTime(written.catchTime).c_str());
-        if (arguments.json) std::fputs(SheetJsonLine(written.file, *plan, sheet, tiles).c_str(), stdout);
-        std::fflush(stdout);
+        progress.Above(human, "wrote " + written.file + ": " + std::to_string(size.width) + "x" +
+                                  std::to_string(size.height) + ", " + std::to_string(tiles.size()) +
+                                  " tiles from " + cli::FormatTime(written.catchTime) + "\n");
+        if (arguments.json) progress.Above(stdout, SheetJsonLine(written.file, *plan, sheet, tiles));
       });
   sheets = std::make_unique<SpriteSheets>(*plan, names, &writer);
   const auto written = [&] { return WrittenCount(writer.Done().size(), *plan); };
