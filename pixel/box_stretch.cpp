@@ -67,6 +67,13 @@ class BoxScaler {
   static constexpr ptrdiff_t kChunkBytes = 8192;
   static constexpr ptrdiff_t kSumWords = kChunkBytes + 8;
 
+  // The work space of a row: one block's column sums and, for an enlargement, its column averages
+  // (a pixel's word load reads a byte past them).
+  struct Scratch {
+    alignas(16) uint16_t sums[kSumWords];
+    alignas(16) BYTE averages[kChunkBytes + 16];
+  };
+
   BoxScaler(LONG srcWidth, LONG srcHeight, LONG dstWidth, LONG dstHeight)
       : columns_(srcWidth, dstWidth),
         rows_(srcHeight, dstHeight),
@@ -84,14 +91,14 @@ class BoxScaler {
 
   ptrdiff_t SourceRow(ptrdiff_t j, int k) const { return rows_.Sample(j, k); }
 
-  void ScaleRow(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
+  void ScaleRow(const SampleRows& rows, BYTE* pDst, Scratch& scratch) const {
     if (columns_.step == kOneColumn && kSrcBytes == kDstBytes) {
       ScaleRowFromRowAverage(rows, pDst);
     } else if (pairedColumns_) {
       ScaleRowFromColumnPairs(rows, pDst);
     } else if (columns_.step < (int64_t{8} << 16)) {
       // Up to 8 source pixels per destination pixel, summing whole column runs beats picking samples.
-      ScaleRowFromColumnSums(rows, pDst, sums);
+      ScaleRowFromColumnSums(rows, pDst, scratch);
     } else {
       ScaleRowBySamples(rows, pDst);
     }
@@ -125,8 +132,9 @@ class BoxScaler {
     }
     for (; b < bytes; ++b) {
       const bool alpha = kSrcBytes == 4 && b % 4 == 3;
-      pDst[b] = alpha ? rows.row[0][b]
-                      : static_cast<BYTE>((rows.row[0][b] + rows.row[1][b] + rows.row[2][b] + rows.row[3][b]) >> 2);
+      pDst[b] =
+          alpha ? rows.row[0][b]
+                : static_cast<BYTE>((rows.row[0][b] + rows.row[1][b] + rows.row[2][b] + rows.row[3][b]) >> 2);
     }
   }
 
@@ -137,18 +145,23 @@ class BoxScaler {
     const BYTE* first;
   };
 
-  void ScaleRowFromColumnSums(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
+  void ScaleRowFromColumnSums(const SampleRows& rows, BYTE* pDst, Scratch& scratch) const {
     const int64_t step = columns_.step, quarter = columns_.quarter;
+    uint16_t* sums = scratch.sums;
     for (ptrdiff_t i = 0; i < dstWidth_;) {
       const ptrdiff_t end = i + blockPixels_ < dstWidth_ ? i + blockPixels_ : dstWidth_;
       const ptrdiff_t first = columns_.Sample(i, 0);
-      sumFourRows_(rows, first * kSrcBytes, (columns_.Sample(end - 1, 3) - first + 1) * kSrcBytes, sums);
+      const ptrdiff_t bytes = (columns_.Sample(end - 1, 3) - first + 1) * kSrcBytes;
+      sumFourRows_(rows, first * kSrcBytes, bytes, sums);
       // A word of sums per source byte, so one offset serves both the sums and the source row.
       const BYTE* rowStart = rows.row[0] + first * kSrcBytes;
       const int64_t origin = int64_t{first} << 16;
-      if (columns_.step == 2 * kOneColumn) {
-        StoreFromColumnPairSums(i, end, sums + Column(i * step - origin), rowStart + Column(i * step - origin),
-                                pDst);
+      if (step < kOneColumn) {
+        AverageColumns(rowStart, sums, bytes, scratch.averages);
+        StoreEnlarged(i, end, origin, sums, scratch.averages, rowStart, pDst);
+      } else if (step == 2 * kOneColumn) {
+        StoreFromColumnPairSums(i, end, sums + Column(i * step - origin),
+                                rowStart + Column(i * step - origin), pDst);
       } else if (columns_.WholeStep()) {
         // A whole-number step repeats one sample pattern from pixel to pixel: fixed offsets from
         // the first sample, which moves by the step.
@@ -170,6 +183,76 @@ class BoxScaler {
         });
       }
       i = end;
+    }
+  }
+
+  // Each byte's four-row sum shifted by 2, the alpha (which is not averaged) the first row's.
+  static void AverageColumns(const BYTE* firstRow, const uint16_t* sums, ptrdiff_t bytes, BYTE* averages) {
+    ptrdiff_t b = 0;
+    for (; b + 16 <= bytes; b += 16) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + b));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + b + 8));
+      __m128i average = _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2));
+      if constexpr (kSrcBytes == 4) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstRow + b));
+        average = _mm_or_si128(_mm_and_si128(average, ColourMask()), _mm_andnot_si128(ColourMask(), first));
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(averages + b), average);
+    }
+    for (; b < bytes; ++b)
+      averages[b] = kSrcBytes == 4 && b % 4 == 3 ? firstRow[b] : static_cast<BYTE>(sums[b] >> 2);
+  }
+
+  // Below a step of one column a pixel's samples lie in its first column c, or in c and c + 1. All
+  // four in c (every pixel of a whole-number enlargement) average to c's four-row sum shifted by 2,
+  // which AverageColumns made once for all of c's pixels; the others are summed as usual. A 24-bit
+  // pixel is one word store whose fourth byte the next pixel overwrites, except at the row's end.
+  void StoreEnlarged(ptrdiff_t i, ptrdiff_t end, int64_t origin, const uint16_t* sums, const BYTE* averages,
+                     const BYTE* rowStart, BYTE* pDst) const {
+    const int64_t step = columns_.step, quarter = columns_.quarter;
+    if (kOneColumn % step == 0) {
+      StoreRepeated(i, end, origin >> 16, averages, pDst);
+      return;
+    }
+    const int64_t reachesNextColumn = kOneColumn - 3 * quarter;  // a first sample's fraction from which
+    for (ptrdiff_t n = i; n < end; ++n) {
+      const int64_t at = n * step - origin;
+      BYTE* out = pDst + n * kDstBytes;
+      if ((at & 0xFFFF) >= reachesNextColumn) {
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(LoadSumWords(sums + Column(at)), LoadSumWords(sums + Column(at + quarter))),
+            _mm_add_epi16(LoadSumWords(sums + Column(at + 2 * quarter)),
+                          LoadSumWords(sums + Column(at + 3 * quarter))));
+        StoreAverage<kSrcBytes, kDstBytes>(sum, rowStart + Column(at), out);
+        continue;
+      }
+      uint32_t value;
+      std::memcpy(&value, averages + Column(at), 4);
+      if constexpr (kSrcBytes == 3 && kDstBytes == 4) value &= 0x00FFFFFFu;
+      if (kDstBytes == 4 || n + 1 < dstWidth_)
+        std::memcpy(out, &value, 4);
+      else
+        std::memcpy(out, &value, 3);
+    }
+  }
+
+  // A step of 1/r column (a whole-number enlargement) gives column c's average to pixels r c to
+  // r c + r - 1: each a word store, as in StoreEnlarged, with no arithmetic per pixel.
+  void StoreRepeated(ptrdiff_t i, ptrdiff_t end, ptrdiff_t first, const BYTE* averages, BYTE* pDst) const {
+    const ptrdiff_t factor = static_cast<ptrdiff_t>(kOneColumn / columns_.step);
+    const ptrdiff_t lastPixel = dstWidth_ - 1;
+    for (ptrdiff_t n = i; n < end;) {
+      const ptrdiff_t column = n / factor;
+      const ptrdiff_t runEnd = std::min((column + 1) * factor, end);
+      uint32_t value;
+      std::memcpy(&value, averages + (column - first) * kSrcBytes, 4);
+      if constexpr (kSrcBytes == 3 && kDstBytes == 4) value &= 0x00FFFFFFu;
+      for (BYTE* out = pDst + n * kDstBytes; n < runEnd; ++n, out += kDstBytes) {
+        if (kDstBytes == 4 || n < lastPixel)
+          std::memcpy(out, &value, 4);
+        else
+          std::memcpy(out, &value, 3);
+      }
     }
   }
 
@@ -313,8 +396,10 @@ class BoxScaler {
       for (int k = 0; k < 4; ++k) {
         const ptrdiff_t a = columns_.Sample(i, k) * kSrcBytes, b = columns_.Sample(i + 1, k) * kSrcBytes;
         sum = _mm_add_epi16(
-            sum, _mm_add_epi16(_mm_add_epi16(LoadTwoSampleWords(rows.row[0], a, b), LoadTwoSampleWords(rows.row[1], a, b)),
-                               _mm_add_epi16(LoadTwoSampleWords(rows.row[2], a, b), LoadTwoSampleWords(rows.row[3], a, b))));
+            sum,
+            _mm_add_epi16(
+                _mm_add_epi16(LoadTwoSampleWords(rows.row[0], a, b), LoadTwoSampleWords(rows.row[1], a, b)),
+                _mm_add_epi16(LoadTwoSampleWords(rows.row[2], a, b), LoadTwoSampleWords(rows.row[3], a, b))));
       }
       if constexpr (kSrcBytes == 3) sum = _mm_srli_epi64(sum, 16);  // the early byte's word out
       StoreTwoAverages(sum, rows.row[0] + columns_.Sample(i, 0) * kSrcBytes,
@@ -377,7 +462,7 @@ HRESULT Stretch(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride,
 
   using Scaler = BoxScaler<kSrcBytes, kDstBytes>;
   const Scaler scaler(srcWidth, srcHeight, dstWidth, dstHeight);
-  alignas(16) uint16_t sums[Scaler::kSumWords] = {};
+  typename Scaler::Scratch scratch = {};
   const ptrdiff_t dstRowBytes = RowBytes(dstWidth, kDstBytes);
   SampleRows previous = {};
   for (ptrdiff_t j = 0; j < dstHeight; ++j) {
@@ -389,7 +474,7 @@ HRESULT Stretch(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride,
     if (j > 0 && std::equal(std::begin(rows.row), std::end(rows.row), std::begin(previous.row)))
       std::memcpy(pRow, pRow - dstRowBytes, static_cast<size_t>(dstRowBytes));
     else
-      scaler.ScaleRow(rows, pRow, sums);
+      scaler.ScaleRow(rows, pRow, scratch);
     previous = rows;
   }
   return S_OK;

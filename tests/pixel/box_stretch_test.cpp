@@ -147,6 +147,9 @@ struct SizeCase {
 // 16.16 step needs more than 32 bits. Steps of exactly one column (a 70001-pixel row to 70000 has
 // one too) and two columns have their own sums, pictures wider than 8 from steps of 8 or more are
 // made two pixels at a time after the first, and rows that repeat the row before them are copied.
+// Enlarged columns come from the columns' averages, repeated at whole-number factors (2, 4, 8, also
+// across blocks of column sums) and mixed with two-column sums at other factors (67 to 156 puts
+// pixel 118's last sample exactly on the next column).
 TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
   std::vector<SizeCase> cases = {
       {1920, 8, 320, 2},  {640, 9, 160, 3},     {100, 3, 7, 5},       {5, 5, 13, 11},
@@ -155,7 +158,9 @@ TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
       {55, 6, 11, 2},     {30, 9, 5, 3},        {49, 4, 7, 3},        {40000, 2, 8000, 1},
       {37, 9, 37, 4},     {5, 3, 5, 13},        {70001, 2, 70000, 1}, {22, 4, 11, 2},
       {21, 5, 10, 3},     {2, 2, 1, 1},         {80, 8, 10, 2},       {81, 8, 9, 1},
-      {17, 1, 2, 1},      {7, 2, 3, 9},
+      {17, 1, 2, 1},      {7, 2, 3, 9},         {5, 3, 10, 7},        {3, 2, 12, 5},
+      {6, 2, 48, 1},      {5000, 1, 20000, 1},  {7, 2, 13, 3},        {1, 1, 8, 2},
+      {67, 1, 156, 2},
   };
   std::mt19937 generator(9);
   for (int n = 0; n < 40; ++n) {
@@ -188,7 +193,10 @@ TEST(BoxStretchBGR24Test, EqualsBoxStretch32OfTheWidenedImage) {
                              {8, 4, 1, 1},      {1280, 4, 160, 1}, {3840, 5, 320, 2}, {999, 4, 13, 1},
                              // One column, two columns, rows repeated.
                              {37, 9, 37, 4},    {70001, 2, 70000, 1}, {22, 4, 11, 2}, {21, 5, 10, 3},
-                             {81, 8, 9, 1},     {7, 2, 3, 9}};
+                             {81, 8, 9, 1},     {7, 2, 3, 9},
+                             // Enlargements: whole-number factors, across blocks, and others.
+                             {5, 3, 10, 7},     {3, 2, 12, 5},     {5000, 1, 20000, 1}, {7, 2, 13, 3},
+                             {1, 1, 8, 2},      {67, 1, 156, 2}};
   for (const SizeCase& c : kCases) {
     const Image bgr = RandomBytes(size_t(c.srcWidth) * c.srcHeight * 3, c.srcWidth + c.dstWidth);
     EndPlacedBuffer source(bgr.size());
