@@ -104,7 +104,7 @@ double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 class SpritesTest : public ::testing::Test {
  protected:
   ProgramResult Run(const std::vector<std::string>& arguments) {
-    return RunProgram(ZNSSHOT_PROGRAM, arguments, scratch.path().string());
+    return RunProgram(ZNSSHOT_PROGRAM, arguments, Scratch());
   }
 
   // Reads the index and every sheet it names (which lie beside it), checks each cue's times against
@@ -146,7 +146,14 @@ class SpritesTest : public ::testing::Test {
 
   TempRegistry registry;
   TempFolder folder;
-  TempFolder scratch;
+  // The program's standard streams go through files beside the test's folder, which is to show only
+  // what the program wrote (a process it starts under Wine may hold them a while).
+  SpritesTest() { std::filesystem::create_directories(Scratch()); }
+  ~SpritesTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(Scratch(), ignored);
+  }
+  std::string Scratch() const { return folder.path().string() + "-scratch"; }
 };
 
 // The test pattern, a tile every 0.65 s onto sheets of 3 x 2 in the default format, JPEG: each tile
@@ -288,8 +295,7 @@ TEST_F(SpritesTest, SeveralVideosEachGetTheirSheetsInTheirDisplayShape) {
 
 TEST_F(SpritesTest, ShowsItsProgressOnATerminal) {
   const ProgramResult result = RunProgramOnTerminal(
-      ZNSSHOT_PROGRAM, {"sprites", "--every", "1", "--tile", "32x", "-o", folder.file("t.vtt")},
-      scratch.path().string());
+      ZNSSHOT_PROGRAM, {"sprites", "--every", "1", "--tile", "32x", "-o", folder.file("t.vtt")}, Scratch());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("\rsprites: 10 of 10 tiles"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.back(), '\n') << "the progress line ends when the run does";
@@ -303,7 +309,7 @@ TEST_F(SpritesTest, AnInterruptLeavesWholeSheetsAndNoIndex) {
       RunProgramAndSignal(ZNSSHOT_PROGRAM,
                           {"sprites", "--every", "0.01", "--tile", "640x480", "--grid", "1x1", "--format",
                            "png", "-o", folder.file("t.vtt")},
-                          scratch.path().string(), "wrote ", SIGINT);
+                          Scratch(), "wrote ", SIGINT);
   ASSERT_EQ(result.exitCode, 130) << result.err;
   std::vector<std::string> named;
   std::istringstream lines(result.out);
