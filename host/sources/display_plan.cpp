@@ -130,6 +130,18 @@ bool DisplayPlan::QuickToConvert() const {
          std::find(std::begin(kMatrices), std::end(kMatrices), matrix) != std::end(kMatrices);
 }
 
+bool DisplayPlan::ConvertsColours() const {
+  return !grey && (rgb || fullChroma || !IsBt601(matrix) || range != AVCOL_RANGE_MPEG);
+}
+
+AVPixelFormat DisplayPlan::PictureFormat() const {
+  // zscale's conversions and the tone mapping end in 4:2:2; the colorspace filter keeps the format.
+  const bool zscaled = toneMap || (ConvertsColours() && !QuickToConvert());
+  if (zscaled) return AV_PIX_FMT_YUV422P;
+  if (pixelFormat == AV_PIX_FMT_YUV420P || pixelFormat == AV_PIX_FMT_YUV422P) return pixelFormat;
+  return AV_PIX_FMT_YUYV422;
+}
+
 std::string DisplayPlan::Filters() const {
   std::string chain;
   const auto add = [&](const std::string& filter) {
@@ -158,7 +170,7 @@ std::string DisplayPlan::Filters() const {
                "zscale=tin=linear:pin=%d:t=linear:p=709,tonemap=hable:desat=0,"
                "zscale=tin=linear:pin=709:t=709:p=709:m=170m:r=limited,format=yuv422p",
                transfer, primariesIn, inputMatrix, inputRange, primariesIn, primariesIn));
-  } else if (!grey && (rgb || fullChroma || !IsBt601(matrix) || range != AVCOL_RANGE_MPEG)) {
+  } else if (ConvertsColours()) {
     const int kept =
         transfer == AVCOL_TRC_UNSPECIFIED || transfer == AVCOL_TRC_RESERVED ? AVCOL_TRC_BT709 : transfer;
     const int keptPrimaries =
@@ -175,9 +187,11 @@ std::string DisplayPlan::Filters() const {
                  keptPrimaries, keptPrimaries, inputMatrix, inputRange));
     }
   }
-  // What is left is a repack of BT.601 limited-range 4:2:2 or 4:2:0, byte for byte (nearest
-  // neighbour takes libswscale's unscaled path), or grey, whose range libswscale follows.
-  add(Format("scale=%d:%d:flags=neighbor+accurate_rnd+bitexact,format=yuyv422", width, height));
+  // What is left is BT.601 limited-range 4:2:2 or 4:2:0: kept as planes (the scaler passes frames of
+  // the pictures' size through), or repacked byte for byte (nearest neighbour takes libswscale's
+  // unscaled path); or grey, whose range libswscale follows. Frames of another size are scaled.
+  add(Format("scale=%d:%d:flags=neighbor+accurate_rnd+bitexact,format=%s", width, height,
+             av_get_pix_fmt_name(PictureFormat())));
   return chain;
 }
 

@@ -46,10 +46,16 @@ struct DisplayPlan {
 
   // The libavfilter chain between the buffer source and the sink, e.g. "transpose=clock,scale=...".
   std::string Filters() const;
+  // What the chain's pictures come out as: BT.601 limited-range 8-bit 4:2:0 or 4:2:2 planes where
+  // the frames are that by then (packing them is left to whoever writes the picture), packed YUY2
+  // otherwise.
+  AVPixelFormat PictureFormat() const;
 
  private:
   // The colour conversion can go through libavfilter's colorspace filter rather than zscale.
   bool QuickToConvert() const;
+  // Whether the frames' matrix or range must be converted on the way.
+  bool ConvertsColours() const;
 };
 
 // The display matrix's turns, as the reference player reads them; none without a matrix.

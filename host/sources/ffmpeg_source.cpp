@@ -16,6 +16,8 @@ extern "C" {
 #include "host/sources/display_chain.h"
 #include "host/sources/ffmpeg_facts.h"
 #include "host/sources/ffmpeg_handles.h"
+#include "host/sources/work_ahead.h"
+#include "host/sources/yuy2_picture.h"
 
 namespace znsshot::sources {
 namespace {
@@ -23,6 +25,9 @@ namespace {
 constexpr AVRational kUnits = {1, static_cast<int>(kUnitsPerSecond)};
 // Packets read from the last key frame to the end, to find where the video ends.
 constexpr int kMostPacketsToTheEnd = 20'000;
+// Pictures converted ahead of the reads: enough to ride out a slow frame, few enough that a
+// snapshot converts little it does not use.
+constexpr size_t kPicturesAhead = 2;
 
 // Stream times to 100 ns units rounded down, as the frame timing of the other sources does, so a
 // file and the pattern it was made from agree to the unit.
@@ -53,6 +58,14 @@ std::string AvErrorText(int code) {
   return text;
 }
 
+// A frame as the conversion thread made it: its times and its picture, or how the stream ended.
+struct Converted {
+  ReadResult result = ReadResult::End;
+  SourceFrame times;
+  std::unique_ptr<AVFrame, FrameFreer> picture;
+  std::string error;
+};
+
 }  // namespace
 
 struct FfmpegSource::Decoder {
@@ -70,9 +83,6 @@ struct FfmpegSource::Decoder {
   std::unique_ptr<DisplayChain> chain;
   bool aheadInChain = false;  // `ahead` went in to bring out `frame`'s picture
   int framesInChain = 0;
-  // The filters write whole vectors past the end of a row: their pictures come in frames of
-  // FFmpeg's own aligned and padded rows, and whole rows are copied from there.
-  std::unique_ptr<AVFrame, FrameFreer> picture{av_frame_alloc()};
   int streamIndex = -1;
   AVRational timeBase{1, 1};
   int64_t firstPts = 0;  // the stream's origin, in its time base
@@ -91,6 +101,15 @@ struct FfmpegSource::Decoder {
   std::unique_ptr<AVFrame, FrameFreer> ahead{av_frame_alloc()};
   int aheadResult = kNothingAhead;
   int64_t lastStop = 0;  // for frames without a time stamp
+  // Decoding and the display chain run on this thread from the first read after opening or a seek
+  // until the next seek, while the reads write its pictures into their frames. The filters write
+  // whole vectors past the end of a row: their pictures come in frames of FFmpeg's own aligned and
+  // padded rows, and only the frame's own bytes are written from there.
+  WorkAhead<Converted> conversion{kPicturesAhead};
+  // How the stream ended, once the thread has said so; the reads tell it again.
+  std::optional<Converted> ending;
+
+  ~Decoder() { conversion.Stop(); }
 
   // Decodes the stream's next frame into `into`: 1 for a frame, 0 at the end, a negative code on failure.
   int Decode(AVFrame* into) {
@@ -220,8 +239,31 @@ struct FfmpegSource::Decoder {
     return end == AV_NOPTS_VALUE || end <= firstPts ? 0 : ToUnits(Subtract(end, firstPts), timeBase);
   }
 
-  // `frame`'s picture into buffer; false with a reason.
-  bool Convert(uint8_t* buffer, std::string* error) {
+  // The next frame and its picture, or the end or failure of the stream (the last item).
+  Converted ConvertNext(bool* last) {
+    Converted next;
+    const int result = PeekNext();
+    if (result <= 0) {
+      *last = true;
+      next.result = result == 0 ? ReadResult::End : ReadResult::Failed;
+      if (result < 0) next.error = path + ": decoding failed: " + AvErrorText(result);
+      return next;
+    }
+    pending = false;
+    next.times = pendingTimes;
+    next.picture.reset(av_frame_alloc());
+    if (!next.picture) next.error = "out of memory";
+    if (!next.picture || !Convert(next.picture.get(), &next.error)) {
+      *last = true;
+      next.result = ReadResult::Failed;
+      return next;
+    }
+    next.result = ReadResult::Frame;
+    return next;
+  }
+
+  // `frame`'s picture into `picture`; false with a reason.
+  bool Convert(AVFrame* picture, std::string* error) {
     if (chain && !aheadInChain && !chain->Takes(*frame)) chain.reset();  // the frames changed size
     if (!chain) {
       chain = DisplayChain::Build(plan, *frame, timeBase, error);
@@ -232,7 +274,7 @@ struct FfmpegSource::Decoder {
     int result = aheadInChain ? 0 : Feed(frame.get());
     aheadInChain = false;
     bool ended = false;
-    while (result >= 0 && (result = chain->Pull(picture.get())) == AVERROR(EAGAIN) && !ended) {
+    while (result >= 0 && (result = chain->Pull(picture)) == AVERROR(EAGAIN) && !ended) {
       if (aheadResult > 0 && chain->Takes(*ahead)) {
         result = Feed(ahead.get());
         aheadInChain = true;
@@ -246,11 +288,10 @@ struct FfmpegSource::Decoder {
       *error = path + ": the frame cannot be shown: " + AvErrorText(result);
       return false;
     }
-    if (picture->width != width || picture->height != height || picture->format != AV_PIX_FMT_YUYV422) {
+    if (picture->width != width || picture->height != height || picture->format != plan.PictureFormat()) {
       *error = path + ": the frame's picture came out at another size or format";
       return false;
     }
-    av_image_copy_plane(buffer, width * 2, picture->data[0], picture->linesize[0], width * 2, height);
     return true;
   }
 
@@ -322,7 +363,7 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const 
   auto decoder = std::make_unique<Decoder>();
   decoder->path = path;
   decoder->view = view;
-  if (!decoder->packet || !decoder->frame || !decoder->ahead || !decoder->picture) {
+  if (!decoder->packet || !decoder->frame || !decoder->ahead) {
     *error = "out of memory";
     return nullptr;
   }
@@ -409,6 +450,8 @@ VideoFacts FfmpegSource::Facts() const {
 
 bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
   Decoder& d = *decoder_;
+  d.conversion.Stop();
+  d.ending.reset();
   if (time < 0 || (d.duration > 0 && time > d.duration)) {
     *error = "time " + cli::FormatTime(time) + " is outside the stream (0:00 to " +
              cli::FormatTime(d.duration) + ")";
@@ -438,15 +481,25 @@ ReadResult FfmpegSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceF
              std::to_string(FrameBytes());
     return ReadResult::Failed;
   }
-  const int result = d.PeekNext();
-  if (result == 0) return ReadResult::End;
-  if (result < 0) {
-    *error = d.path + ": decoding failed: " + AvErrorText(result);
+  if (!d.ending && !d.conversion.Started()) {
+    d.conversion.Start([&d](bool* last) { return d.ConvertNext(last); });
+  }
+  std::optional<Converted> next;
+  if (!d.ending) next = d.conversion.Take();
+  if (next && next->result != ReadResult::Frame) {
+    d.conversion.Stop();
+    d.ending = std::move(next);
+  }
+  if (d.ending) {
+    if (d.ending->result == ReadResult::Failed) *error = d.ending->error;
+    return d.ending->result;
+  }
+  if (!next) return ReadResult::End;  // the thread cannot stop by itself before its last item
+  if (!WriteYuy2Picture(*next->picture, d.width, d.height, buffer)) {
+    *error = d.path + ": the frame's picture came out at another size or format";
     return ReadResult::Failed;
   }
-  d.pending = false;
-  *frame = d.pendingTimes;
-  if (!d.Convert(buffer, error)) return ReadResult::Failed;
+  *frame = next->times;
   return ReadResult::Frame;
 }
 

@@ -357,6 +357,7 @@ TEST(FfmpegSource, AVideoStartingLateInItsContainerIsAsLongAsItsFrames) {
       }
     }
   }
+  source.reset();  // its threads end before the process does
   std::exit(0);
 }
 

@@ -1,0 +1,84 @@
+// yuy2_picture_test.cpp: the display chain's planes packed as libswscale packs them, into exactly the frame.
+#include "host/sources/yuy2_picture.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <random>
+
+#include "host/guarded_buffer.h"
+#include "host/sources/ffmpeg_handles.h"
+
+namespace znsshot::sources {
+namespace {
+
+using Frame = std::unique_ptr<AVFrame, FrameFreer>;
+
+// A picture of FFmpeg's own padded planes, filled with noise (the padding too).
+Frame NoisePicture(AVPixelFormat format, int width, int height, unsigned seed) {
+  Frame picture(av_frame_alloc());
+  picture->format = format;
+  picture->width = width;
+  picture->height = height;
+  if (av_frame_get_buffer(picture.get(), 0) < 0) return nullptr;
+  std::mt19937 noise(seed);
+  for (int plane = 0; plane < AV_NUM_DATA_POINTERS && picture->buf[plane]; ++plane) {
+    for (size_t i = 0; i < picture->buf[plane]->size; ++i)
+      picture->buf[plane]->data[i] = static_cast<uint8_t>(noise());
+  }
+  return picture;
+}
+
+// libswscale's unscaled repack, as the display chain made it before: the reference.
+std::vector<uint8_t> SwscalePacked(const AVFrame& picture) {
+  const int width = picture.width, height = picture.height;
+  Frame packed(av_frame_alloc());
+  packed->format = AV_PIX_FMT_YUYV422;
+  packed->width = width;
+  packed->height = height;
+  EXPECT_GE(av_frame_get_buffer(packed.get(), 0), 0);
+  std::unique_ptr<SwsContext, ScalerFreer> scaler(sws_getContext(
+      width, height, static_cast<AVPixelFormat>(picture.format), width, height, AV_PIX_FMT_YUYV422,
+      SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(scaler);
+  sws_scale(scaler.get(), picture.data, picture.linesize, 0, height, packed->data, packed->linesize);
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * 2 * height);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&rows[y * width * 2], packed->data[0] + y * packed->linesize[0], width * 2);
+  return rows;
+}
+
+TEST(Yuy2PictureTest, PacksPlanesAsLibswscaleDoesAndWritesNoByteBeyondTheFrame) {
+  // Odd heights give a 4:2:0 picture a last chroma row of its own; widths off the kernel's step of
+  // 16 pixels take its portable tail.
+  for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUYV422}) {
+    for (auto [width, height] : {std::pair{2, 1}, {16, 2}, {18, 3}, {34, 5}, {320, 7}, {1922, 9}}) {
+      SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " " + std::to_string(width) + "x" +
+                   std::to_string(height));
+      const Frame picture = NoisePicture(format, width, height, width * 31 + height);
+      ASSERT_TRUE(picture);
+      const std::vector<uint8_t> expected = SwscalePacked(*picture);
+      testing::GuardedBuffer frame(expected.size());
+      ASSERT_NE(frame.data(), nullptr);
+      ASSERT_TRUE(WriteYuy2Picture(*picture, width, height, frame.data()));
+      EXPECT_EQ(std::memcmp(frame.data(), expected.data(), expected.size()), 0);
+    }
+  }
+}
+
+TEST(Yuy2PictureTest, RefusesAnotherSizeOrFormat) {
+  std::vector<uint8_t> frame(64 * 2 * 4);
+  const Frame planar = NoisePicture(AV_PIX_FMT_YUV420P, 64, 4, 1);
+  const Frame rgb = NoisePicture(AV_PIX_FMT_RGB24, 64, 4, 2);
+  EXPECT_FALSE(WriteYuy2Picture(*planar, 62, 4, frame.data()));
+  EXPECT_FALSE(WriteYuy2Picture(*planar, 64, 3, frame.data()));
+  EXPECT_FALSE(WriteYuy2Picture(*rgb, 64, 4, frame.data()));
+}
+
+}  // namespace
+}  // namespace znsshot::sources
