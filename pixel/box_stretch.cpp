@@ -241,13 +241,19 @@ class BoxScaler {
   void StoreRepeated(ptrdiff_t i, ptrdiff_t end, ptrdiff_t first, const BYTE* averages, BYTE* pDst) const {
     const ptrdiff_t factor = static_cast<ptrdiff_t>(kOneColumn / columns_.step);
     const ptrdiff_t lastPixel = dstWidth_ - 1;
-    for (ptrdiff_t n = i; n < end;) {
-      const ptrdiff_t column = n / factor;
+    // Pixel i is in column `first` (i / factor); each run moves to the next column.
+    for (ptrdiff_t n = i, column = first; n < end; ++column) {
       const ptrdiff_t runEnd = std::min((column + 1) * factor, end);
       uint32_t value;
       std::memcpy(&value, averages + (column - first) * kSrcBytes, 4);
       if constexpr (kSrcBytes == 3 && kDstBytes == 4) value &= 0x00FFFFFFu;
-      for (BYTE* out = pDst + n * kDstBytes; n < runEnd; ++n, out += kDstBytes) {
+      // Two pixels a store; a 24-bit pair's store reaches two bytes into the pixel after it.
+      const uint64_t two =
+          kDstBytes == 4 ? (uint64_t{value} << 32 | value) : (value & 0xFFFFFFu) * 0x1000001ull;
+      BYTE* out = pDst + n * kDstBytes;
+      for (; n + 2 <= runEnd && (kDstBytes == 4 || n + 2 <= lastPixel); n += 2, out += 2 * kDstBytes)
+        std::memcpy(out, &two, 8);
+      for (; n < runEnd; ++n, out += kDstBytes) {
         if (kDstBytes == 4 || n < lastPixel)
           std::memcpy(out, &value, 4);
         else
