@@ -219,7 +219,7 @@ std::vector<Goal> Goals() {
 }
 
 constexpr int kPairedRounds = 15;
-constexpr int kPictureRounds = 7;
+constexpr int kPictureRounds = 15;  // a loaded machine moves a cell of 7 rounds by more than its changes
 constexpr double kPictureRoundMicros = 3000;
 constexpr double kRoundMicros = 5000;  // long enough for the clock, short enough for many rounds
 
