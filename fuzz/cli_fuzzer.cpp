@@ -1,6 +1,7 @@
 // cli_fuzzer.cpp: any words on the command line, one per line of the input. Parsing never fails
-// hard, a time it accepts prints as text that reads back as the same time, and every series
-// pattern it accepts names its pictures.
+// hard, a time it accepts prints as text that reads back as the same time, every series
+// pattern it accepts names its pictures, and every sprite run it accepts has cue times in whole
+// milliseconds and sheets named apart from their index.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "host/cli/arguments.h"
 #include "host/cli/series_names.h"
+#include "host/cli/sprite_layout.h"
 #include "host/cli/stream_time.h"
 #include "host/cli/time_text.h"
 #include "host/cli/value_text.h"
@@ -58,6 +60,15 @@ void CheckSeries(const Arguments& arguments) {
   if (SeriesFileName(arguments.output, arguments.count, arguments.count, last, name).empty()) std::abort();
 }
 
+void CheckSprites(const Arguments& arguments) {
+  if (arguments.command != Command::Sprites) return;
+  if (arguments.every <= 0 || arguments.every % (kUnitsPerSecond / 1000) != 0) std::abort();
+  if (arguments.grid.width < 1 || arguments.grid.height < 1 || !arguments.size) std::abort();
+  const std::string index =
+      SeriesFileName(arguments.output, 1, 1, 0, InputName(arguments.sources.back().name));
+  if (index.size() < 4 || SpriteSheetFileName(index, 0, ".jpg") == index) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const ParseResult result = ParseArguments(words);
   if (result.arguments.has_value() == !result.error.empty()) std::abort();
-  if (result.arguments) CheckSeries(*result.arguments);
+  if (result.arguments) {
+    CheckSeries(*result.arguments);
+    CheckSprites(*result.arguments);
+  }
   return 0;
 }
