@@ -1,12 +1,12 @@
 // push_source_pin.h: the push source's output pin: a streaming thread that delivers generated frames, and
-// seeking.
+// what a seek or a new rate does to it.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
 #include <thread>
 
 #include "baseclasses/base_output_pin.h"
+#include "baseclasses/source_seeking.h"
 #include "host/graph/frame_generator.h"
 
 namespace znsshot::graph {
@@ -14,13 +14,14 @@ namespace znsshot::graph {
 // Delivers the generator's frames from its own thread while the filter is paused or running.
 // Sample times count from zero at the start of each segment (a start from stopped, a seek); media
 // times are the generator's. The first sample of a segment and the first after a flush carry the
-// discontinuity flag; frames before a segment's start are preroll. Seeking is in TIME_FORMAT_MEDIA_TIME,
-// the positions of the generator's stream.
+// discontinuity flag; frames before a segment's start are preroll. Seeking (CSourceSeeking) is on the
+// positions of the generator's stream: a new start or rate restarts the stream, a new stop ends the
+// running one there.
 //
 // Locks: the filter calls Active and Inactive under its own lock, so the filter lock comes before
-// m_controlLock (which serialises starts, stops, seeks and flushes); m_positionLock is a leaf.
-// The streaming thread takes neither the filter lock nor m_controlLock.
-class PushSourcePin : public CBaseOutputPin, public IMediaSeeking {
+// ChangeLock() (which serialises starts, stops, seeks and flushes); the seeking's position lock is
+// a leaf. The streaming thread takes neither the filter lock nor ChangeLock().
+class PushSourcePin : public CBaseOutputPin, public CSourceSeeking {
  public:
   PushSourcePin(CBaseFilter* filter, CCritSec* filterLock, FrameGenerator* generator, HRESULT* result);
   ~PushSourcePin() override;
@@ -45,32 +46,13 @@ class PushSourcePin : public CBaseOutputPin, public IMediaSeeking {
   // discontinuity; the segment and its times go on.
   HRESULT Flush();
 
-  // IMediaSeeking
-  STDMETHODIMP GetCapabilities(DWORD* capabilities) override;
-  STDMETHODIMP CheckCapabilities(DWORD* capabilities) override;
-  STDMETHODIMP IsFormatSupported(const GUID* format) override;
-  STDMETHODIMP QueryPreferredFormat(GUID* format) override;
-  STDMETHODIMP GetTimeFormat(GUID* format) override;
-  STDMETHODIMP IsUsingTimeFormat(const GUID* format) override;
-  STDMETHODIMP SetTimeFormat(const GUID* format) override;
-  STDMETHODIMP GetDuration(LONGLONG* duration) override;
-  STDMETHODIMP GetStopPosition(LONGLONG* stop) override;
-  STDMETHODIMP GetCurrentPosition(LONGLONG* current) override;
-  STDMETHODIMP ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                 const GUID* sourceFormat) override;
-  STDMETHODIMP SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
-  STDMETHODIMP GetPositions(LONGLONG* current, LONGLONG* stop) override;
-  STDMETHODIMP GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
-  STDMETHODIMP SetRate(double rate) override;
-  STDMETHODIMP GetRate(double* rate) override;
-  STDMETHODIMP GetPreroll(LONGLONG* preroll) override;
+ protected:
+  REFERENCE_TIME StreamDuration() const override;
+  HRESULT ChangeStart(const Segment& next) override;
+  // A new rate starts a new segment from where the stream is.
+  HRESULT ChangeRate(const Segment& next) override;
 
  private:
-  struct Segment {
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME stop = 0;
-    double rate = 1.0;
-  };
   enum class Resume { NewSegment, SameSegment };
   // The streaming thread is done and has said so (or was asked to stop): a success code of our own.
   static constexpr HRESULT kStreamEnded = HRESULT(0x00040001);
@@ -89,21 +71,16 @@ class PushSourcePin : public CBaseOutputPin, public IMediaSeeking {
   // One frame: S_OK delivered; kStreamEnded when the end of stream went out or the stop was asked
   // for; otherwise what failed, or S_FALSE from downstream.
   HRESULT DeliverNextFrame(const Segment& segment, bool discontinuity);
+  // A new segment: `change` commits it (and seeks the generator) with the stream stopped, then the
+  // stream starts again on it. What `change` returns, or E_OUTOFMEMORY.
+  template <typename Change>
+  HRESULT RestartSegment(Change change);
   void RequestStop();
-  bool StopRequested();
-  Segment CurrentSegment();
-  REFERENCE_TIME Duration() const;
-  // Where the stream ends: its duration, or nowhere in particular when the length is unknown (0).
-  REFERENCE_TIME End() const;
+  bool StopRequested() const;
 
   FrameGenerator* const m_generator;
-  std::mutex m_controlLock;
-  bool m_streaming = false;  // a streaming thread belongs to the active state
-
-  std::mutex m_positionLock;
-  Segment m_segment;
-  REFERENCE_TIME m_current = 0;  // position of the last frame delivered, or of the seek
-  bool m_stopRequested = false;
+  bool m_streaming = false;  // under ChangeLock(): a streaming thread belongs to the active state
+  std::atomic<bool> m_stopRequested{false};
   std::thread m_thread;
 };
 

@@ -41,6 +41,7 @@ HRESULT TypeRules::Get(int position, CMediaType* type) const {
 SourcePin::SourcePin(SourceFilter* filter, CCritSec* lock, HRESULT* phr)
     : CBaseOutputPin(TEXT("SourcePin"), filter, lock, phr, L"Out") {
   m_types.offered = {VideoType(1)};
+  CommitSegment({0, StreamEnd()}, true);
 }
 
 STDMETHODIMP SourcePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
@@ -59,32 +60,6 @@ HRESULT SourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTI
 
 STDMETHODIMP SourcePin::Notify(IBaseFilter* sender, Quality q) {
   m_quality.push_back(q);
-  return S_OK;
-}
-
-STDMETHODIMP SourcePin::GetCapabilities(DWORD* caps) {
-  *caps = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanGetDuration;
-  return S_OK;
-}
-
-STDMETHODIMP SourcePin::IsFormatSupported(const GUID* format) {
-  return IsEqualGUID(*format, TIME_FORMAT_MEDIA_TIME) ? S_OK : S_FALSE;
-}
-
-STDMETHODIMP SourcePin::GetDuration(LONGLONG* duration) {
-  *duration = m_duration;
-  return S_OK;
-}
-
-STDMETHODIMP SourcePin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
-  if (!current) return E_POINTER;
-  m_position = *current;
-  return S_OK;
-}
-
-STDMETHODIMP SourcePin::GetPositions(LONGLONG* current, LONGLONG* stop) {
-  if (current) *current = m_position;
-  if (stop) *stop = m_duration;
   return S_OK;
 }
 

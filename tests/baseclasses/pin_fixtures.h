@@ -10,6 +10,7 @@
 #include "baseclasses/base_input_pin.h"
 #include "baseclasses/base_output_pin.h"
 #include "baseclasses/media_type.h"
+#include "baseclasses/source_seeking.h"
 
 namespace znsshot::test {
 
@@ -26,7 +27,7 @@ struct TypeRules {
 
 class SourceFilter;
 
-class SourcePin : public CBaseOutputPin, public IMediaSeeking {
+class SourcePin : public CBaseOutputPin, public CSourceSeeking {
  public:
   SourcePin(SourceFilter* filter, CCritSec* lock, HRESULT* phr);
 
@@ -38,24 +39,9 @@ class SourcePin : public CBaseOutputPin, public IMediaSeeking {
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
   STDMETHODIMP Notify(IBaseFilter* sender, Quality q) override;
 
-  // IMediaSeeking: a duration and the last SetPositions are real; the rest is refused.
-  STDMETHODIMP GetCapabilities(DWORD* caps) override;
-  STDMETHODIMP CheckCapabilities(DWORD* caps) override { return E_NOTIMPL; }
-  STDMETHODIMP IsFormatSupported(const GUID* format) override;
-  STDMETHODIMP QueryPreferredFormat(GUID* format) override { return E_NOTIMPL; }
-  STDMETHODIMP GetTimeFormat(GUID* format) override { return E_NOTIMPL; }
-  STDMETHODIMP IsUsingTimeFormat(const GUID* format) override { return E_NOTIMPL; }
-  STDMETHODIMP SetTimeFormat(const GUID* format) override { return E_NOTIMPL; }
-  STDMETHODIMP GetDuration(LONGLONG* duration) override;
-  STDMETHODIMP GetStopPosition(LONGLONG* stop) override { return E_NOTIMPL; }
-  STDMETHODIMP GetCurrentPosition(LONGLONG* current) override { return E_NOTIMPL; }
-  STDMETHODIMP ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
-  STDMETHODIMP GetPositions(LONGLONG* current, LONGLONG* stop) override;
-  STDMETHODIMP GetAvailable(LONGLONG* earliest, LONGLONG* latest) override { return E_NOTIMPL; }
-  STDMETHODIMP SetRate(double rate) override { return E_NOTIMPL; }
-  STDMETHODIMP GetRate(double* rate) override { return E_NOTIMPL; }
-  STDMETHODIMP GetPreroll(LONGLONG* preroll) override { return E_NOTIMPL; }
+  // IMediaSeeking (CSourceSeeking) over a stream of m_duration that never plays: a seek only moves
+  // the positions.
+  REFERENCE_TIME StreamDuration() const override { return m_duration; }
 
   TypeRules m_types;                               // offers VideoType(1), takes any
   bool m_seekable = true;                          // answers IMediaSeeking
@@ -63,7 +49,6 @@ class SourcePin : public CBaseOutputPin, public IMediaSeeking {
   ALLOCATOR_PROPERTIES m_requirements = {};        // what DecideBufferSize was handed
   std::vector<Quality> m_quality;
   LONGLONG m_duration = 50000000;
-  LONGLONG m_position = 0;
   using CBaseOutputPin::m_bTryMyTypesFirst;
 };
 

@@ -479,8 +479,10 @@ TEST_F(TransformFilterTest, SeekingIsAnsweredUpstream) {
   EXPECT_EQ(m_source->Pin()->m_duration, duration);
   LONGLONG position = 20000000;
   ASSERT_EQ(S_OK, seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0));
-  EXPECT_EQ(20000000, m_source->Pin()->m_position);
   LONGLONG current = 0;
+  ASSERT_EQ(S_OK, m_source->Pin()->GetCurrentPosition(&current));  // the seek reached the source
+  EXPECT_EQ(20000000, current);
+  current = 0;
   LONGLONG stop = 0;
   ASSERT_EQ(S_OK, seeking->GetPositions(&current, &stop));
   EXPECT_EQ(20000000, current);
