@@ -30,9 +30,10 @@
 namespace znsshot::host {
 namespace {
 
-// Full sheets waiting for the disk. Each is a copy of the sheet being filled, so the memory a run
-// holds is this many sheets and one more, however long the stream.
-constexpr size_t kQueuedSheets = 2;
+// Full sheets waiting for the disk. A sheet takes many frames to fill and a moment to write, so one
+// is enough: a run holds at most the sheet being filled, its copy on the way to the queue, the one
+// queued and the one being written, however long the stream.
+constexpr size_t kQueuedSheets = 1;
 
 // A tile every `every` from 0 to the stream's end, laid out on sheets.
 struct SpritePlan {
