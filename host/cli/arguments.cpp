@@ -13,14 +13,21 @@ namespace znsshot::cli {
 namespace {
 
 bool TakesSource(Command command) {
-  return command == Command::Snap || command == Command::Series || command == Command::Sprites ||
-         command == Command::Info;
+  return command == Command::Snap || command == Command::Series || command == Command::Sheet ||
+         command == Command::Sprites || command == Command::Info;
 }
 
 const std::map<std::string_view, Command> kCommands = {
-    {"snap", Command::Snap},       {"series", Command::Series},     {"sprites", Command::Sprites},
-    {"info", Command::Info},       {"register", Command::Register}, {"unregister", Command::Unregister},
-    {"filters", Command::Filters}, {"log", Command::Log},           {"help", Command::Help},
+    {"snap", Command::Snap},
+    {"series", Command::Series},
+    {"sheet", Command::Sheet},
+    {"sprites", Command::Sprites},
+    {"info", Command::Info},
+    {"register", Command::Register},
+    {"unregister", Command::Unregister},
+    {"filters", Command::Filters},
+    {"log", Command::Log},
+    {"help", Command::Help},
 };
 
 // Long names of options that have a short one.
@@ -41,6 +48,9 @@ std::set<std::string_view> OptionsOf(Command command) {
   std::set<std::string_view> options;
   if (command == Command::Snap) options = {"--at", "--frame", "--mode", "--format"};
   if (command == Command::Series) options = {"--start", "--frame", "--every", "--count", "--spread"};
+  // A sheet's pictures are sized by its width and grid.
+  if (command == Command::Sheet)
+    options = {"--grid", "--width", "--format", "-o", "--quality", "-n", "-y", "--json"};
   if (command == Command::Snap || command == Command::Series) {
     options.insert(std::begin(kPictureOptions), std::end(kPictureOptions));
   }
@@ -132,7 +142,7 @@ class Parser {
     }
     if (!OptionsOf(parsed_.command).contains(name)) {
       bool known = false;
-      for (Command c : {Command::Snap, Command::Series, Command::Sprites, Command::Info})
+      for (Command c : {Command::Snap, Command::Series, Command::Sheet, Command::Sprites, Command::Info})
         known |= OptionsOf(c).contains(name);
       if (!known) return ShapeError("unknown option " + Quoted(word));
       return ShapeError(Quoted(name) + " is not an option of " + Quoted(args_[0]));
@@ -203,6 +213,15 @@ class Parser {
                           " for --grid (use CxR, columns and rows each 1 or more, e.g. 10x10)");
       }
       parsed_.grid = *grid;
+      return std::nullopt;
+    }
+    if (name == "--width") {
+      std::optional<int64_t> width = ParseWholeNumber(value, kMaxPictureSide);
+      if (!width || *width == 0) {
+        return ValueError("bad width " + Quoted(value) + " for --width (a whole number of pixels from 1 to " +
+                          std::to_string(kMaxPictureSide) + ")");
+      }
+      parsed_.sheetWidth = static_cast<int32_t>(*width);
       return std::nullopt;
     }
     if (name == "--count") {
@@ -276,8 +295,21 @@ class Parser {
       if (std::optional<ParseResult> failed = CheckSeriesTimes()) return failed;
     }
     if (parsed_.command == Command::Sprites) return CheckSprites();
+    if (parsed_.command == Command::Sheet) return CheckSheet();
     if (parsed_.command == Command::Snap || parsed_.command == Command::Series) return CheckOutput();
     return std::nullopt;
+  }
+
+  std::optional<ParseResult> CheckSheet() {
+    if (!seen_.contains("--grid")) parsed_.grid = kDefaultSheetGrid;
+    if (int64_t{parsed_.grid.width} * parsed_.grid.height > kMaxSeriesCount) {
+      return ValueError("a grid of " + std::to_string(parsed_.grid.width) + "x" +
+                        std::to_string(parsed_.grid.height) + " is more than " +
+                        std::to_string(kMaxSeriesCount) + " pictures");
+    }
+    if (parsed_.sheetWidth == 0) parsed_.sheetWidth = kDefaultSheetWidth;
+    if (parsed_.output.empty()) parsed_.output = kDefaultSheetOutput;
+    return CheckOutput();
   }
 
   std::optional<ParseResult> CheckSources() {

@@ -10,7 +10,7 @@
 
 namespace znsshot::cli {
 
-enum class Command { Help, Snap, Series, Sprites, Info, Register, Unregister, Filters, Log };
+enum class Command { Help, Snap, Series, Sheet, Sprites, Info, Register, Unregister, Filters, Log };
 
 // next: IZNSShot2::SnapShot; keep: keep-buffer option and SnapShot2; pool: IZNSShot4::SnapShot4.
 enum class SnapMode { Next, Keep, Pool };
@@ -57,6 +57,9 @@ constexpr const char* kDefaultSnapOutputOfInputs = "{name}.bmp";
 constexpr const char* kDefaultSeriesOutputOfInputs = "{name}-{index}.bmp";
 constexpr const char* kDefaultSpritesOutput = "thumbs.vtt";
 constexpr const char* kDefaultSpritesOutputOfInputs = "{name}-thumbs.vtt";
+constexpr const char* kDefaultSheetOutput = "{name}-sheet.jpg";
+constexpr PictureSize kDefaultSheetGrid = {4, 4};
+constexpr int32_t kDefaultSheetWidth = 1280;
 constexpr const char* kStandardOutput = "-";
 constexpr const char* kDefaultStandardOutputFormat = "png";
 constexpr const char* kDefaultSpriteFormat = "jpg";
@@ -72,9 +75,10 @@ struct Arguments {
   // Picture size (sprites: --tile); the source's display size when absent. A side of 0 follows the
   // display aspect.
   std::optional<PictureSize> size;
-  PictureSize grid;  // sprites: tiles across (width) and down (height) a sheet
+  PictureSize grid;        // sheet and sprites: pictures across (width) and down (height) a sheet
+  int32_t sheetWidth = 0;  // sheet: its width in pixels
   SnapMode mode = SnapMode::Pool;
-  // snap and series: a name pattern; kStandardOutput: the standard output (snap); sprites: the index
+  // A name pattern; kStandardOutput: the standard output (snap, sheet); sprites: the index
   std::string output;
   // The picture format's name for the standard output and for sprite sheets (--format), "" otherwise
   std::string format;

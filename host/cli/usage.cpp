@@ -9,6 +9,7 @@ std::string UsageText() {
   znsshot series [SOURCE...] (--start TIME | --frame N) --every TIME --count N [--size SIZE] [OUTPUT]
   znsshot series [SOURCE...] --count N --spread [--size SIZE] [OUTPUT]
   znsshot sprites [SOURCE...] [--every TIME] [--tile SIZE] [--grid CxR] [--format F] [-o INDEX.vtt]
+  znsshot sheet  [SOURCE...] [--grid CxR] [--width W] [OUTPUT]
   znsshot info   [SOURCE] [--json]
   znsshot register | unregister | filters
   znsshot log on|off
@@ -42,6 +43,12 @@ sprites   preview sprites for a web player's seek bar: a tile every --every (def
           to (k + 1) x S (the last to the stream's end), naming thumbs-K.jpg#xywh=x,y,w,h relative to
           its folder; it is written last, only when every sheet is, and replaces an old one whole.
           --json: one line per sheet, with its tiles' places, cue times and frames.
+sheet     a contact sheet: C x R pictures (--grid, default 4x4) in the middles of C x R equal parts of
+          the stream, taken in one pass and laid out row by row under a header line (the file's name,
+          length, stored and display size, codec), each labelled with its time (H:MM:SS). The sheet
+          is exactly --width W pixels wide (default 1280), its pictures in the display shape. Default
+          -o {name}-sheet.jpg; --json: one line for the sheet, with each picture's time, frame and
+          place.
 
 OUTPUT    -o NAME   the picture's file; its extension gives the format: .bmp, .png, .jpg (.jpeg)
                     or .webp. Placeholders: {name} (the source's file name without folder and
@@ -49,7 +56,7 @@ OUTPUT    -o NAME   the picture's file; its extension gives the format: .bmp, .p
                     milliseconds), {rt} (in 100 ns units). Default snapshot.bmp (snap) and
                     series-{index}.bmp (series); with several sources {name}.bmp and
                     {name}-{index}.bmp, and a name without {name} is refused.
-          -o -      snap only: the picture to the standard output (a pipe or a file, not a terminal),
+          -o -      snap and sheet: the picture to the standard output (a pipe or a file, not a terminal),
                     in --format bmp|png|jpg|webp (default png).
           --quality Q   1 to 100 for .jpg (default 90) and .webp (default 80).
           -n, --no-clobber   keep a file that exists and report it as skipped; -y, --overwrite (the

@@ -15,6 +15,7 @@ constexpr int kExitUsage = 2;
 int RunSnap(const cli::Arguments& arguments);
 int RunSeries(const cli::Arguments& arguments);
 int RunSprites(const cli::Arguments& arguments);
+int RunSheet(const cli::Arguments& arguments);
 int RunInfo(const cli::Arguments& arguments);
 int RunRegister(bool unregister);
 int RunFilters();

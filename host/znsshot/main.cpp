@@ -30,6 +30,8 @@ int RunCommand(const cli::Arguments& arguments) {
       return RunForEachInput(arguments, RunSeries);
     case cli::Command::Sprites:
       return RunForEachInput(arguments, RunSprites);
+    case cli::Command::Sheet:
+      return RunForEachInput(arguments, RunSheet);
     case cli::Command::Info:
       return RunInfo(arguments);
     case cli::Command::Register:

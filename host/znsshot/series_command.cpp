@@ -26,21 +26,8 @@ constexpr size_t kQueuedPictures = 4;
 // one-line reason when the stream has no such times.
 std::optional<SeriesTimes> PlanSeries(const cli::Arguments& arguments, const SourceFacts& facts,
                                       std::string* error) {
+  if (arguments.spread) return SpreadTimes(facts, arguments.count, "--spread", error);
   SeriesTimes times{0, arguments.every, arguments.count};
-  if (arguments.spread) {
-    if (facts.duration <= 0) {
-      *error = "the stream does not say how long it is, so --spread has nothing to spread over";
-      return std::nullopt;
-    }
-    times.length = facts.duration;
-    times.every = facts.duration / arguments.count;  // for the summary line
-    times.start = times.CatchTime(0);
-    if (times.every == 0) {
-      *error = "the stream is too short for " + std::to_string(arguments.count) + " pictures";
-      return std::nullopt;
-    }
-    return times;
-  }
   std::optional<int64_t> start = ResolveTime(arguments.start, arguments.sources.front(), facts, error);
   if (!start) return std::nullopt;
   times.start = *start;

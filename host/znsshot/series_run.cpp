@@ -19,6 +19,21 @@ std::optional<int64_t> SeriesTimes::LastCatchTime() const {
   return start + steps * every;
 }
 
+std::optional<SeriesTimes> SpreadTimes(const SourceFacts& facts, int32_t count, const std::string& what,
+                                       std::string* error) {
+  if (facts.duration <= 0) {
+    *error = "the stream does not say how long it is, so " + what + " has nothing to spread over";
+    return std::nullopt;
+  }
+  SeriesTimes times{0, facts.duration / count, count, facts.duration};  // every: for summary lines
+  if (times.every == 0) {
+    *error = "the stream is too short for " + std::to_string(count) + " pictures";
+    return std::nullopt;
+  }
+  times.start = times.CatchTime(0);
+  return times;
+}
+
 namespace {
 
 // The callbacks of one series. They arrive on the streaming thread, which hands each picture to the

@@ -31,6 +31,12 @@ struct SeriesTimes {
   std::optional<int64_t> LastCatchTime() const;
 };
 
+// count catch times at the middles of count equal stretches of the whole stream,
+// (i + 0.5) x length / count. Nullopt with a one-line reason when the stream tells no length or is
+// too short; `what` names the request in it ("--spread", "a sheet").
+std::optional<SeriesTimes> SpreadTimes(const SourceFacts& facts, int32_t count, const std::string& what,
+                                       std::string* error);
+
 // One picture of a series as the streaming thread hands it over; the picture is valid only during
 // the call.
 struct SeriesPicture {
