@@ -168,7 +168,8 @@ ProgramResult RunProgramWithOutput(const std::string& program, const std::vector
 }
 
 ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::string& scratchFolder, bool outputToo) {
+                                   const std::string& scratchFolder, bool outputToo, const std::string& mark,
+                                   int signal) {
   ProgramResult result;
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return result;
@@ -177,6 +178,7 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
   const pid_t pid = Start(program, arguments, outputToo ? onTerminal : StreamTarget{outPath}, onTerminal);
   // The terminal is read while the program runs: one that filled it (a long report) would wait on it.
   char buffer[4096];
+  bool signalled = false;
   const auto readWaiting = [&](int waitMs) {
     pollfd ready = {terminal, POLLIN, 0};
     while (poll(&ready, 1, waitMs) > 0 && (ready.revents & POLLIN)) {
@@ -184,6 +186,10 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
       if (length <= 0) break;
       result.err.append(buffer, static_cast<size_t>(length));
       waitMs = 0;
+    }
+    if (signal != 0 && !signalled && result.err.find(mark) != std::string::npos) {
+      kill(pid, signal);
+      signalled = true;
     }
   };
   int status = 0;

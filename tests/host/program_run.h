@@ -21,9 +21,11 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
 #ifndef _WIN32
 // As RunProgram, with the standard error (and with outputToo the standard output) on a terminal of
-// its own (a pseudo-terminal), whose text comes back in err.
+// its own (a pseudo-terminal), whose text comes back in err. With a signal, the program gets it
+// once `mark` has shown on the terminal.
 ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::string& scratchFolder, bool outputToo = false);
+                                   const std::string& scratchFolder, bool outputToo = false,
+                                   const std::string& mark = "", int signal = 0);
 
 // As RunProgram, with the standard output into a pipe that the test reads while the program runs.
 ProgramResult RunProgramIntoPipe(const std::string& program, const std::vector<std::string>& arguments,
