@@ -143,6 +143,33 @@ TEST(CliArguments, AcceptedCommandLines) {
               a.sources = {{"a.yuv", PictureSize{4, 2}}, {"b.yuv", PictureSize{4, 2}}};
               a.output = kDefaultSnapOutputOfInputs;
             })},
+      {{"sheet", "movie.mkv"},
+       With(Plain(Command::Sheet),
+            [](Arguments& a) {
+              a.sources = {{"movie.mkv"}};
+              a.grid = {4, 4};
+              a.sheetWidth = 1280;
+              a.output = "{name}-sheet.jpg";
+            })},
+      {{"sheet", "a.mkv", "b.mkv", "--grid", "6x5", "--width=1920", "-o", "s/{name}.png", "-n", "--json"},
+       With(Plain(Command::Sheet),
+            [](Arguments& a) {
+              a.sources = {{"a.mkv"}, {"b.mkv"}};
+              a.grid = {6, 5};
+              a.sheetWidth = 1920;
+              a.output = "s/{name}.png";
+              a.noClobber = true;
+              a.json = true;
+            })},
+      {{"sheet", "-o", "-", "--format", "webp", "--quality", "60"},
+       With(Plain(Command::Sheet),
+            [](Arguments& a) {
+              a.grid = {4, 4};
+              a.sheetWidth = 1280;
+              a.output = "-";
+              a.format = "webp";
+              a.quality = 60;
+            })},
       {{"series", "--count", "4", "--spread", "--json"},
        With(Series(0, 0, 4),
             [](Arguments& a) {
@@ -162,7 +189,8 @@ TEST(CliArguments, AcceptedCommandLines) {
               a.start = StreamTime{StreamTime::Kind::BeforeEnd, 50'000'000};
             })},
       // The viewing switches hold for every input.
-      {{"snap", "a.mkv", "--size", "x240", "--no-autorotate", "b.mkv", "--deinterlace", "on", "--tonemap=off"},
+      {{"snap", "a.mkv", "--size", "x240", "--no-autorotate", "b.mkv", "--deinterlace", "on",
+        "--tonemap=off"},
        With(Snap(),
             [](Arguments& a) {
               a.sources = {{"a.mkv"}, {"b.mkv"}};
@@ -252,6 +280,19 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
        "give --start or --frame, not both",
        true},
       {{"series", "--spread"}, "series --spread needs --count", true},
+      {{"sheet", "--grid", "0x3"},
+       "bad grid '0x3' for --grid (use CxR, columns and rows each 1 or more, e.g. 10x10)",
+       false},
+      {{"sheet", "--grid", "400x300"}, "a grid of 400x300 is more than 100000 pictures", false},
+      {{"sheet", "--width", "16385"},
+       "bad width '16385' for --width (a whole number of pixels from 1 to 16384)",
+       false},
+      {{"sheet", "--size", "320"}, "'--size' is not an option of 'sheet'", true},
+      {{"sheet", "a.mkv", "b.mkv", "-o", "sheet.jpg"},
+       "with several inputs the output pattern needs {name} (each input's file name), or their pictures "
+       "would "
+       "overwrite each other",
+       false},
       {{"series", "--spread", "--count", "3", "--every", "1"},
        "--spread places the pictures over the whole stream: leave out --start, --frame and --every",
        true},
@@ -381,7 +422,7 @@ TEST(CliArguments, UsageNamesEveryCommandAndOption) {
         "--at",         "--size",   "--mode",    "-o",       "--start",      "--every", "--count",
         "--input-size", "--fps",    "--uyvy",    "{index}",  "{ms}",         "{rt}",    "{name}",
         "--frame",      "--spread", "--quality", "--format", "--no-clobber", "--json",  "50%",
-        "-5",           "sprites",  "--tile",    "--grid",   ".vtt"}) {
+        "-5",           "sprites",  "--tile",    "--grid",   ".vtt",         "sheet",   "--width"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }
