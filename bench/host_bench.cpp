@@ -1,8 +1,9 @@
 // host_bench.cpp: znsshot against the ffmpeg command line on a 60 s 1920x1080 30 fps H.264 file made
 // here: the series of 60 pictures at 320x180 against ffmpeg's fps filter, snapshots at 30 s and 45 s
 // and a 10-picture series against ffmpeg's seeking, wall times in paired rounds as ratios to ffmpeg's
-// measured in the same run, and whether both picked the same frames; and preview sprites, a tile a
-// second onto sheets of 10 x 10, against ffmpeg's fps, scale and tile filters. A program to run by hand:
+// measured in the same run, and whether both picked the same frames; preview sprites, a tile a
+// second onto sheets of 10 x 10, against ffmpeg's fps, scale and tile filters; and a 4x4 contact
+// sheet against ffmpeg's select and tile filters. A program to run by hand:
 // host_bench [video [part of a job's name [rounds]]].
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,7 @@ extern "C" {
 }
 
 #include "h264_pattern_video.h"
+#include "host/image/contact_sheet.h"
 #include "host/sources/test_pattern.h"
 #include "pixel/yuy2_to_argb.h"
 #include "quiet_child.h"
@@ -100,16 +103,18 @@ class ReferencePictures {
     sources::DrawPatternFrame(index, width, height, yuy2.data());
     std::vector<BYTE> argb(static_cast<size_t>(width) * 4 * height);
     ConvertYUY2ToARGB_Reference(yuy2.data(), width, height, width * 2, argb.data(), width, height, width * 4);
-    const int step = width / size_.width;
+    // Each picture pixel averages the frame pixels of its share: whole boxes for a whole reduction.
     std::vector<uint8_t> picture;
     for (int y = size_.height - 1; y >= 0; --y) {
+      const int top = y * height / size_.height, bottom = (y + 1) * height / size_.height;
       for (int x = 0; x < size_.width; ++x) {
+        const int left = x * width / size_.width, right = (x + 1) * width / size_.width;
         for (int c = 0; c < 3; ++c) {
           int sum = 0;
-          for (int dy = 0; dy < step; ++dy) {
-            for (int dx = 0; dx < step; ++dx) sum += argb[((y * step + dy) * width + x * step + dx) * 4 + c];
+          for (int sy = top; sy < bottom; ++sy) {
+            for (int sx = left; sx < right; ++sx) sum += argb[(sy * width + sx) * 4 + c];
           }
-          picture.push_back(static_cast<uint8_t>(sum / (step * step)));
+          picture.push_back(static_cast<uint8_t>(sum / ((bottom - top) * (right - left))));
         }
       }
     }
@@ -148,21 +153,61 @@ int64_t IdentifyFrame(const std::string& file, int64_t around, PictureSize size,
   return IdentifyPicture(ReadBitmap(file, size), around, references);
 }
 
-// The tile at column, row of a sheet's pixels (bottom row first), bottom row first.
-std::vector<uint8_t> TileOf(const std::vector<uint8_t>& sheet, PictureSize sheetSize, PictureSize tile,
-                            int column, int row) {
+std::string SizeText(PictureSize size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// Where a tile lies on a sheet, from its top left corner.
+struct Place {
+  int x;
+  int y;
+};
+
+// Tile `place` of a 24-bit sheet's pixels (bottom row first), bottom row first.
+std::vector<uint8_t> CutTile(const std::vector<uint8_t>& sheet, PictureSize sheetSize, Place place,
+                             PictureSize tile) {
   std::vector<uint8_t> pixels;
   if (sheet.empty()) return pixels;
-  for (int y = (row + 1) * tile.height - 1; y >= row * tile.height; --y) {
-    const size_t at =
-        (static_cast<size_t>(sheetSize.height - 1 - y) * sheetSize.width + column * tile.width) * 3;
-    pixels.insert(pixels.end(), sheet.begin() + at, sheet.begin() + at + tile.width * 3);
+  for (int y = place.y + tile.height - 1; y >= place.y; --y) {
+    const size_t start = (static_cast<size_t>(sheetSize.height - 1 - y) * sheetSize.width + place.x) * 3;
+    pixels.insert(pixels.end(), sheet.begin() + start, sheet.begin() + start + tile.width * 3);
   }
   return pixels;
 }
 
-std::string SizeText(PictureSize size) {
-  return std::to_string(size.width) + "x" + std::to_string(size.height);
+// The size of a 24-bit bitmap file's picture, {0, 0} when it is none.
+PictureSize BitmapSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t header[26] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {0, 0};
+  auto little = [&](size_t at) {
+    return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | header[at + 3] << 24;
+  };
+  return {little(18), little(22)};
+}
+
+// Whether two sheets (24-bit bitmap files) show the same frames in their count tiles: tile i lies at
+// places(i) on ours and on theirs, and shows a frame near around(i).
+std::string CompareTiles(const std::string& ours, const std::string& theirs, int count, PictureSize tile,
+                         const std::function<std::pair<Place, Place>(int)>& places,
+                         const std::function<int64_t(int)>& around, const PatternVideo& video) {
+  const PictureSize ourSize = BitmapSize(ours), theirSize = BitmapSize(theirs);
+  const std::vector<uint8_t> ourSheet = ReadBitmap(ours, ourSize), theirSheet = ReadBitmap(theirs, theirSize);
+  ReferencePictures references(video, tile);
+  int same = 0;
+  std::string first;
+  for (int i = 0; i < count; ++i) {
+    const auto [ourPlace, theirPlace] = places(i);
+    const int64_t a = IdentifyPicture(CutTile(ourSheet, ourSize, ourPlace, tile), around(i), references);
+    const int64_t b =
+        IdentifyPicture(CutTile(theirSheet, theirSize, theirPlace, tile), around(i), references);
+    if (a >= 0 && a == b) {
+      ++same;
+    } else if (first.empty()) {
+      first = ", tile " + std::to_string(i + 1) + ": " + std::to_string(a) + " / " + std::to_string(b);
+    }
+  }
+  return std::to_string(same) + " of " + std::to_string(count) + " tiles the same" + first;
 }
 
 // One comparison: the commands of each program writing pictures of the format given, and the
@@ -354,39 +399,72 @@ int main(int argc, char** argv) {
   // ours (the rows it uses) and ffmpeg's whole grid, padded. A plain fps=1 takes frame 30k + 14 for
   // second k; rounding up takes the frame showing at k s, as ours does, for the same work.
   const PictureSize tile{160, 90};
-  jobs.push_back(
-      {"sprites every 1 s, 160x90 tiles on 10x10", tile,
-       [=](const std::string& ext) {
-         return std::vector<std::vector<std::string>>{
-             {program, "sprites", path, "--every", "1", "--format", ext, "-o", file("ours.vtt")}};
-       },
-       [=](const std::string& ext) {
-         return std::vector<std::vector<std::string>>{{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path,
-                                                       "-vf", "fps=fps=1:round=up,scale=160:-2,tile=10x10",
-                                                       file("ffmpeg-%d." + ext)}};
-       },
-       nullptr, nullptr,
-       [=](const PatternVideo& video) {
-         const PictureSize ours{1600, 540}, theirs{1600, 900};
-         const std::vector<uint8_t> ourSheet = ReadBitmap(file("ours-1.bmp"), ours);
-         const std::vector<uint8_t> theirSheet = ReadBitmap(file("ffmpeg-1.bmp"), theirs);
-         ReferencePictures references(video, tile);
-         int same = 0;
-         std::string first;
-         for (int i = 0; i < 60; ++i) {
-           const int64_t around = static_cast<int64_t>(i) * video.fps;
-           const int64_t a =
-               IdentifyPicture(TileOf(ourSheet, ours, tile, i % 10, i / 10), around, references);
-           const int64_t b =
-               IdentifyPicture(TileOf(theirSheet, theirs, tile, i % 10, i / 10), around, references);
-           if (a >= 0 && a == b) {
-             ++same;
-           } else if (first.empty()) {
-             first = ", tile " + std::to_string(i + 1) + ": " + std::to_string(a) + " / " + std::to_string(b);
-           }
-         }
-         return std::to_string(same) + " of 60 tiles the same" + first;
-       }});
+  jobs.push_back({"sprites every 1 s, 160x90 tiles on 10x10", tile,
+                  [=](const std::string& ext) {
+                    return std::vector<std::vector<std::string>>{
+                        {program, "sprites", path, "--every", "1", "--format", ext, "-o", file("ours.vtt")}};
+                  },
+                  [=](const std::string& ext) {
+                    return std::vector<std::vector<std::string>>{
+                        {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-vf",
+                         "fps=fps=1:round=up,scale=160:-2,tile=10x10", file("ffmpeg-%d." + ext)}};
+                  },
+                  nullptr, nullptr,
+                  [=](const PatternVideo& video) {
+                    // Both pack the tiles edge to edge, row by row.
+                    const auto places = [=](int i) {
+                      const Place place{i % 10 * tile.width, i / 10 * tile.height};
+                      return std::pair{place, place};
+                    };
+                    return CompareTiles(
+                        file("ours-1.bmp"), file("ffmpeg-1.bmp"), 60, tile, places,
+                        [=](int i) { return static_cast<int64_t>(i) * video.fps; }, video);
+                  }});
+
+  // A contact sheet of 4 x 4 pictures at the middles of 16 equal parts, 1280 wide, against ffmpeg's
+  // select of the same 16 frames (by number: the frame showing at each time), scaled to our tiles'
+  // size and tiled with the same margin; ffmpeg's sheet has no header line.
+  {
+    std::string error;
+    const std::optional<znsshot::image::SheetLayout> layout =
+        znsshot::image::PlanSheet(1280, 4, 4, video.width, video.height, &error);
+    if (!layout) {
+      std::fprintf(stderr, "host_bench: %s\n", error.c_str());
+      return 1;
+    }
+    const PictureSize sheetTile{layout->tileWidth, layout->tileHeight};
+    const int frames = video.seconds * video.fps;
+    const auto frameOf = [=](size_t i) { return static_cast<int64_t>((2 * i + 1) * frames / 32); };
+    std::string select;
+    for (size_t i = 0; i < 16; ++i)
+      select += (i ? "+" : "") + std::string("eq(n\\,") + std::to_string(frameOf(i)) + ")";
+    const std::string margin = std::to_string(layout->margin);
+    jobs.push_back(
+        {"sheet of 4x4, 1280 wide", sheetTile,
+         [=](const std::string& ext) {
+           return std::vector<std::vector<std::string>>{
+               {program, "sheet", path, "--grid", "4x4", "--width", "1280", "-o", file("ours-sheet." + ext)}};
+         },
+         [=](const std::string& ext) {
+           return std::vector<std::vector<std::string>>{
+               {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-vf",
+                "select=" + select + ",scale=" + SizeText(sheetTile) + ",tile=4x4:margin=" + margin +
+                    ":padding=" + margin,
+                "-frames:v", "1", file("ffmpeg-sheet." + ext)}};
+         },
+         nullptr, nullptr,
+         [=](const PatternVideo& video) {
+           // Ours lies as its layout says; ffmpeg's tiles one margin apart from its edges.
+           const auto places = [=](int i) {
+             return std::pair<Place, Place>{{layout->TileX(i), layout->TileY(i)},
+                                            {layout->margin + i % 4 * (sheetTile.width + layout->margin),
+                                             layout->margin + i / 4 * (sheetTile.height + layout->margin)}};
+           };
+           return CompareTiles(
+               file("ours-sheet.bmp"), file("ffmpeg-sheet.bmp"), 16, sheetTile, places,
+               [=](int i) { return frameOf(static_cast<size_t>(i)); }, video);
+         }});
+  }
 
   const std::string only = argc > 2 ? argv[2] : "";
   const int rounds = argc > 3 ? std::max(std::atoi(argv[3]), 1) : kRounds;
