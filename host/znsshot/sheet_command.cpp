@@ -196,8 +196,8 @@ int RunSheet(const cli::Arguments& arguments) {
   if (arguments.json) std::fputs(SheetJsonLine(file, *layout, tiles.Tiles()).c_str(), stdout);
   if (!arguments.toStandardOutput() || arguments.json) {
     std::fprintf(HumanLines(arguments), "wrote %s: %dx%d, %dx%d pictures from %s every %s\n", file.c_str(),
-                 layout->width, layout->height, layout->columns, layout->rows,
-                 cli::FormatTime(times->start).c_str(), cli::FormatTime(times->every).c_str());
+                 static_cast<int>(layout->width), static_cast<int>(layout->height), layout->columns,
+                 layout->rows, cli::FormatTime(times->start).c_str(), cli::FormatTime(times->every).c_str());
   }
   // An interrupt while the sheet was written came too late to stop it: the file is whole.
   return InterruptExitCode();

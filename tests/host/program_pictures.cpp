@@ -92,4 +92,32 @@ std::vector<uint8_t> PatternFrame(int64_t index, int32_t width, int32_t height) 
   return frame;
 }
 
+std::vector<uint8_t> CutTile(const DecodedPicture& sheet, int32_t x, int32_t y, int32_t width,
+                             int32_t height) {
+  std::vector<uint8_t> tile;
+  if (x < 0 || y < 0 || x + width > sheet.width || y + height > sheet.height) return tile;
+  for (int32_t row = y + height - 1; row >= y; --row) {
+    const size_t start = (static_cast<size_t>(sheet.height - 1 - row) * sheet.width + x) * 3;
+    tile.insert(tile.end(), sheet.bgr.begin() + start, sheet.bgr.begin() + start + width * 3);
+  }
+  return tile;
+}
+
+size_t DifferencesOutsideTheLabel(const std::vector<uint8_t>& tile, const std::vector<uint8_t>& expected,
+                                  int32_t width, int32_t height, int32_t labelWidth, int32_t labelHeight) {
+  const size_t bytes = static_cast<size_t>(width) * height * 3;
+  if (tile.size() != bytes || expected.size() != bytes) return bytes + 1;
+  size_t differences = 0;
+  for (int32_t row = 0; row < height; ++row) {  // from the bottom
+    for (int32_t x = 0; x < width; ++x) {
+      if (row < labelHeight && x >= width - labelWidth) continue;
+      for (int c = 0; c < 3; ++c) {
+        const size_t i = (static_cast<size_t>(row) * width + x) * 3 + c;
+        differences += tile[i] != expected[i];
+      }
+    }
+  }
+  return differences;
+}
+
 }  // namespace znsshot::testing

@@ -18,6 +18,16 @@ bool ReadPictureFile(const std::string& path, DecodedPicture* picture, std::stri
 std::vector<uint8_t> ExpectedPicture(const std::vector<uint8_t>& yuy2, int32_t width, int32_t height,
                                      int32_t outWidth, int32_t outHeight);
 
+// The rectangle at (x, y) (from the top left) of width x height of a picture read back, bottom row
+// first: one tile of a sheet.
+std::vector<uint8_t> CutTile(const DecodedPicture& sheet, int32_t x, int32_t y, int32_t width,
+                             int32_t height);
+
+// How many bytes of a width x height tile (bottom row first) differ from the expected picture's,
+// leaving out the labelWidth x labelHeight corner at its bottom right, where its label is drawn.
+size_t DifferencesOutsideTheLabel(const std::vector<uint8_t>& tile, const std::vector<uint8_t>& expected,
+                                  int32_t width, int32_t height, int32_t labelWidth, int32_t labelHeight);
+
 // Frame `index` of the width x height test pattern, in YUY2.
 std::vector<uint8_t> PatternFrame(int64_t index, int32_t width, int32_t height);
 

@@ -65,32 +65,6 @@ class SheetTest : public ::testing::Test {
   TempFolder scratch;
 };
 
-// The rows of a tile, bottom row first, cut from a picture read back (also bottom row first).
-std::vector<uint8_t> TileOf(const DecodedPicture& sheet, LONG x, LONG y, LONG width, LONG height) {
-  std::vector<uint8_t> tile;
-  for (LONG row = y + height - 1; row >= y; --row) {
-    const size_t start = (static_cast<size_t>(sheet.height - 1 - row) * sheet.width + x) * 3;
-    tile.insert(tile.end(), sheet.bgr.begin() + start, sheet.bgr.begin() + start + width * 3);
-  }
-  return tile;
-}
-
-// How many of the tile's bytes outside its label's corner differ from the expected picture's.
-size_t DifferencesOutsideTheLabel(const std::vector<uint8_t>& tile, const std::vector<uint8_t>& expected,
-                                  LONG width, LONG height, image::LabelSize label) {
-  size_t differences = 0;
-  for (LONG row = 0; row < height; ++row) {  // from the bottom
-    for (LONG x = 0; x < width; ++x) {
-      if (row < label.height && x >= width - label.width) continue;
-      for (int c = 0; c < 3; ++c) {
-        const size_t i = (static_cast<size_t>(row) * width + x) * 3 + c;
-        differences += tile[i] != expected[i];
-      }
-    }
-  }
-  return differences;
-}
-
 // Every tile shows the frame showing at (i + 0.5) x length / N, in the display shape, in a sheet of
 // exactly the width asked; its JSON line has each tile's time, frame and place.
 TEST_F(SheetTest, ItsTilesShowTheFramesAtTheMiddlesOfEqualParts) {
@@ -137,12 +111,13 @@ TEST_F(SheetTest, ItsTilesShowTheFramesAtTheMiddlesOfEqualParts) {
     EXPECT_EQ(tile["height"], layout->tileHeight);
 
     const std::vector<uint8_t> seen =
-        TileOf(sheet, layout->TileX(i), layout->TileY(i), layout->tileWidth, layout->tileHeight);
+        CutTile(sheet, layout->TileX(i), layout->TileY(i), layout->tileWidth, layout->tileHeight);
     const auto expected = [&](size_t index) {
       return ExpectedPicture(PatternFrame(static_cast<int64_t>(index), kWidth, kHeight), kWidth, kHeight,
                              layout->tileWidth, layout->tileHeight);
     };
-    EXPECT_EQ(DifferencesOutsideTheLabel(seen, expected(frame), layout->tileWidth, layout->tileHeight, label),
+    EXPECT_EQ(DifferencesOutsideTheLabel(seen, expected(frame), layout->tileWidth, layout->tileHeight,
+                                         label.width, label.height),
               0u)
         << "the tile is not frame " << frame;
     EXPECT_NE(seen, expected(frame)) << "the label is drawn over the picture";

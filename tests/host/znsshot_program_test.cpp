@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "host/image/canvas_text.h"
+#include "host/image/contact_sheet.h"
 #include "host/picture_reader.h"
 #include "host/temp_folder.h"
 #include "program_pictures.h"
@@ -322,6 +324,36 @@ TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
 
 // A series that cannot write one of its pictures says why, stops there and still names the ones it
 // wrote, although the stream would have gone on for long.
+// A contact sheet of the pattern, 10 s long: the frames showing at 1.25, 3.75, 6.25 and 8.75 s in a
+// 2 x 2 grid, laid out as the sheet's layout says, each labelled in its corner.
+TEST_F(ProgramTest, ASheetOfThePatternShowsTheFramesAtTheMiddlesOfItsParts) {
+  const std::string file = folder.file("pattern-sheet.png");
+  const ProgramResult result = Run({"sheet", "--grid", "2x2", "--width", "400", "-o", file});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::string error;
+  const std::optional<image::SheetLayout> layout =
+      image::PlanSheet(400, 2, 2, kPatternWidth, kPatternHeight, &error);
+  ASSERT_TRUE(layout) << error;
+  DecodedPicture sheet;
+  ASSERT_TRUE(ReadPictureFile(file, &sheet, &error)) << error;
+  ASSERT_EQ(sheet.width, 400);
+  ASSERT_EQ(sheet.height, layout->height);
+  const image::LabelSize label = image::MeasureLabel("0:00:00", layout->labelScale);
+  const int64_t frames[] = {37, 112, 187, 262};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("tile " + std::to_string(i));
+    const std::vector<uint8_t> tile =
+        CutTile(sheet, layout->TileX(i), layout->TileY(i), layout->tileWidth, layout->tileHeight);
+    const std::vector<uint8_t> expected =
+        ExpectedPicture(PatternFrame(frames[i], kPatternWidth, kPatternHeight), kPatternWidth, kPatternHeight,
+                        layout->tileWidth, layout->tileHeight);
+    EXPECT_EQ(DifferencesOutsideTheLabel(tile, expected, layout->tileWidth, layout->tileHeight, label.width,
+                                         label.height),
+              0u);
+    EXPECT_NE(tile, expected) << "the label is drawn";
+  }
+}
+
 TEST_F(ProgramTest, ASeriesThatStopsShortNamesThePicturesItWrote) {
   std::filesystem::create_directory(folder.file("s002.bmp"));  // in the way of the second picture
   const ProgramResult result = Run({"series", "--start", "1", "--every", "0.05", "--count", "150", "--size",
@@ -461,7 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
 #ifdef _WIN32
         BadInput{
             "WebpOnWindows", {"snap", "-o", "@a.webp"}, "WebP pictures are not available on this system", 1},
-        BadInput{"MissingVideoFile", {"snap", "@none.mkv", "-o", "@a.bmp"}, "none.mkv: the file does not exist", 1}
+        BadInput{
+            "MissingVideoFile", {"snap", "@none.mkv", "-o", "@a.bmp"}, "none.mkv: the file does not exist", 1}
 #else
         BadInput{"MissingVideoFile", {"snap", "@none.mkv", "-o", "@a.bmp"}, "none.mkv", 1},
         BadInput{"EmptyVideoFile", {"info", "@empty.mkv"}, "empty.mkv: the file is empty", 1}
@@ -874,7 +907,8 @@ TEST_F(ProgramTest, InfoTellsTheShapeTurnFieldsAndColoursOfAVideo) {
       {"hdr.mkv",
        hdr,
        {},
-       {"pixel format:   yuv420p10le\n", "colour matrix:  BT.2020\n", "transfer:       PQ (HDR) (tone mapped to SDR)\n"}},
+       {"pixel format:   yuv420p10le\n", "colour matrix:  BT.2020\n",
+        "transfer:       PQ (HDR) (tone mapped to SDR)\n"}},
       {"hdr.mkv", hdr, {"--tonemap", "off"}, {"transfer:       PQ (HDR)\n"}},
       {"late.mkv",
        late,
