@@ -129,15 +129,15 @@ int RunSheet(const cli::Arguments& arguments) {
   const cli::SourceArguments& source = arguments.sources.front();
   const std::string file = cli::SeriesFileName(arguments.output, 1, 1, 0, cli::InputName(source.name));
   if (std::optional<std::string> bad = CheckPictureTarget(arguments, file)) return Fail(*bad, kExitUsage);
+  const int32_t count = arguments.grid.width * arguments.grid.height;
+  std::string error;
+  Session session;
+  if (!session.Open(source, &error)) return Fail(error);
   // A sheet is a whole pass through the stream: not one to make only to keep the old file.
   if (arguments.noClobber && !arguments.toStandardOutput() && image::NameIsTaken(file)) {
     std::fprintf(HumanLines(arguments), "skipped %s: it exists already\n", file.c_str());
     return 0;
   }
-  const int32_t count = arguments.grid.width * arguments.grid.height;
-  std::string error;
-  Session session;
-  if (!session.Open(source, &error)) return Fail(error);
   const SourceFacts& facts = session.facts();
   const std::optional<SeriesTimes> times = SpreadTimes(facts, count, "a sheet", &error);
   if (!times) return Fail(error, kExitUsage);
@@ -194,7 +194,8 @@ int RunSheet(const cli::Arguments& arguments) {
     return 0;
   }
   if (arguments.json) std::fputs(SheetJsonLine(file, *layout, tiles.Tiles()).c_str(), stdout);
-  if (!arguments.toStandardOutput() || arguments.json) {
+  // The standard output that carries the sheet takes no line.
+  if (!arguments.toStandardOutput()) {
     std::fprintf(HumanLines(arguments), "wrote %s: %dx%d, %dx%d pictures from %s every %s\n", file.c_str(),
                  static_cast<int>(layout->width), static_cast<int>(layout->height), layout->columns,
                  layout->rows, cli::FormatTime(times->start).c_str(), cli::FormatTime(times->every).c_str());

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "host/image/canvas_text.h"
 #include "host/image/contact_sheet.h"
+#include "host/picture_reader.h"
 #include "host/temp_folder.h"
 #include "program_pictures.h"
 #include "program_run.h"
@@ -159,6 +161,29 @@ TEST_F(SheetTest, EachInputGetsASheetOfItsOwnByDefault) {
   }
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"endless.m4v", "first-sheet.jpg", "first.mkv",
                                                         "second-sheet.jpg", "second.mkv"}));
+}
+
+// -o - sends the sheet alone down a pipe; -n keeps an old sheet without a pass through the stream.
+TEST_F(SheetTest, GoesToThePipeOrKeepsAnOldSheet) {
+  ProgramResult result = RunProgramIntoPipe(
+      ZNSSHOT_PROGRAM, {"sheet", "--grid", "2x1", "--width", "300", "-o", "-", "--format", "png"},
+      scratch.path().string());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  DecodedPicture sheet;
+  std::string error;
+  ASSERT_TRUE(DecodePicture(std::vector<uint8_t>(result.out.begin(), result.out.end()), &sheet, &error))
+      << error;
+  EXPECT_EQ(sheet.width, 300);
+
+  const std::string file = folder.file("kept.jpg");
+  const std::string old = "an old sheet";
+  { std::ofstream(file) << old; }
+  result = Run({"no-such-video.mkv", "-n", "-o", file});
+  EXPECT_EQ(result.exitCode, 1) << "the input is opened first";
+  result = Run({"-n", "-o", file});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "skipped " + file + ": it exists already\n");
+  EXPECT_EQ(ReadFileBytes(file), std::vector<unsigned char>(old.begin(), old.end()));
 }
 
 // Faults in what is asked are refused before any work, with a reason and no file.
