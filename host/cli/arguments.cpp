@@ -443,4 +443,17 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   return Parser(args).Run();
 }
 
+sources::SourceOptions SourceArguments::ToSourceOptions() const {
+  sources::SourceOptions options;
+  options.name = name;
+  if (inputSize) {
+    options.raw = sources::RawLayout{inputSize->width,
+                                     inputSize->height,
+                                     {fps.numerator, fps.denominator},
+                                     uyvy ? sources::PackedOrder::Uyvy : sources::PackedOrder::Yuy2};
+  }
+  options.view = view;
+  return options;
+}
+
 }  // namespace znsshot::cli

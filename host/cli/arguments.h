@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/cli/stream_time.h"
+#include "host/sources/source_options.h"
 
 namespace znsshot::cli {
 
@@ -27,17 +28,10 @@ struct FrameRate {
   bool operator==(const FrameRate&) const = default;
 };
 
-constexpr const char* kPatternSource = "pattern";
-
-enum class Deinterlace { Auto, On, Off };  // auto: when the stream says it is interlaced
-
-// How a decoded file's frames are turned into the pictures a viewer sees.
-struct ViewOptions {
-  bool autorotate = true;  // turn the picture upright as the file says to show it
-  Deinterlace deinterlace = Deinterlace::Auto;
-  bool tonemap = true;  // HDR streams mapped to SDR
-  bool operator==(const ViewOptions&) const = default;
-};
+// The sources' own words for what the command line names.
+using sources::Deinterlace;
+using sources::kPatternSource;
+using sources::ViewOptions;
 
 struct SourceArguments {
   std::string name = kPatternSource;     // "pattern", or a file
@@ -48,6 +42,8 @@ struct SourceArguments {
   bool operator==(const SourceArguments&) const = default;
   bool isPattern() const { return name == kPatternSource; }
   bool isRaw() const { return inputSize.has_value(); }
+  // What the sources open it by.
+  sources::SourceOptions ToSourceOptions() const;
 };
 
 constexpr const char* kDefaultSnapOutput = "snapshot.bmp";

@@ -72,7 +72,7 @@ Orientation OrientationOf(const AVStream& stream) {
   return {};
 }
 
-DisplayPlan PlanDisplay(const AVStream& stream, const AVFrame& first, const cli::ViewOptions& options) {
+DisplayPlan PlanDisplay(const AVStream& stream, const AVFrame& first, const ViewOptions& options) {
   const AVCodecParameters& tags = *stream.codecpar;
   DisplayPlan plan;
   plan.orientation = OrientationOf(stream);
@@ -91,9 +91,9 @@ DisplayPlan PlanDisplay(const AVStream& stream, const AVFrame& first, const cli:
   const bool roomy = pixels != nullptr && AV_CEIL_RSHIFT(first.width, pixels->log2_chroma_w) >= 3 &&
                      AV_CEIL_RSHIFT(first.height, pixels->log2_chroma_h) >= 4;
   plan.deinterlace =
-      roomy && (options.deinterlace == cli::Deinterlace::On ||
-                (options.deinterlace == cli::Deinterlace::Auto && (streamInterlaced || frameInterlaced)));
-  plan.deinterlaceEveryFrame = options.deinterlace == cli::Deinterlace::On || !frameInterlaced;
+      roomy && (options.deinterlace == Deinterlace::On ||
+                (options.deinterlace == Deinterlace::Auto && (streamInterlaced || frameInterlaced)));
+  plan.deinterlaceEveryFrame = options.deinterlace == Deinterlace::On || !frameInterlaced;
   plan.topFieldFirst = frameInterlaced ? first.top_field_first != 0
                                        : tags.field_order != AV_FIELD_BB && tags.field_order != AV_FIELD_TB;
 

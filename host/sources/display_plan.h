@@ -9,7 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "host/cli/arguments.h"
+#include "host/sources/source_options.h"
 
 namespace znsshot::sources {
 
@@ -62,7 +62,7 @@ struct DisplayPlan {
 Orientation OrientationOf(const AVStream& stream);
 
 // Decided once from the stream and its first decoded frame.
-DisplayPlan PlanDisplay(const AVStream& stream, const AVFrame& first, const cli::ViewOptions& options);
+DisplayPlan PlanDisplay(const AVStream& stream, const AVFrame& first, const ViewOptions& options);
 
 // BT.709 for a high-definition picture, BT.601 below, as players guess for an untagged stream.
 AVColorSpace GuessMatrix(int32_t width, int32_t height);

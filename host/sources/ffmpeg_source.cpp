@@ -76,7 +76,7 @@ struct FfmpegSource::Decoder {
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
   std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
   std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
-  cli::ViewOptions view;
+  ViewOptions view;
   DisplayPlan plan;
   VideoFacts facts;
   // Built for the first frame converted after opening or a seek; a deinterlacer in it keeps state.
@@ -358,7 +358,7 @@ struct FfmpegSource::Decoder {
   }
 };
 
-std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const cli::ViewOptions& view,
+std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const ViewOptions& view,
                                                  std::string* error) {
   auto decoder = std::make_unique<Decoder>();
   decoder->path = path;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "host/cli/arguments.h"
 #include "host/sources/frame_source.h"
+#include "host/sources/source_options.h"
 
 namespace znsshot::sources {
 
@@ -17,11 +17,11 @@ namespace znsshot::sources {
 class FfmpegSource : public FrameSource {
  public:
   // The file's best video stream, ready to decode from the start. Null with a one-line reason.
-  static std::unique_ptr<FfmpegSource> Open(const std::string& path, const cli::ViewOptions& view,
+  static std::unique_ptr<FfmpegSource> Open(const std::string& path, const ViewOptions& view,
                                             std::string* error);
   // As a viewer sees it by default.
   static std::unique_ptr<FfmpegSource> Open(const std::string& path, std::string* error) {
-    return Open(path, cli::ViewOptions{}, error);
+    return Open(path, ViewOptions{}, error);
   }
   ~FfmpegSource() override;
 

@@ -1,4 +1,4 @@
-// open_source.cpp: from the command line's source words to a frame source.
+// open_source.cpp: from a source's options to a frame source.
 #include "host/sources/open_source.h"
 
 #include "host/sources/raw_file_source.h"
@@ -10,22 +10,22 @@
 
 namespace znsshot::sources {
 
-std::unique_ptr<FrameSource> OpenSource(const cli::SourceArguments& arguments, std::string* error) {
-  if (arguments.isPattern()) return std::make_unique<TestPatternSource>();
-  if (arguments.isRaw()) {
+std::unique_ptr<FrameSource> OpenSource(const SourceOptions& source, std::string* error) {
+  if (source.isPattern()) return std::make_unique<TestPatternSource>();
+  if (source.isRaw()) {
     RawFileOptions options;
-    options.path = arguments.name;
-    options.width = arguments.inputSize->width;
-    options.height = arguments.inputSize->height;
-    options.rate = {arguments.fps.numerator, arguments.fps.denominator};
-    options.order = arguments.uyvy ? PackedOrder::Uyvy : PackedOrder::Yuy2;
+    options.path = source.name;
+    options.width = source.raw->width;
+    options.height = source.raw->height;
+    options.rate = source.raw->rate;
+    options.order = source.raw->order;
     return RawFileSource::Open(options, error);
   }
 #ifdef _WIN32
-  *error = arguments.name + ": only raw frame files are read here: give --input-size WxH";
+  *error = source.name + ": only raw frame files are read here: give --input-size WxH";
   return nullptr;
 #else
-  return FfmpegSource::Open(arguments.name, arguments.view, error);
+  return FfmpegSource::Open(source.name, source.view, error);
 #endif
 }
 

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "host/sources/indexed_source.h"
+#include "host/sources/source_options.h"
 
 namespace znsshot::sources {
-
-enum class PackedOrder { Yuy2, Uyvy };
 
 struct RawFileOptions {
   std::string path;

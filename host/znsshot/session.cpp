@@ -18,7 +18,7 @@ bool Session::Open(const cli::SourceArguments& arguments, std::string* error) {
 #ifdef _WIN32
   if (!arguments.isPattern() && !arguments.isRaw()) return OpenSystemFile(arguments.name, error);
 #endif
-  std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments, error);
+  std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments.ToSourceOptions(), error);
   if (!source) return false;
   m_facts = {source->Width(),    source->Height(),      source->FrameDuration(),
              source->Duration(), source->Description(), source->Facts()};

@@ -19,7 +19,7 @@ namespace {
 
 // The start of frame `number`, counted from 0 as the frames are decoded from the stream's start.
 std::optional<int64_t> FrameStart(int64_t number, const cli::SourceArguments& arguments, std::string* error) {
-  std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments, error);
+  std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments.ToSourceOptions(), error);
   if (!source) return std::nullopt;
   std::vector<uint8_t> frame(source->FrameBytes());
   for (int64_t counted = 0;; ++counted) {

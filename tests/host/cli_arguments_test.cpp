@@ -415,6 +415,36 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
   }
 }
 
+TEST(CliArguments, EachInputOpensAsTheSourceItsWordsDescribe) {
+  const struct {
+    Args args;
+    sources::SourceOptions expected;
+  } cases[] = {
+      {{"snap"}, {}},
+      {{"snap", "in.yuv", "--input-size", "6x4", "--fps", "25/2", "--uyvy"},
+       {"in.yuv", sources::RawLayout{6, 4, {25, 2}, sources::PackedOrder::Uyvy}}},
+      {{"snap", "in.yuv", "--input-size", "6x4"}, {"in.yuv", sources::RawLayout{6, 4, {30, 1}}}},
+      {{"snap", "in.mp4", "--no-autorotate", "--deinterlace", "on"},
+       {"in.mp4", std::nullopt, {false, sources::Deinterlace::On, true}}},
+  };
+  for (const auto& c : cases) {
+    ParseResult result = ParseArguments(c.args);
+    ASSERT_TRUE(result.arguments) << result.error;
+    const sources::SourceOptions options = result.arguments->sources.front().ToSourceOptions();
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "pattern");
+    EXPECT_EQ(options.name, c.expected.name);
+    ASSERT_EQ(options.raw.has_value(), c.expected.raw.has_value());
+    if (options.raw) {
+      EXPECT_EQ(options.raw->width, c.expected.raw->width);
+      EXPECT_EQ(options.raw->height, c.expected.raw->height);
+      EXPECT_EQ(options.raw->rate.numerator, c.expected.raw->rate.numerator);
+      EXPECT_EQ(options.raw->rate.denominator, c.expected.raw->rate.denominator);
+      EXPECT_EQ(options.raw->order, c.expected.raw->order);
+    }
+    EXPECT_EQ(options.view, c.expected.view);
+  }
+}
+
 TEST(CliArguments, UsageNamesEveryCommandAndOption) {
   const std::string usage = UsageText();
   for (const char* word :

@@ -18,8 +18,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Frame `index` of the file as the source gives it.
-Bytes SourcePicture(const std::string& path, const cli::ViewOptions& view, int index,
-                    int32_t* width = nullptr, int32_t* height = nullptr) {
+Bytes SourcePicture(const std::string& path, const ViewOptions& view, int index, int32_t* width = nullptr,
+                    int32_t* height = nullptr) {
   std::string error;
   std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, view, &error);
   EXPECT_TRUE(source) << error;
@@ -192,7 +192,7 @@ TEST(DisplayRotation, MatchesTheReferenceDecodersTurnedPicture) {
       const std::vector<std::string> option =
           autorotate ? std::vector<std::string>{} : std::vector<std::string>{"-noautorotate"};
       int32_t width = 0, height = 0;
-      cli::ViewOptions view;
+      ViewOptions view;
       view.autorotate = autorotate;
       const Bytes ours = SourcePicture(path, view, 0, &width, &height);
       EXPECT_EQ(width, autorotate ? 96 : 160);
@@ -240,15 +240,15 @@ TEST(DisplayInterlace, AFlaggedInterlacedFileShowsNoCombing) {
     arguments.push_back(path);
     std::string error;
     ASSERT_TRUE(testing::RunFfmpeg(arguments, folder.path().string(), &error)) << error;
-    cli::ViewOptions woven;
-    woven.deinterlace = cli::Deinterlace::Off;
+    ViewOptions woven;
+    woven.deinterlace = Deinterlace::Off;
     const double combed = Combing(SourcePicture(path, woven, 5), 160, 120);
     const double shown = Combing(SourcePicture(path, {}, 5), 160, 120);
     // The bar's edges are upright: a progressive picture of it has no row-to-row difference at all.
     EXPECT_GT(combed, 5.0) << "the file is not combed";
     EXPECT_LT(shown, combed / 4) << "combed " << combed << ", shown " << shown;
     // One picture for each frame, all of them, at the times the frames have without the deinterlacer.
-    const auto timesOf = [&](const cli::ViewOptions& view, bool* deinterlaced) {
+    const auto timesOf = [&](const ViewOptions& view, bool* deinterlaced) {
       std::vector<std::pair<int64_t, int64_t>> all;
       std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, view, &error);
       EXPECT_TRUE(source) << error;
@@ -298,7 +298,7 @@ TEST(DisplayToneMapping, AnHdrFilesMeanLevelIsTheToneMappedReferences) {
         "yuyv422", folder);
     const double expected = MeanLuma(reference);
     const double mapped = MeanLuma(SourcePicture(path, {}, 0));
-    cli::ViewOptions stored;
+    ViewOptions stored;
     stored.tonemap = false;
     const double washedOut = MeanLuma(SourcePicture(path, stored, 0));
     EXPECT_NEAR(mapped, expected, 4.0) << "shown as stored: " << washedOut;

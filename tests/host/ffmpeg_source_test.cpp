@@ -333,7 +333,7 @@ TEST(FfmpegSource, AVideoStartingLateInItsContainerIsAsLongAsItsFrames) {
 // Decodes the file into memory that ends where a frame does, at a protected page, and exits: 0 when
 // every frame came at the size asked (with the pattern's luma if `sameLuma`), 1 with the reason on
 // the standard error.
-[[noreturn]] void DecodeEndingAtAGuardPage(const std::string& path, const cli::ViewOptions& view, int32_t width,
+[[noreturn]] void DecodeEndingAtAGuardPage(const std::string& path, const ViewOptions& view, int32_t width,
                                            int32_t height, int frames, bool sameLuma) {
   std::string error;
   std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, view, &error);
@@ -370,15 +370,15 @@ TEST(FfmpegSourceDeathTest, WritesNoByteBeyondTheFrameAtAnyWidth) {
   // The chains that convert more than the pixel format, at fewer widths: every residue of a vector
   // below 9 and a few beyond.
   const std::vector<int32_t> someWidths = {2, 3, 4, 5, 6, 7, 8, 9, 31, 33, 322, 1922};
-  cli::ViewOptions deinterlaced;
-  deinterlaced.deinterlace = cli::Deinterlace::On;
+  ViewOptions deinterlaced;
+  deinterlaced.deinterlace = Deinterlace::On;
   const struct {
     const char* name;
     const char* container;
     AVPixelFormat pixels;
     AVColorSpace matrix;
     int rotation;
-    cli::ViewOptions view;
+    ViewOptions view;
     bool sameLuma;  // the chain only repacks the frames
   } chains[] = {{"BT.601 4:2:0", "matroska", AV_PIX_FMT_YUV420P, AVCOL_SPC_SMPTE170M, 0, {}, true},
                 {"BT.601 4:2:2", "matroska", AV_PIX_FMT_YUV422P, AVCOL_SPC_SMPTE170M, 0, {}, true},

@@ -13,20 +13,20 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(OpenSource, TheWordsChooseTheSource) {
+TEST(OpenSource, TheOptionsChooseTheSource) {
   testing::TempFolder folder;
   const std::string raw = folder.file("frames.yuv");
   testing::WriteFileBytes(raw, Bytes(4 * 2 * 2 * 3, 0x80));  // three 4x2 frames
   const std::string text = folder.file("notes.txt");
   testing::WriteFileBytes(text, {'h', 'i', '\n'});
 
-  cli::SourceArguments pattern;
-  cli::SourceArguments uyvy{raw, cli::PictureSize{4, 2}, {25, 1}, true};
-  cli::SourceArguments missing{folder.file("missing.yuv"), cli::PictureSize{4, 2}};
-  cli::SourceArguments undecodable{text};
+  SourceOptions pattern;
+  SourceOptions uyvy{raw, RawLayout{4, 2, {25, 1}, PackedOrder::Uyvy}};
+  SourceOptions missing{folder.file("missing.yuv"), RawLayout{4, 2}};
+  SourceOptions undecodable{text};
   const struct {
     const char* what;
-    cli::SourceArguments arguments;
+    SourceOptions options;
     std::string description;  // empty: refused
     int32_t width, height;
     int64_t duration;
@@ -45,7 +45,7 @@ TEST(OpenSource, TheWordsChooseTheSource) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    std::unique_ptr<FrameSource> source = OpenSource(c.arguments, &error);
+    std::unique_ptr<FrameSource> source = OpenSource(c.options, &error);
     if (c.description.empty()) {
       EXPECT_FALSE(source);
       EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;
