@@ -1,5 +1,6 @@
 // colour_converter.h: ZNSColourConverter, the module's second filter: RGB24, RGB32, UYVY, NV12,
-// YV12 and I420 video in, YUY2 out, for decoders that do not offer the snapshot filter's type.
+// YV12 and I420 video in (either video-info layout), YUY2 out (VIDEOINFOHEADER, the layout the
+// snapshot filter reads), for decoders that do not offer the snapshot filter's type.
 #pragma once
 
 #include "baseclasses/transform_filter.h"

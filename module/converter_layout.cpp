@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "baseclasses/video_info.h"
 #include "platform/extra_guids.h"
 
 namespace {
@@ -62,12 +63,8 @@ bool PlanesOf(Yuy2Source format, int64_t width, int64_t height, ConverterLayout*
 }  // namespace
 
 bool ReadConverterLayout(const CMediaType& type, ConverterLayout* layout) {
-  if (*type.Type() != MEDIATYPE_Video || *type.FormatType() != FORMAT_VideoInfo || type.Format() == nullptr ||
-      type.FormatLength() < sizeof(VIDEOINFOHEADER)) {
-    return false;
-  }
-  VIDEOINFOHEADER info;
-  std::memcpy(&info, type.Format(), sizeof info);
+  VIDEOINFOHEADER2 info;
+  if (*type.Type() != MEDIATYPE_Video || !ReadVideoInfoBlock(type, &info)) return false;
   const BITMAPINFOHEADER& header = info.bmiHeader;
   ConverterLayout read;
   bool known = false;

@@ -16,7 +16,7 @@ struct ConverterLayout {
   REFERENCE_TIME frameDuration = 0;
 };
 
-// A video type with a VIDEOINFOHEADER of a format the converter takes, a size it can convert
+// A video type with either video-info layout of a format the converter takes, a size it can convert
 // (even width; even height for 4:2:0) and frame sizes that fit a LONG. False for any other.
 bool ReadConverterLayout(const CMediaType& type, ConverterLayout* layout);
 

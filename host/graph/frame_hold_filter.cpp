@@ -7,6 +7,7 @@
 #include <new>
 
 #include "baseclasses/create_com_object.h"
+#include "baseclasses/video_info.h"
 
 namespace znsshot::graph {
 namespace {
@@ -15,9 +16,26 @@ namespace {
 constexpr CLSID kFrameHoldClassId = {
     0x3b0e7c52, 0x8d14, 0x4a6f, {0xb2, 0xe9, 0x71, 0xc4, 0xd0, 0x5a, 0x9e, 0x83}};
 
+bool IsYuy2Video(const AM_MEDIA_TYPE& type, VIDEOINFOHEADER2* info) {
+  return type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_YUY2 &&
+         ReadVideoInfoBlock(type, info);
+}
+
 bool IsYuy2Video(const CMediaType* type) {
-  return *type->Type() == MEDIATYPE_Video && *type->Subtype() == MEDIASUBTYPE_YUY2 &&
-         *type->FormatType() == FORMAT_VideoInfo && type->FormatLength() >= sizeof(VIDEOINFOHEADER);
+  VIDEOINFOHEADER2 info;
+  return IsYuy2Video(*type, &info);
+}
+
+// The snapshot filter reads its input's block in the first layout whatever the format type: a
+// VIDEOINFOHEADER2 goes on to it as the VIDEOINFOHEADER of the same picture, the same bytes.
+CMediaType FirstLayoutType(const AM_MEDIA_TYPE& yuy2) {
+  CMediaType type(yuy2);
+  VIDEOINFOHEADER2 info;
+  if (yuy2.formattype == FORMAT_VideoInfo || !ReadVideoInfoBlock(yuy2, &info)) return type;
+  const VIDEOINFOHEADER first = FirstVideoInfoLayout(info);
+  type.SetFormatType(&FORMAT_VideoInfo);
+  type.SetFormat(reinterpret_cast<const BYTE*>(&first), sizeof first);
+  return type;
 }
 
 }  // namespace
@@ -110,16 +128,16 @@ HRESULT FrameHoldFilter::CheckInputType(const CMediaType* input) {
 }
 
 HRESULT FrameHoldFilter::CheckTransform(const CMediaType* input, const CMediaType* output) {
-  return IsYuy2Video(input) && *input == *output ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  return IsYuy2Video(input) && FirstLayoutType(*input) == *output ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT FrameHoldFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
-  const CMediaType& input = m_pInput->CurrentMediaType();
-  const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(input.Format());
+  VIDEOINFOHEADER2 format;
+  if (!IsYuy2Video(m_pInput->CurrentMediaType(), &format)) return E_UNEXPECTED;
   const LONG frameBytes =
-      static_cast<LONG>(format->bmiHeader.biSizeImage != 0 ? format->bmiHeader.biSizeImage
-                                                           : DWORD(format->bmiHeader.biWidth) * 2 *
-                                                                 DWORD(std::abs(format->bmiHeader.biHeight)));
+      static_cast<LONG>(format.bmiHeader.biSizeImage != 0 ? format.bmiHeader.biSizeImage
+                                                          : DWORD(format.bmiHeader.biWidth) * 2 *
+                                                                DWORD(std::abs(format.bmiHeader.biHeight)));
   if (request->cBuffers < 1) request->cBuffers = 1;
   if (request->cbBuffer < frameBytes) request->cbBuffer = frameBytes;
   ALLOCATOR_PROPERTIES actual = {};
@@ -132,7 +150,7 @@ HRESULT FrameHoldFilter::GetMediaType(int position, CMediaType* type) {
   if (!m_pInput->IsConnected()) return E_UNEXPECTED;
   if (position < 0) return E_INVALIDARG;
   if (position > 0) return VFW_S_NO_MORE_ITEMS;
-  *type = m_pInput->CurrentMediaType();
+  *type = FirstLayoutType(m_pInput->CurrentMediaType());
   return S_OK;
 }
 
@@ -142,6 +160,14 @@ HRESULT FrameHoldFilter::Transform(IMediaSample* input, IMediaSample* output) {
   HRESULT hr = input->GetPointer(&from);
   if (SUCCEEDED(hr)) hr = output->GetPointer(&to);
   if (FAILED(hr)) return hr;
+  AM_MEDIA_TYPE* brought = nullptr;
+  if (output->GetMediaType(&brought) == S_OK && brought != nullptr) {
+    // A type the sample brings goes on as the connection's does.
+    CMediaType first = FirstLayoutType(*brought);
+    DeleteMediaType(brought);
+    hr = output->SetMediaType(&first);
+    if (FAILED(hr)) return hr;
+  }
   const LONG length = std::min(input->GetActualDataLength(), std::min(input->GetSize(), output->GetSize()));
   std::memcpy(to, from, static_cast<size_t>(length));
   return output->SetActualDataLength(length);
@@ -168,8 +194,8 @@ HRESULT FrameHoldFilter::Receive(IMediaSample* sample) {
 }
 
 HRESULT FrameHoldFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* type) {
-  if (direction == PINDIR_INPUT && IsYuy2Video(type))
-    m_frameDuration = reinterpret_cast<const VIDEOINFOHEADER*>(type->Format())->AvgTimePerFrame;
+  VIDEOINFOHEADER2 info;
+  if (direction == PINDIR_INPUT && IsYuy2Video(*type, &info)) m_frameDuration = info.AvgTimePerFrame;
   return S_OK;
 }
 

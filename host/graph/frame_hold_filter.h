@@ -1,5 +1,5 @@
 // frame_hold_filter.h: a YUY2 copying transform that holds the stream at a time, for graphs whose
-// source the host does not own.
+// source the host does not own. It takes either video-info layout and gives the first one.
 #pragma once
 
 #include <atomic>

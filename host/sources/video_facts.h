@@ -25,6 +25,7 @@ struct VideoFacts {
   int32_t rotation = 0;  // degrees clockwise the stored picture is turned to show it: 0, 90, 180, 270
   bool mirrored = false;
   bool rotationApplied = false;  // the source's frames are already turned
+  bool rotationKnown = true;     // false: the source has no way to tell one
   Ratio frameRate;               // nominal
   bool variableRate = false;
   std::string fieldOrder;  // "progressive", "interlaced, top field first", ...

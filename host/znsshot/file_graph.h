@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/graph/frame_hold.h"
+#include "host/sources/video_facts.h"
 #include "host/znsshot/playback.h"
 
 namespace znsshot::host {
@@ -17,7 +18,8 @@ struct VideoFacts {
   int32_t height = 0;
   int64_t frameDuration = 0;
   int64_t duration = 0;
-  std::string description;  // the type the file's video comes in, and how it reached the filter
+  std::string description;    // the type the file's video comes in, and how it reached the filter
+  sources::VideoFacts video;  // what the decoder's type and the graph tell: no rotation, ever
 };
 
 class FileGraph : public Playback {

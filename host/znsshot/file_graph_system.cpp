@@ -2,11 +2,13 @@
 // colour converter where the decoder and the filter meet on no type, and the words for a failure.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "baseclasses/text_conversion.h"
 #include "host/graph/find_pin.h"
 #include "host/graph/frame_hold_filter.h"
 #include "host/graph/null_renderer.h"
+#include "host/graph/video_type_facts.h"
 #include "host/znsshot/file_graph.h"
 #include "host/znsshot/filter_factory.h"
 #include "host/znsshot/result_text.h"
@@ -16,34 +18,6 @@
 
 namespace znsshot::host {
 namespace {
-
-// Subtypes that are not a FourCC in the standard base.
-const struct {
-  const GUID* subtype;
-  const char* name;
-} kSubtypeNames[] = {
-    {&MEDIASUBTYPE_RGB24, "RGB24"},   {&MEDIASUBTYPE_RGB32, "RGB32"}, {&MEDIASUBTYPE_RGB555, "RGB555"},
-    {&MEDIASUBTYPE_RGB565, "RGB565"}, {&MEDIASUBTYPE_RGB8, "RGB8"},   {&MEDIASUBTYPE_ARGB32, "ARGB32"},
-};
-
-// FourCC subtypes are {XXXXXXXX-0000-0010-8000-00AA00389B71}.
-bool IsFourCcSubtype(const GUID& subtype) {
-  static const BYTE kBase[8] = {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
-  return subtype.Data2 == 0 && subtype.Data3 == 0x10 && std::equal(kBase, kBase + 8, subtype.Data4);
-}
-
-std::string SubtypeName(const GUID& subtype) {
-  for (const auto& known : kSubtypeNames) {
-    if (subtype == *known.subtype) return known.name;
-  }
-  if (!IsFourCcSubtype(subtype)) return PlatformGuidToString(subtype);
-  std::string name;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const char c = static_cast<char>((subtype.Data1 >> shift) & 0xff);
-    name += c >= 0x20 && c < 0x7f ? c : '?';
-  }
-  return name;
-}
 
 struct ConnectionType {
   AM_MEDIA_TYPE type = {};
@@ -114,7 +88,7 @@ std::string OfferedVideo(IPin* input) {
     ConnectionType connection;
     if (FAILED(in->ConnectionMediaType(&connection.type)) || connection.type.majortype != MEDIATYPE_Video)
       break;
-    name = SubtypeName(connection.type.subtype);
+    name = graph::MediaSubtypeName(connection.type.subtype);
     ComPtr<IPin> out;
     PIN_INFO info = {};
     if (FAILED(in->ConnectedTo(out.Out())) || FAILED(out->QueryPinInfo(&info)) || !info.pFilter) break;
@@ -264,29 +238,79 @@ class SystemFileGraph : public FileGraph {
     m_graph.Builder()->Disconnect(out);
   }
 
+  // The frames' size and duration as the filter takes them; the rest as the decoder gave the
+  // video, before our converter where there is one.
   bool ReadFacts(std::string* error) {
     ComPtr<IPin> input(graph::FindPin(m_snapshot, PINDIR_INPUT));
-    ConnectionType connection;
-    HRESULT hr = input ? input->ConnectionMediaType(&connection.type) : VFW_E_NOT_CONNECTED;
-    if (FAILED(hr) || connection.type.formattype != FORMAT_VideoInfo ||
-        connection.type.cbFormat < sizeof(VIDEOINFOHEADER) || !connection.type.pbFormat) {
+    ConnectionType filterType, decodedType;
+    HRESULT hr = input ? input->ConnectionMediaType(&filterType.type) : VFW_E_NOT_CONNECTED;
+    const std::optional<graph::VideoTypeFacts> taken =
+        SUCCEEDED(hr) ? graph::ReadVideoTypeFacts(filterType.type) : std::nullopt;
+    ComPtr<IPin> holdInput(graph::FindPin(m_hold.Get(), PINDIR_INPUT));
+    const std::optional<graph::VideoTypeFacts> decoded = DecodedType(holdInput.Get(), &decodedType.type)
+                                                             ? graph::ReadVideoTypeFacts(decodedType.type)
+                                                             : std::nullopt;
+    if (!taken || !decoded) {
       *error =
           "the ZNSShot filter has no video format from the file: " + DescribeResult(FAILED(hr) ? hr : E_FAIL);
       return false;
     }
-    const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(connection.type.pbFormat);
-    m_facts.width = format->bmiHeader.biWidth;
-    m_facts.height = std::abs(format->bmiHeader.biHeight);
-    m_facts.frameDuration = format->AvgTimePerFrame;
+    m_facts.width = taken->width;
+    m_facts.height = taken->height;
+    m_facts.frameDuration = taken->frameDuration;
+    m_facts.video = decoded->video;
     ComPtr<IMediaSeeking> seeking;
     LONGLONG duration = 0;
     if (SUCCEEDED(m_graph.Builder()->QueryInterface(IID_IMediaSeeking, seeking.OutVoid())) &&
         SUCCEEDED(seeking->GetDuration(&duration))) {
       m_facts.duration = duration;
     }
-    ComPtr<IPin> upstream(graph::FindPin(m_hold.Get(), PINDIR_INPUT));
-    m_facts.description = OfferedVideo(upstream.Get()) + " video, through the system's filters";
+    const std::string offered = OfferedVideo(holdInput.Get());
+    m_facts.description = offered + " video, through the system's filters";
+    const std::string stream = StreamName(SourceOutput(m_source.Get()).Get());
+    m_facts.video.container = stream.empty() ? "not told by the system's filters" : stream;
+    // A demultiplexer that decodes as it goes (Wine's GStreamer ones) shows only what it decoded to.
+    m_facts.video.codec = offered + " (the first video type the system's filters show)";
+    m_facts.video.duration = m_facts.duration;
+    m_facts.video.audio = GraphHasAudio();
     return true;
+  }
+
+  // The type on `holdInput`, or on our converter's input when the converter feeds it.
+  static bool DecodedType(IPin* holdInput, AM_MEDIA_TYPE* type) {
+    if (!holdInput || FAILED(holdInput->ConnectionMediaType(type))) return false;
+    ComPtr<IPin> out;
+    PIN_INFO info = {};
+    CLSID upstreamClass = GUID_NULL;
+    if (FAILED(holdInput->ConnectedTo(out.Out())) || FAILED(out->QueryPinInfo(&info)) || !info.pFilter)
+      return true;
+    ComPtr<IBaseFilter> upstream(info.pFilter);
+    if (FAILED(upstream->GetClassID(&upstreamClass)) || upstreamClass != CLSID_ZNSColourConverter)
+      return true;
+    ComPtr<IPin> converterInput(graph::FindPin(upstream.Get(), PINDIR_INPUT));
+    AM_MEDIA_TYPE before = {};
+    if (!converterInput || FAILED(converterInput->ConnectionMediaType(&before))) return true;
+    FreeMediaType(*type);
+    *type = before;
+    return true;
+  }
+
+  // Whether any filter the graph builder brought offers audio.
+  bool GraphHasAudio() {
+    ComPtr<IEnumFilters> filters;
+    if (FAILED(m_graph.Builder()->EnumFilters(filters.Out()))) return false;
+    IBaseFilter* filter = nullptr;
+    while (filters->Next(1, &filter, nullptr) == S_OK) {
+      ComPtr<IBaseFilter> owned(filter);
+      ComPtr<IEnumPins> pins;
+      if (FAILED(filter->EnumPins(pins.Out()))) continue;
+      IPin* pin = nullptr;
+      while (pins->Next(1, &pin, nullptr) == S_OK) {
+        ComPtr<IPin> ownedPin(pin);
+        if (FirstOfferedType(pin).majortype == MEDIATYPE_Audio) return true;
+      }
+    }
+    return false;
   }
 
   SystemGraph m_graph;

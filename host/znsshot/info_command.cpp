@@ -50,6 +50,7 @@ std::string ClockText(int64_t units) {
 }
 
 std::string RotationText(const sources::VideoFacts& video) {
+  if (!video.rotationKnown) return "unknown (the system's media types carry none; shown as stored)";
   if (video.rotation == 0 && !video.mirrored) return "none";
   std::string text = video.rotation == 0 ? "" : std::to_string(video.rotation) + " degrees clockwise";
   if (video.mirrored) text += text.empty() ? "mirrored" : ", mirrored";

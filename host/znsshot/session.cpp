@@ -40,7 +40,7 @@ bool Session::OpenSystemFile(const std::string& path, std::string* error) {
   m_fileGraph = FileGraph::Open(path, m_filter.filter.Get(), error);
   if (!m_fileGraph) return false;
   const VideoFacts& video = m_fileGraph->Facts();
-  m_facts = {video.width, video.height, video.frameDuration, video.duration, video.description};
+  m_facts = {video.width, video.height, video.frameDuration, video.duration, video.description, video.video};
   m_hold = &m_fileGraph->Hold();
   m_playback = m_fileGraph.get();
   return true;

@@ -138,6 +138,12 @@ TEST_F(SystemFilesTest, InfoNamesTheGraphFromTheFileToTheRendererAndTheFileFacts
   EXPECT_NE(result.out.find("size:           96x64\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("frame duration: 333333 units"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("duration:       0:02\n"), std::string::npos) << result.out;
+  // What the decoder's type tells, and that no media type tells a rotation.
+  for (const char* line : {"container:      AVI file\n", "stored size:    96x64\n", "display size:   96x64\n",
+                           "rotation:       unknown (the system's media types carry none; shown as stored)\n",
+                           "frame rate:     30.000 frames per second"}) {
+    EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+  }
   const size_t graph = result.out.find("graph:          ");
   ASSERT_NE(graph, std::string::npos) << result.out;
   const std::string chain = result.out.substr(graph, result.out.find('\n', graph) - graph);

@@ -12,6 +12,7 @@
 
 #include "converter_frames.h"
 #include "host/graph/find_pin.h"
+#include "host/graph/frame_hold_filter.h"
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
@@ -300,9 +301,19 @@ class ConverterGraphTest : public testing::TestWithParam<bool> {
   ConverterFrames* m_frames = nullptr;  // owned by the source
 };
 
-TEST_P(ConverterGraphTest, ConvertsEachFormatAsTheReferenceDoesAndOffersYuy2OfTheSameSize) {
-  for (const SourceFormat& format : kFormats) {
-    SCOPED_TRACE(format.name);
+// Each format in the first video-info layout, then in the second.
+std::vector<SourceFormat> InBothLayouts() {
+  std::vector<SourceFormat> formats(std::begin(kFormats), std::end(kFormats));
+  for (SourceFormat format : kFormats) {
+    format.secondLayout = true;
+    formats.push_back(format);
+  }
+  return formats;
+}
+
+TEST_P(ConverterGraphTest, ConvertsEachFormatInEitherLayoutAsTheReferenceDoesAndOffersYuy2OfTheSameSize) {
+  for (const SourceFormat& format : InBothLayouts()) {
+    SCOPED_TRACE(testing::Message() << format.name << (format.secondLayout ? ", VIDEOINFOHEADER2" : ""));
     ASSERT_EQ(ConnectSource(format, 4), S_OK);
     AM_MEDIA_TYPE type = {};
     ASSERT_EQ(ComPtr<IPin>(graph::FindPin(m_converter.Get(), PINDIR_OUTPUT))->ConnectionMediaType(&type),
@@ -393,6 +404,62 @@ TEST_P(ConverterGraphTest, DropsASampleShorterThanItsFrameAndGoesOn) {
   ASSERT_EQ(samples.size(), 2u);
   EXPECT_EQ(samples[0].firstBytes, ExpectedYuy2(kRgb24, m_frames->Frame(0)));
   EXPECT_EQ(samples[1].firstBytes, ExpectedYuy2(kRgb24, m_frames->Frame(2)));
+}
+
+// The host's frame hold between a decoder's VIDEOINFOHEADER2 and a peer that reads only the first
+// layout, as the snapshot filter does: the same picture and bytes go on in a VIDEOINFOHEADER,
+// straight from a YUY2 source and after the converter.
+TEST_P(ConverterGraphTest, TheFrameHoldTakesTheSecondLayoutAndGivesTheFirst) {
+  ComPtr<graph::FrameHoldFilter> hold;
+  ASSERT_EQ(graph::FrameHoldFilter::Create(hold.Out()), S_OK);
+  ASSERT_EQ(m_graph->Add(hold.Get(), L"Frame Hold"), S_OK);
+  const SourceFormat yuy2 = {"YUY2", &MEDIASUBTYPE_YUY2, 16, 40, 6, true};
+  const SourceFormat nv12 = {"NV12", &MEDIASUBTYPE_NV12, 12, 40, 6, true};
+  for (const SourceFormat& format : {yuy2, nv12}) {
+    SCOPED_TRACE(format.name);
+    const bool converted = format.subtype != &MEDIASUBTYPE_YUY2;
+    auto generator = std::make_unique<ConverterFrames>(format, 3);
+    m_frames = generator.get();
+    if (m_source) m_graph->Remove(m_source.Get());
+    m_source.Reset();
+    ASSERT_EQ(graph::PushSource::Create(std::move(generator), m_source.Out()), S_OK);
+    ASSERT_EQ(m_graph->Add(m_source.Get(), L"Source"), S_OK);
+    std::vector<IBaseFilter*> chain = {m_source.Get()};
+    if (converted) chain.push_back(m_converter.Get());
+    chain.insert(chain.end(), {hold.Get(), m_renderer.Get()});
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+      ASSERT_EQ(m_graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(chain[i], PINDIR_OUTPUT)).Get(),
+                                       ComPtr<IPin>(graph::FindPin(chain[i + 1], PINDIR_INPUT)).Get()),
+                S_OK)
+          << "link " << i;
+    }
+    AM_MEDIA_TYPE type = {};
+    ASSERT_EQ(ComPtr<IPin>(graph::FindPin(m_renderer.Get(), PINDIR_INPUT))->ConnectionMediaType(&type), S_OK);
+    EXPECT_TRUE(type.formattype == FORMAT_VideoInfo && type.cbFormat == sizeof(VIDEOINFOHEADER));
+    if (type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+      const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+      EXPECT_EQ(info->bmiHeader.biWidth, 40);
+      EXPECT_EQ(info->bmiHeader.biHeight, 6);
+      EXPECT_EQ(info->bmiHeader.biSizeImage, 40u * 2 * 6);
+      EXPECT_EQ(info->AvgTimePerFrame, kFrame);
+    }
+    FreeMediaType(type);
+    m_renderer->ClearRecords();
+    ASSERT_EQ(m_graph->Run(), S_OK);
+    ASSERT_TRUE(m_graph->WaitForCompletion());
+    ASSERT_EQ(m_graph->Stop(), S_OK);
+    const std::vector<graph::StreamRecord> samples = Samples();
+    ASSERT_EQ(samples.size(), 3u);
+    for (LONG i = 0; i < 3; ++i) {
+      const std::vector<BYTE> frame = m_frames->Frame(i);
+      EXPECT_EQ(samples[i].firstBytes, converted ? ExpectedYuy2(format, frame) : frame) << "frame " << i;
+    }
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+      m_graph->Disconnect(ComPtr<IPin>(graph::FindPin(chain[i], PINDIR_OUTPUT)).Get(),
+                          ComPtr<IPin>(graph::FindPin(chain[i + 1], PINDIR_INPUT)).Get());
+    }
+  }
+  m_graph->Remove(hold.Get());
 }
 
 #ifdef _WIN32

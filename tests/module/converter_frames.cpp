@@ -20,21 +20,33 @@ ConverterFrames::ConverterFrames(const SourceFormat& format, LONG frames, LONG s
     : m_type(TypeOf(format)), m_frames(frames), m_shortFrame(shortFrame), m_frameBytes(BytesOf(format)) {}
 
 CMediaType ConverterFrames::TypeOf(const SourceFormat& format) {
+  VIDEOINFOHEADER2 info = {};
+  info.AvgTimePerFrame = kFrameDuration;
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = format.width;
+  info.bmiHeader.biHeight = format.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = format.bitCount;
+  info.bmiHeader.biCompression = format.bitCount == 24 || format.bitCount == 32 ? 0 : format.subtype->Data1;
+  info.bmiHeader.biSizeImage = static_cast<DWORD>(BytesOf(format));
   CMediaType type;
   type.SetType(&MEDIATYPE_Video);
   type.SetSubtype(format.subtype);
-  type.SetFormatType(&FORMAT_VideoInfo);
   type.SetSampleSize(static_cast<ULONG>(BytesOf(format)));
-  auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type.AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
-  std::memset(info, 0, sizeof(VIDEOINFOHEADER));
-  info->AvgTimePerFrame = kFrameDuration;
-  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = format.width;
-  info->bmiHeader.biHeight = format.height;
-  info->bmiHeader.biPlanes = 1;
-  info->bmiHeader.biBitCount = format.bitCount;
-  info->bmiHeader.biCompression = format.bitCount == 24 || format.bitCount == 32 ? 0 : format.subtype->Data1;
-  info->bmiHeader.biSizeImage = static_cast<DWORD>(BytesOf(format));
+  if (format.secondLayout) {
+    info.dwInterlaceFlags = AMINTERLACE_IsInterlaced | AMINTERLACE_Field1First;
+    info.dwPictAspectRatioX = 16;
+    info.dwPictAspectRatioY = 9;
+    info.dwControlFlags = AMCONTROL_USED | AMCONTROL_COLORINFO_PRESENT | 2u << 12 | 1u << 15 | 5u << 27;
+    type.SetFormatType(&FORMAT_VideoInfo2);
+    type.SetFormat(reinterpret_cast<const BYTE*>(&info), sizeof info);
+    return type;
+  }
+  VIDEOINFOHEADER first = {};
+  first.AvgTimePerFrame = info.AvgTimePerFrame;
+  first.bmiHeader = info.bmiHeader;
+  type.SetFormatType(&FORMAT_VideoInfo);
+  type.SetFormat(reinterpret_cast<const BYTE*>(&first), sizeof first);
   return type;
 }
 

@@ -15,6 +15,8 @@ struct SourceFormat {
   WORD bitCount;
   LONG width;
   LONG height;  // as the header says: negative for a top-down RGB picture
+  // A VIDEOINFOHEADER2 as a decoder gives it, with a 16:9 picture, two fields and BT.709 tags.
+  bool secondLayout = false;
 };
 
 class ConverterFrames : public graph::FrameGenerator {

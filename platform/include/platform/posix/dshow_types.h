@@ -157,6 +157,7 @@ typedef struct tagVIDEOINFOHEADER2 {
 #define AMCONTROL_USED 0x00000001
 #define AMCONTROL_PAD_TO_4x3 0x00000002
 #define AMCONTROL_PAD_TO_16x9 0x00000004
+#define AMCONTROL_COLORINFO_PRESENT 0x00000080
 
 // Filter registration data (IFilterMapper2::RegisterFilter).
 enum {

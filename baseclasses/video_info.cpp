@@ -1,0 +1,35 @@
+// video_info.cpp: the two video-info layouts, field by field.
+#include "baseclasses/video_info.h"
+
+#include <cstring>
+
+bool ReadVideoInfoBlock(const AM_MEDIA_TYPE& type, VIDEOINFOHEADER2* info) {
+  if (type.pbFormat == nullptr) return false;
+  if (type.formattype == FORMAT_VideoInfo2) {
+    if (type.cbFormat < sizeof(VIDEOINFOHEADER2)) return false;
+    std::memcpy(info, type.pbFormat, sizeof(VIDEOINFOHEADER2));
+    return true;
+  }
+  if (type.formattype != FORMAT_VideoInfo || type.cbFormat < sizeof(VIDEOINFOHEADER)) return false;
+  VIDEOINFOHEADER first;
+  std::memcpy(&first, type.pbFormat, sizeof first);
+  *info = {};
+  info->rcSource = first.rcSource;
+  info->rcTarget = first.rcTarget;
+  info->dwBitRate = first.dwBitRate;
+  info->dwBitErrorRate = first.dwBitErrorRate;
+  info->AvgTimePerFrame = first.AvgTimePerFrame;
+  info->bmiHeader = first.bmiHeader;
+  return true;
+}
+
+VIDEOINFOHEADER FirstVideoInfoLayout(const VIDEOINFOHEADER2& info) {
+  VIDEOINFOHEADER first = {};
+  first.rcSource = info.rcSource;
+  first.rcTarget = info.rcTarget;
+  first.dwBitRate = info.dwBitRate;
+  first.dwBitErrorRate = info.dwBitErrorRate;
+  first.AvgTimePerFrame = info.AvgTimePerFrame;
+  first.bmiHeader = info.bmiHeader;
+  return first;
+}
