@@ -33,3 +33,22 @@ VIDEOINFOHEADER FirstVideoInfoLayout(const VIDEOINFOHEADER2& info) {
   first.bmiHeader = info.bmiHeader;
   return first;
 }
+
+VideoColourTags ReadColourTags(const VIDEOINFOHEADER2& info) {
+  VideoColourTags tags;
+  if ((info.dwControlFlags & AMCONTROL_COLORINFO_PRESENT) == 0) return tags;
+  const auto field = [&](int shift, int bits) { return (info.dwControlFlags >> shift) & ((1u << bits) - 1); };
+  tags.present = true;
+  tags.range = field(12, 3);
+  tags.matrix = field(15, 3);
+  tags.transfer = field(27, 5);
+  return tags;
+}
+
+double VideoColourTags::LumaRed() const {
+  return matrix == 1 ? 0.2126 : matrix == 3 ? 0.212 : 0.299;
+}
+
+double VideoColourTags::LumaBlue() const {
+  return matrix == 1 ? 0.0722 : matrix == 3 ? 0.087 : 0.114;
+}

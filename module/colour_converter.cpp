@@ -90,5 +90,7 @@ HRESULT ZNSColourConverter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
                      static_cast<DWORD>(m_layout.height), target, m_layout.width * 2)) {
     return E_UNEXPECTED;
   }
+  if (m_layout.colour)
+    ChangeYuy2Colours(target, static_cast<size_t>(m_layout.yuy2Bytes) / 4, *m_layout.colour);
   return pOut->SetActualDataLength(m_layout.yuy2Bytes);
 }

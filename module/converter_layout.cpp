@@ -92,6 +92,10 @@ bool ReadConverterLayout(const CMediaType& type, ConverterLayout* layout) {
     read.strides[0] = -read.strides[0];
   }
   read.frameDuration = info.AvgTimePerFrame;
+  // RGB has no matrix: it is encoded as BT.601 limited range from the start.
+  const VideoColourTags tags = ReadColourTags(info);
+  if (read.format != Yuy2Source::RGB24 && read.format != Yuy2Source::RGB32)
+    read.colour = ColourChangeToBt601Limited(tags.LumaRed(), tags.LumaBlue(), tags.FullRange());
   *layout = read;
   return true;
 }

@@ -2,8 +2,11 @@
 // sample, read from its media type.
 #pragma once
 
+#include <optional>
 #include "baseclasses/media_type.h"
+
 #include "pixel/to_yuy2.h"
+#include "pixel/yuy2_colour.h"
 
 struct ConverterLayout {
   Yuy2Source format = Yuy2Source::RGB24;
@@ -14,6 +17,8 @@ struct ConverterLayout {
   LONG sampleBytes = 0;       // what one frame needs
   LONG yuy2Bytes = 0;         // what its YUY2 frame needs
   REFERENCE_TIME frameDuration = 0;
+  // For YUV tagged with another matrix or full range: what brings the YUY2 to BT.601 limited.
+  std::optional<Yuy2ColourChange> colour;
 };
 
 // A video type with either video-info layout of a format the converter takes, a size it can convert

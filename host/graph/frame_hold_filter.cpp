@@ -38,6 +38,14 @@ CMediaType FirstLayoutType(const AM_MEDIA_TYPE& yuy2) {
   return type;
 }
 
+// The snapshot filter takes BT.601 limited range: what brings a type tagged otherwise to it.
+std::optional<Yuy2ColourChange> ColourChangeOf(const AM_MEDIA_TYPE& yuy2) {
+  VIDEOINFOHEADER2 info;
+  if (!IsYuy2Video(yuy2, &info)) return std::nullopt;
+  const VideoColourTags tags = ReadColourTags(info);
+  return ColourChangeToBt601Limited(tags.LumaRed(), tags.LumaBlue(), tags.FullRange());
+}
+
 }  // namespace
 
 // A new hold: whatever a stop or flush before it ended does not end this one.
@@ -162,14 +170,16 @@ HRESULT FrameHoldFilter::Transform(IMediaSample* input, IMediaSample* output) {
   if (FAILED(hr)) return hr;
   AM_MEDIA_TYPE* brought = nullptr;
   if (output->GetMediaType(&brought) == S_OK && brought != nullptr) {
-    // A type the sample brings goes on as the connection's does.
+    // A type the sample brings goes on as the connection's does, and its tags count from here.
     CMediaType first = FirstLayoutType(*brought);
+    m_colour = ColourChangeOf(*brought);
     DeleteMediaType(brought);
     hr = output->SetMediaType(&first);
     if (FAILED(hr)) return hr;
   }
   const LONG length = std::min(input->GetActualDataLength(), std::min(input->GetSize(), output->GetSize()));
   std::memcpy(to, from, static_cast<size_t>(length));
+  if (m_colour) ChangeYuy2Colours(to, static_cast<size_t>(length) / 4, *m_colour);
   return output->SetActualDataLength(length);
 }
 
@@ -195,7 +205,10 @@ HRESULT FrameHoldFilter::Receive(IMediaSample* sample) {
 
 HRESULT FrameHoldFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* type) {
   VIDEOINFOHEADER2 info;
-  if (direction == PINDIR_INPUT && IsYuy2Video(*type, &info)) m_frameDuration = info.AvgTimePerFrame;
+  if (direction == PINDIR_INPUT && IsYuy2Video(*type, &info)) {
+    m_frameDuration = info.AvgTimePerFrame;
+    m_colour = ColourChangeOf(*type);
+  }
   return S_OK;
 }
 

@@ -1,5 +1,6 @@
 // frame_hold_filter.h: a YUY2 copying transform that holds the stream at a time, for graphs whose
-// source the host does not own. It takes either video-info layout and gives the first one.
+// source the host does not own. It takes either video-info layout and gives the first one, and
+// brings YUY2 tagged with another matrix or full range to BT.601 limited range as it copies.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 
 #include "baseclasses/transform_filter.h"
 #include "host/graph/frame_hold.h"
+#include "pixel/yuy2_colour.h"
 
 namespace znsshot::graph {
 
@@ -85,7 +87,8 @@ class FrameHoldFilter : public CTransformFilter {
 
   HoldState m_hold;
   std::atomic<REFERENCE_TIME> m_segmentStart{0};
-  REFERENCE_TIME m_frameDuration = 0;  // of the input's type; 0: the samples' own stops
+  REFERENCE_TIME m_frameDuration = 0;        // of the input's type; 0: the samples' own stops
+  std::optional<Yuy2ColourChange> m_colour;  // streaming thread's, set at connection
 };
 
 }  // namespace znsshot::graph

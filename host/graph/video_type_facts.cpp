@@ -46,13 +46,6 @@ std::string FieldOrderWords(DWORD flags) {
   return words;
 }
 
-// The extended colour words sit above the control flags' low byte, in the DXVA_ExtendedFormat
-// layout: chroma siting 8-11, range 12-14, matrix 15-17, lighting 18-21, primaries 22-26,
-// transfer 27-31.
-DWORD ColourField(DWORD flags, int shift, int bits) {
-  return (flags >> shift) & ((1u << bits) - 1);
-}
-
 std::string Untold(const char* what, DWORD value) {
   return value == 0 ? "not tagged" : std::string("unknown ") + what + " value " + std::to_string(value);
 }
@@ -101,13 +94,14 @@ void DescribeColour(const AM_MEDIA_TYPE& type, const VIDEOINFOHEADER2& info, sou
     video->range = video->transfer = kNotTold;
     return;
   }
-  if (type.formattype != FORMAT_VideoInfo2 || (info.dwControlFlags & AMCONTROL_COLORINFO_PRESENT) == 0) {
+  const VideoColourTags tags = ReadColourTags(info);
+  if (!tags.present) {
     video->matrix = video->range = video->transfer = kNotTold;
     return;
   }
-  video->matrix = MatrixWords(ColourField(info.dwControlFlags, 15, 3));
-  video->range = RangeWords(ColourField(info.dwControlFlags, 12, 3));
-  video->transfer = TransferWords(ColourField(info.dwControlFlags, 27, 5));
+  video->matrix = MatrixWords(tags.matrix);
+  video->range = RangeWords(tags.range);
+  video->transfer = TransferWords(tags.transfer);
 }
 
 }  // namespace

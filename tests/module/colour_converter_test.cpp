@@ -18,6 +18,7 @@
 #include "host/graph/push_source.h"
 #include "module/colour_converter.h"
 #include "pixel/pixel_variants.h"
+#include "pixel/yuy2_colour.h"
 #include "platform/extra_guids.h"
 #ifdef _WIN32
 #include "platform/guid_text.h"
@@ -146,6 +147,13 @@ const SourceFormat kFormats[] = {
     {"IYUV", &MEDIASUBTYPE_IYUV, 12, 40, 6},
 };
 
+// YUY2 of the second layout's BT.709 limited-range tags as the filter takes it.
+void BringToBt601Limited(std::vector<BYTE>* yuy2) {
+  const std::optional<Yuy2ColourChange> change = ColourChangeToBt601Limited(0.2126, 0.0722, false);
+  ASSERT_TRUE(change);
+  ChangeYuy2Colours(yuy2->data(), yuy2->size() / 4, *change);
+}
+
 // What the converter must make of a frame, from the formats' published layouts: RGB rows padded to
 // four bytes and bottom-up for a positive height; Y, then chroma planes of half width and height.
 std::vector<BYTE> ExpectedYuy2(const SourceFormat& format, const std::vector<BYTE>& frame) {
@@ -190,6 +198,7 @@ std::vector<BYTE> ExpectedYuy2(const SourceFormat& format, const std::vector<BYT
       std::copy(bytes, bytes + 4, out4);
     }
   }
+  if (format.secondLayout && !rgb) BringToBt601Limited(&out);
   return out;
 }
 
@@ -407,8 +416,8 @@ TEST_P(ConverterGraphTest, DropsASampleShorterThanItsFrameAndGoesOn) {
 }
 
 // The host's frame hold between a decoder's VIDEOINFOHEADER2 and a peer that reads only the first
-// layout, as the snapshot filter does: the same picture and bytes go on in a VIDEOINFOHEADER,
-// straight from a YUY2 source and after the converter.
+// layout, as the snapshot filter does: the same picture goes on in a VIDEOINFOHEADER, its BT.709
+// colours brought to BT.601 once, straight from a YUY2 source and after the converter.
 TEST_P(ConverterGraphTest, TheFrameHoldTakesTheSecondLayoutAndGivesTheFirst) {
   ComPtr<graph::FrameHoldFilter> hold;
   ASSERT_EQ(graph::FrameHoldFilter::Create(hold.Out()), S_OK);
@@ -451,8 +460,13 @@ TEST_P(ConverterGraphTest, TheFrameHoldTakesTheSecondLayoutAndGivesTheFirst) {
     const std::vector<graph::StreamRecord> samples = Samples();
     ASSERT_EQ(samples.size(), 3u);
     for (LONG i = 0; i < 3; ++i) {
-      const std::vector<BYTE> frame = m_frames->Frame(i);
-      EXPECT_EQ(samples[i].firstBytes, converted ? ExpectedYuy2(format, frame) : frame) << "frame " << i;
+      std::vector<BYTE> expected = m_frames->Frame(i);
+      if (converted) {
+        expected = ExpectedYuy2(format, expected);
+      } else {
+        BringToBt601Limited(&expected);
+      }
+      EXPECT_EQ(samples[i].firstBytes, expected) << "frame " << i;
     }
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
       m_graph->Disconnect(ComPtr<IPin>(graph::FindPin(chain[i], PINDIR_OUTPUT)).Get(),
