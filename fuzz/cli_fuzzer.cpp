@@ -1,7 +1,8 @@
 // cli_fuzzer.cpp: any words on the command line, one per line of the input. Parsing never fails
 // hard, a time it accepts prints as text that reads back as the same time, every series
-// pattern it accepts names its pictures, and every sprite run it accepts has cue times in whole
-// milliseconds and sheets named apart from their index.
+// pattern it accepts names its pictures, every sprite run it accepts has cue times in whole
+// milliseconds and sheets named apart from their index, and every sheet it accepts is laid out
+// within its width, or refused with a reason, whatever the video's shape.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "host/cli/stream_time.h"
 #include "host/cli/time_text.h"
 #include "host/cli/value_text.h"
+#include "host/image/contact_sheet.h"
 
 namespace {
 
@@ -69,6 +71,28 @@ void CheckSprites(const Arguments& arguments) {
   if (index.size() < 4 || SpriteSheetFileName(index, 0, ".jpg") == index) std::abort();
 }
 
+void CheckSheet(const Arguments& arguments) {
+  if (arguments.command != Command::Sheet) return;
+  const PictureSize grid = arguments.grid;
+  if (grid.width < 1 || grid.height < 1 || int64_t{grid.width} * grid.height > kMaxSeriesCount) std::abort();
+  if (arguments.sheetWidth < 1 || arguments.sheetWidth > kMaxPictureSide) std::abort();
+  if (SeriesFileName(arguments.output, 1, 1, 0, InputName(arguments.sources.back().name)).empty())
+    std::abort();
+  for (const PictureSize display : {PictureSize{1920, 1080}, PictureSize{1, 16384}, PictureSize{16384, 1}}) {
+    std::string error;
+    const std::optional<znsshot::image::SheetLayout> layout = znsshot::image::PlanSheet(
+        arguments.sheetWidth, grid.width, grid.height, display.width, display.height, &error);
+    if (!layout) {
+      if (error.empty()) std::abort();
+      continue;
+    }
+    if (layout->width != arguments.sheetWidth || layout->height > znsshot::image::kTallestSheet) std::abort();
+    const int32_t last = grid.width * grid.height - 1;
+    if (layout->TileX(grid.width - 1) + layout->tileWidth > layout->width) std::abort();
+    if (layout->TileY(last) + layout->tileHeight > layout->height || layout->TileX(0) < 0) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result.arguments) {
     CheckSeries(*result.arguments);
     CheckSprites(*result.arguments);
+    CheckSheet(*result.arguments);
   }
   return 0;
 }
