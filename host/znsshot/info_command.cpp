@@ -1,6 +1,7 @@
 // info_command.cpp: `znsshot info`: the source's facts and the type the filter accepted from it.
 #include <cstdio>
 
+#include "baseclasses/media_type.h"
 #include "host/cli/json_line.h"
 #include "host/cli/time_text.h"
 #include "host/graph/find_pin.h"
@@ -34,8 +35,7 @@ std::string AcceptedType(IBaseFilter* filter) {
             std::to_string(format->bmiHeader.biHeight) + ", " + std::to_string(format->AvgTimePerFrame) +
             " units per frame";
   }
-  if (type.pbFormat) CoTaskMemFree(type.pbFormat);
-  if (type.pUnk) type.pUnk->Release();
+  FreeMediaType(type);
   return text;
 }
 
