@@ -241,24 +241,47 @@ class BoxScaler {
   void StoreRepeated(ptrdiff_t i, ptrdiff_t end, ptrdiff_t first, const BYTE* averages, BYTE* pDst) const {
     const ptrdiff_t factor = static_cast<ptrdiff_t>(kOneColumn / columns_.step);
     const ptrdiff_t lastPixel = dstWidth_ - 1;
-    // Pixel i is in column `first` (i / factor); each run moves to the next column.
-    for (ptrdiff_t n = i, column = first; n < end; ++column) {
+    ptrdiff_t n = i, column = first;  // pixel i is in column `first` (i / factor)
+    // Whole columns whose last store stays inside the row: nothing to decide per pixel. The factor
+    // is a power of two, so a column is whole pairs; 2, the commonest, is one store a column.
+    auto wholeColumns = [&](auto pairsPerColumn) {
+      if (i % factor != 0) return;
+      for (; n + factor <= end && (kDstBytes == 4 || n + factor <= lastPixel); ++column) {
+        const uint64_t two = TwoPixels(averages + (column - first) * kSrcBytes);
+        for (ptrdiff_t t = 0; t < pairsPerColumn(); ++t, n += 2) std::memcpy(pDst + n * kDstBytes, &two, 8);
+      }
+    };
+    if (factor == 2)
+      wholeColumns([] { return ptrdiff_t{1}; });
+    else
+      wholeColumns([factor] { return factor / 2; });
+    for (; n < end; ++column) {
       const ptrdiff_t runEnd = std::min((column + 1) * factor, end);
-      uint32_t value;
-      std::memcpy(&value, averages + (column - first) * kSrcBytes, 4);
-      if constexpr (kSrcBytes == 3 && kDstBytes == 4) value &= 0x00FFFFFFu;
+      const BYTE* average = averages + (column - first) * kSrcBytes;
       // Two pixels a store; a 24-bit pair's store reaches two bytes into the pixel after it.
-      const uint64_t two =
-          kDstBytes == 4 ? (uint64_t{value} << 32 | value) : (value & 0xFFFFFFu) * 0x1000001ull;
       BYTE* out = pDst + n * kDstBytes;
+      const uint64_t two = TwoPixels(average);
       for (; n + 2 <= runEnd && (kDstBytes == 4 || n + 2 <= lastPixel); n += 2, out += 2 * kDstBytes)
         std::memcpy(out, &two, 8);
+      const uint32_t value = static_cast<uint32_t>(two);
       for (; n < runEnd; ++n, out += kDstBytes) {
         if (kDstBytes == 4 || n < lastPixel)
           std::memcpy(out, &value, 4);
         else
           std::memcpy(out, &value, 3);
       }
+    }
+  }
+
+  // A column average as two destination pixels side by side (24-bit: in the low six bytes).
+  static uint64_t TwoPixels(const BYTE* average) {
+    uint32_t value;
+    std::memcpy(&value, average, 4);
+    if constexpr (kDstBytes == 4) {
+      if constexpr (kSrcBytes == 3) value &= 0x00FFFFFFu;
+      return uint64_t{value} << 32 | value;
+    } else {
+      return (value & 0xFFFFFFu) * 0x1000001ull;
     }
   }
 
