@@ -308,7 +308,8 @@ int RunSprites(const cli::Arguments& arguments) {
   std::fprintf(human, "wrote %s: %d cues every %s on %zu sprite sheets of %dx%d tiles of %dx%d\n",
                index.c_str(), plan->layout.tiles, cli::FormatTime(plan->every).c_str(), names.size(),
                plan->layout.columns, plan->layout.rows, plan->layout.tile.width, plan->layout.tile.height);
-  return 0;
+  // An interrupt while the index was written came too late to stop it: the file is whole.
+  return InterruptExitCode();
 }
 
 }  // namespace znsshot::host
