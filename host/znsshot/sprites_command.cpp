@@ -61,11 +61,9 @@ std::optional<SpritePlan> PlanSprites(const cli::Arguments& arguments, const Sou
   }
   plan.layout = {static_cast<int32_t>(tiles), cli::ResolvePictureSize(arguments.size, facts.displaySize()),
                  arguments.grid.width, arguments.grid.height};
-  // The first sheet is the largest.
-  const int64_t width = int64_t{plan.layout.tile.width} * std::min(plan.layout.columns, plan.layout.tiles);
-  const int64_t height =
-      int64_t{plan.layout.tile.height} *
-      std::min<int64_t>(plan.layout.rows, (tiles + plan.layout.columns - 1) / plan.layout.columns);
+  // The first sheet is the largest; its sides fit (each factor is at most 16384).
+  const cli::PictureSize first = plan.layout.SheetSize(0);
+  const int32_t width = first.width, height = first.height;
   if (width > cli::kMaxSheetSide || height > cli::kMaxSheetSide) {
     *error = "a sheet of " + std::to_string(plan.layout.columns) + "x" + std::to_string(plan.layout.rows) +
              " tiles of " + std::to_string(plan.layout.tile.width) + "x" +
