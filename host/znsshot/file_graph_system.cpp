@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "baseclasses/text_conversion.h"
+#include "host/graph/decoded_type.h"
 #include "host/graph/find_pin.h"
 #include "host/graph/frame_hold_filter.h"
 #include "host/graph/null_renderer.h"
@@ -242,14 +243,13 @@ class SystemFileGraph : public FileGraph {
   // video, before our converter where there is one.
   bool ReadFacts(std::string* error) {
     ComPtr<IPin> input(graph::FindPin(m_snapshot, PINDIR_INPUT));
-    ConnectionType filterType, decodedType;
+    ConnectionType filterType;
     HRESULT hr = input ? input->ConnectionMediaType(&filterType.type) : VFW_E_NOT_CONNECTED;
     const std::optional<graph::VideoTypeFacts> taken =
         SUCCEEDED(hr) ? graph::ReadVideoTypeFacts(filterType.type) : std::nullopt;
     ComPtr<IPin> holdInput(graph::FindPin(m_hold.Get(), PINDIR_INPUT));
-    const std::optional<graph::VideoTypeFacts> decoded = DecodedType(holdInput.Get(), &decodedType.type)
-                                                             ? graph::ReadVideoTypeFacts(decodedType.type)
-                                                             : std::nullopt;
+    const std::optional<graph::VideoTypeFacts> decoded =
+        graph::ReadDecodedTypeFacts(holdInput.Get(), CLSID_ZNSColourConverter);
     if (!taken || !decoded) {
       *error =
           "the ZNSShot filter has no video format from the file: " + DescribeResult(FAILED(hr) ? hr : E_FAIL);
@@ -273,25 +273,6 @@ class SystemFileGraph : public FileGraph {
     m_facts.video.codec = offered + " (the first video type the system's filters show)";
     m_facts.video.duration = m_facts.duration;
     m_facts.video.audio = GraphHasAudio();
-    return true;
-  }
-
-  // The type on `holdInput`, or on our converter's input when the converter feeds it.
-  static bool DecodedType(IPin* holdInput, AM_MEDIA_TYPE* type) {
-    if (!holdInput || FAILED(holdInput->ConnectionMediaType(type))) return false;
-    ComPtr<IPin> out;
-    PIN_INFO info = {};
-    CLSID upstreamClass = GUID_NULL;
-    if (FAILED(holdInput->ConnectedTo(out.Out())) || FAILED(out->QueryPinInfo(&info)) || !info.pFilter)
-      return true;
-    ComPtr<IBaseFilter> upstream(info.pFilter);
-    if (FAILED(upstream->GetClassID(&upstreamClass)) || upstreamClass != CLSID_ZNSColourConverter)
-      return true;
-    ComPtr<IPin> converterInput(graph::FindPin(upstream.Get(), PINDIR_INPUT));
-    AM_MEDIA_TYPE before = {};
-    if (!converterInput || FAILED(converterInput->ConnectionMediaType(&before))) return true;
-    FreeMediaType(*type);
-    *type = before;
     return true;
   }
 

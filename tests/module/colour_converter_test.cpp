@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "converter_frames.h"
+#include "host/graph/decoded_type.h"
 #include "host/graph/find_pin.h"
 #include "host/graph/frame_hold_filter.h"
 #include "host/graph/graph_runner.h"
@@ -20,11 +21,11 @@
 #include "pixel/pixel_variants.h"
 #include "pixel/yuy2_colour.h"
 #include "platform/extra_guids.h"
+#include "znsshot/znsshot_interfaces.h"
 #ifdef _WIN32
 #include "platform/guid_text.h"
 #include "registrar.h"
 #include "support/temp_registry.h"
-#include "znsshot/znsshot_interfaces.h"
 #endif
 
 namespace znsshot::test {
@@ -453,6 +454,14 @@ TEST_P(ConverterGraphTest, TheFrameHoldTakesTheSecondLayoutAndGivesTheFirst) {
       EXPECT_EQ(info->AvgTimePerFrame, kFrame);
     }
     FreeMediaType(type);
+    // The facts are the decoder's own type's, from before the converter where it is there.
+    const std::optional<graph::VideoTypeFacts> decoded = graph::ReadDecodedTypeFacts(
+        ComPtr<IPin>(graph::FindPin(hold.Get(), PINDIR_INPUT)).Get(), CLSID_ZNSColourConverter);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->video.pixelFormat, format.name);
+    EXPECT_EQ(decoded->video.displayWidth, 11);  // 16:9 at 6 rows
+    EXPECT_EQ(decoded->video.fieldOrder, "interlaced, top field first");
+    EXPECT_EQ(decoded->video.matrix, "BT.709");
     m_renderer->ClearRecords();
     ASSERT_EQ(m_graph->Run(), S_OK);
     ASSERT_TRUE(m_graph->WaitForCompletion());
