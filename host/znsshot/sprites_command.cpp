@@ -303,8 +303,9 @@ int RunSprites(const cli::Arguments& arguments) {
       image::FileOutcome::Failed) {
     return Fail("cannot write " + index + ": " + error + "; " + written());
   }
-  std::fprintf(human, "wrote %s: %d cues every %s on %zu sprite sheets of %dx%d tiles of %dx%d\n",
-               index.c_str(), plan->layout.tiles, cli::FormatTime(plan->every).c_str(), names.size(),
+  std::fprintf(human, "wrote %s: %d cue%s every %s on %zu sprite sheet%s of %dx%d tiles of %dx%d\n",
+               index.c_str(), plan->layout.tiles, plan->layout.tiles == 1 ? "" : "s",
+               cli::FormatTime(plan->every).c_str(), names.size(), names.size() == 1 ? "" : "s",
                plan->layout.columns, plan->layout.rows, plan->layout.tile.width, plan->layout.tile.height);
   // An interrupt while the index was written came too late to stop it: the file is whole.
   return InterruptExitCode();
