@@ -52,6 +52,11 @@ constexpr PixelVariant<InterleavePlanarToYUY2RowFn> kInterleavePlanarToYUY2Row[]
     {"InterleavePlanarToYUY2Row_SSE2", InterleavePlanarToYUY2Row_SSE2, InstructionSet::kSSE2},
 };
 
+constexpr PixelVariant<ChangePlanarMatrixToYUY2RowFn> kChangePlanarMatrixToYUY2Row[] = {
+    {"ChangePlanarMatrixToYUY2Row_Reference", ChangePlanarMatrixToYUY2Row_Reference, InstructionSet::kPortable},
+    {"ChangePlanarMatrixToYUY2Row_SSE2", ChangePlanarMatrixToYUY2Row_SSE2, InstructionSet::kSSE2},
+};
+
 template <typename Function>
 Function Selected(std::span<const PixelVariant<Function>> variants) {
   return FastestVariant(variants, CurrentProcessorFeatures()).function;
@@ -99,6 +104,9 @@ std::span<const PixelVariant<InterleaveNV12ToYUY2RowFn>> InterleaveNV12ToYUY2Row
 }
 std::span<const PixelVariant<InterleavePlanarToYUY2RowFn>> InterleavePlanarToYUY2RowVariants() {
   return kInterleavePlanarToYUY2Row;
+}
+std::span<const PixelVariant<ChangePlanarMatrixToYUY2RowFn>> ChangePlanarMatrixToYUY2RowVariants() {
+  return kChangePlanarMatrixToYUY2Row;
 }
 
 namespace pixel_detail {

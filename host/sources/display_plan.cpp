@@ -11,6 +11,8 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 
+#include "host/sources/yuy2_picture.h"
+
 namespace znsshot::sources {
 namespace {
 
@@ -134,6 +136,12 @@ bool DisplayPlan::ConvertsColours() const {
   return !grey && (rgb || fullChroma || !IsBt601(matrix) || range != AVCOL_RANGE_MPEG);
 }
 
+bool DisplayPlan::WriterChangesMatrix() const {
+  return !toneMap && ConvertsColours() && !rgb && !fullChroma && range == AVCOL_RANGE_MPEG &&
+         (pixelFormat == AV_PIX_FMT_YUV420P || pixelFormat == AV_PIX_FMT_YUV422P) &&
+         LimitedRangeChangeToBt601(matrix).has_value();
+}
+
 AVPixelFormat DisplayPlan::PictureFormat() const {
   // zscale's conversions and the tone mapping end in 4:2:2; the colorspace filter keeps the format.
   const bool zscaled = toneMap || (ConvertsColours() && !QuickToConvert());
@@ -170,7 +178,7 @@ std::string DisplayPlan::Filters() const {
                "zscale=tin=linear:pin=%d:t=linear:p=709,tonemap=hable:desat=0,"
                "zscale=tin=linear:pin=709:t=709:p=709:m=170m:r=limited,format=yuv422p",
                transfer, primariesIn, inputMatrix, inputRange, primariesIn, primariesIn));
-  } else if (ConvertsColours()) {
+  } else if (ConvertsColours() && !WriterChangesMatrix()) {
     const int kept =
         transfer == AVCOL_TRC_UNSPECIFIED || transfer == AVCOL_TRC_RESERVED ? AVCOL_TRC_BT709 : transfer;
     const int keptPrimaries =

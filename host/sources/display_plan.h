@@ -50,6 +50,9 @@ struct DisplayPlan {
   // the frames are that by then (packing them is left to whoever writes the picture), packed YUY2
   // otherwise.
   AVPixelFormat PictureFormat() const;
+  // Whether the matrix is changed as the pictures are written rather than by a filter: for 8-bit
+  // limited-range 4:2:0 or 4:2:2 of a matrix whose luma weights the writer knows.
+  bool WriterChangesMatrix() const;
 
  private:
   // The colour conversion can go through libavfilter's colorspace filter rather than zscale.

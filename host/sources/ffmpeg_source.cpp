@@ -108,6 +108,8 @@ struct FfmpegSource::Decoder {
   WorkAhead<Converted> conversion{kPicturesAhead};
   // How the stream ended, once the thread has said so; the reads tell it again.
   std::optional<Converted> ending;
+  // The pictures' change to BT.601 as they are written, where the chain leaves it to the writer.
+  std::optional<YuvMatrixChange> matrixChange;
 
   ~Decoder() { conversion.Stop(); }
 
@@ -412,6 +414,9 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const 
   }
   // The pictures' shape and colours are the first frame's, whatever later frames bring.
   decoder->plan = PlanDisplay(*stream, *decoder->frame, view);
+  if (decoder->plan.WriterChangesMatrix()) {
+    decoder->matrixChange = LimitedRangeChangeToBt601(decoder->plan.matrix);
+  }
   decoder->width = decoder->plan.width;
   decoder->height = decoder->plan.height;
   if (decoder->width < 2 || decoder->height < 1) {
@@ -495,7 +500,8 @@ ReadResult FfmpegSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceF
     return d.ending->result;
   }
   if (!next) return ReadResult::End;  // the thread cannot stop by itself before its last item
-  if (!WriteYuy2Picture(*next->picture, d.width, d.height, buffer)) {
+  const YuvMatrixChange* change = d.matrixChange ? &*d.matrixChange : nullptr;
+  if (!WriteYuy2Picture(*next->picture, d.width, d.height, buffer, change)) {
     *error = d.path + ": the frame's picture came out at another size or format";
     return ReadResult::Failed;
   }

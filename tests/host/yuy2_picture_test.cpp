@@ -9,10 +9,14 @@ extern "C" {
 }
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 
+#include "host/ffmpeg_tool.h"
 #include "host/guarded_buffer.h"
 #include "host/sources/ffmpeg_handles.h"
+#include "host/temp_folder.h"
 
 namespace znsshot::sources {
 namespace {
@@ -69,6 +73,65 @@ TEST(Yuy2PictureTest, PacksPlanesAsLibswscaleDoesAndWritesNoByteBeyondTheFrame) 
       EXPECT_EQ(std::memcmp(frame.data(), expected.data(), expected.size()), 0);
     }
   }
+}
+
+// The planes of `picture` one after the other, rows without padding, as a raw video file has them.
+std::vector<uint8_t> RawPlanes(const AVFrame& picture) {
+  std::vector<uint8_t> bytes;
+  const int chromaRows = picture.format == AV_PIX_FMT_YUV420P ? (picture.height + 1) / 2 : picture.height;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int rows = plane == 0 ? picture.height : chromaRows,
+              width = plane == 0 ? picture.width : picture.width / 2;
+    for (int y = 0; y < rows; ++y) {
+      const uint8_t* row = picture.data[plane] + y * picture.linesize[plane];
+      bytes.insert(bytes.end(), row, row + width);
+    }
+  }
+  return bytes;
+}
+
+// The matrix changed as the pictures are written gives the bytes of the filters that changed it before:
+// libavfilter's colorspace filter in its fast mode, then libswscale's repack.
+TEST(Yuy2PictureTest, ChangesTheMatrixToBt601AsTheColorspaceFilterDoes) {
+  testing::TempFolder folder;
+  const int width = 66, height = 10;
+  const struct {
+    AVColorSpace matrix;
+    const char* name;
+  } matrices[] = {{AVCOL_SPC_BT709, "bt709"},
+                  {AVCOL_SPC_BT2020_NCL, "bt2020ncl"},
+                  {AVCOL_SPC_SMPTE240M, "smpte240m"},
+                  {AVCOL_SPC_FCC, "fcc"}};
+  for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P}) {
+    const Frame picture = NoisePicture(format, width, height, 7);
+    ASSERT_TRUE(picture);
+    const std::string input = folder.file("noise.yuv"), output = folder.file("changed.yuy2");
+    const std::vector<uint8_t> planes = RawPlanes(*picture);
+    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(planes.data()), planes.size());
+    for (const auto& m : matrices) {
+      SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " " + m.name);
+      std::string error;
+      ASSERT_TRUE(testing::RunFfmpeg(
+          {"-f", "rawvideo", "-pix_fmt", av_get_pix_fmt_name(format), "-s",
+           std::to_string(width) + "x" + std::to_string(height), "-i", input, "-vf",
+           std::string("colorspace=fast=1:ispace=") + m.name +
+               ":irange=tv:iprimaries=bt709:itrc=bt709:space=smpte170m:range=tv:primaries=bt709:trc=bt709,"
+               "scale=flags=neighbor+accurate_rnd+bitexact,format=yuyv422",
+           "-f", "rawvideo", output},
+          folder.path(), &error))
+          << error;
+      std::ifstream in(output, std::ios::binary);
+      const std::vector<uint8_t> expected((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+      const std::optional<YuvMatrixChange> change = LimitedRangeChangeToBt601(m.matrix);
+      ASSERT_TRUE(change);
+      testing::GuardedBuffer frame(static_cast<size_t>(width) * 2 * height);
+      ASSERT_TRUE(WriteYuy2Picture(*picture, width, height, frame.data(), &*change));
+      ASSERT_EQ(expected.size(), frame.size());
+      EXPECT_EQ(std::memcmp(frame.data(), expected.data(), expected.size()), 0);
+    }
+  }
+  EXPECT_FALSE(LimitedRangeChangeToBt601(AVCOL_SPC_SMPTE170M)) << "nothing to change";
 }
 
 TEST(Yuy2PictureTest, RefusesAnotherSizeOrFormat) {

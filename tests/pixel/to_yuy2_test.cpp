@@ -119,6 +119,16 @@ TEST(ToYuy2Test, EveryRowVariantWritesTheReferenceBytes) {
         RandomPlanes planes(pairs);
         row(planes.luma.data(), planes.u.data(), planes.v.data(), out, pairs);
       });
+  // BT.709 to BT.601 as the source changes it, and factors at the ends of a word, whose sums leave the
+  // bytes' range both ways.
+  for (const YuvMatrixChange& change : {YuvMatrixChange{1627, 3148, 16220, -1812, -1191, 16140},
+                                        YuvMatrixChange{32767, -32768, -32768, 32767, 32767, 32767}}) {
+    ExpectEveryVariantWritesTheReferenceBytes(
+        ChangePlanarMatrixToYUY2RowVariants(), [&change](auto row, size_t pairs, BYTE* out) {
+          RandomPlanes planes(pairs);
+          row(planes.luma.data(), planes.u.data(), planes.v.data(), out, pairs, change);
+        });
+  }
 }
 
 // The SSE2 rows are the ones an x86-64 processor takes: a table that lost them would leave the
@@ -132,6 +142,8 @@ TEST(ToYuy2Test, TheRgb32AndYuvFamiliesHaveAnSse2Row) {
             std::string("InterleaveNV12ToYUY2Row_SSE2"));
   EXPECT_EQ(FastestVariant(InterleavePlanarToYUY2RowVariants(), {3, false}).name,
             std::string("InterleavePlanarToYUY2Row_SSE2"));
+  EXPECT_EQ(FastestVariant(ChangePlanarMatrixToYUY2RowVariants(), {3, false}).name,
+            std::string("ChangePlanarMatrixToYUY2Row_SSE2"));
 }
 
 // A 4 x 4 picture in each format whose bytes say where they come from, converted through the

@@ -50,6 +50,15 @@ using RepackUYVYToYUY2RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pair
 using InterleaveNV12ToYUY2RowFn = void (*)(const BYTE* pY, const BYTE* pUV, BYTE* pDst, size_t pairs);
 using InterleavePlanarToYUY2RowFn = void (*)(const BYTE* pY, const BYTE* pU, const BYTE* pV, BYTE* pDst,
                                              size_t pairs);
+// A limited-range picture's change of YUV matrix, in 14-bit fixed point on u = U - 128, v = V - 128:
+// each Y gains (yu u + yv v + 2^13) >> 14 of its pair's chroma; U becomes 128 + (uu u + uv v + 2^13)
+// >> 14 and V 128 + (vu u + vv v + 2^13) >> 14; every byte clipped to 0..255.
+struct YuvMatrixChange {
+  int16_t yu, yv, uu, uv, vu, vv;
+};
+// A Y row with its U row and V row interleaved, the matrix changed on the way.
+using ChangePlanarMatrixToYUY2RowFn = void (*)(const BYTE* pY, const BYTE* pU, const BYTE* pV, BYTE* pDst,
+                                               size_t pairs, const YuvMatrixChange& change);
 
 // Each family slowest first. The YUY2-to-ARGB variant is not chosen from its table but by the
 // level's own (ColorConverterForLevel); the other families run their fastest supported row.
@@ -62,6 +71,7 @@ std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB32ToYUY2RowVarian
 std::span<const PixelVariant<RepackUYVYToYUY2RowFn>> RepackUYVYToYUY2RowVariants();
 std::span<const PixelVariant<InterleaveNV12ToYUY2RowFn>> InterleaveNV12ToYUY2RowVariants();
 std::span<const PixelVariant<InterleavePlanarToYUY2RowFn>> InterleavePlanarToYUY2RowVariants();
+std::span<const PixelVariant<ChangePlanarMatrixToYUY2RowFn>> ChangePlanarMatrixToYUY2RowVariants();
 
 // The last variant the features support, or the first where none is (SSE2, the x86-64 baseline).
 template <typename Function>
