@@ -15,15 +15,22 @@ int Weighted(int a, int u, int b, int v) {
 
 }  // namespace
 
-void ChangePlanarMatrixToYUY2Row_Reference(const BYTE* pY, const BYTE* pU, const BYTE* pV, BYTE* pDst,
-                                           size_t pairs, const YuvMatrixChange& change) {
-  for (size_t i = 0; i < pairs; ++i, pY += 2, pDst += 4) {
-    const int u = pU[i] - 128, v = pV[i] - 128;
+void ChangePlanarMatrixToYUY2Row_Reference(const PlanarRows& rows, size_t pairs,
+                                           const YuvMatrixChange& change) {
+  for (size_t i = 0; i < pairs; ++i) {
+    const int u = rows.pU[i] - 128, v = rows.pV[i] - 128;
     const int lumaChange = Weighted(change.yu, u, change.yv, v);
-    pDst[0] = Clip(pY[0] + lumaChange);
-    pDst[1] = Clip(128 + Weighted(change.uu, u, change.uv, v));
-    pDst[2] = Clip(pY[1] + lumaChange);
-    pDst[3] = Clip(128 + Weighted(change.vu, u, change.vv, v));
+    const BYTE blue = Clip(128 + Weighted(change.uu, u, change.uv, v));
+    const BYTE red = Clip(128 + Weighted(change.vu, u, change.vv, v));
+    for (int r = 0; r < 2; ++r) {
+      const BYTE* y = (r == 0 ? rows.pY : rows.pY2) + 2 * i;
+      BYTE* out = (r == 0 ? rows.pDst : rows.pDst2) + 4 * i;
+      if (r == 1 && rows.pY2 == nullptr) break;
+      out[0] = Clip(y[0] + lumaChange);
+      out[1] = blue;
+      out[2] = Clip(y[1] + lumaChange);
+      out[3] = red;
+    }
   }
 }
 

@@ -94,16 +94,23 @@ bool WriteYuy2Picture(const AVFrame& picture, int32_t width, int32_t height, uin
       FastestVariant(ChangePlanarMatrixToYUY2RowVariants(), features).function;
   const int chromaShift = picture.format == AV_PIX_FMT_YUV420P ? 1 : 0;
   const size_t pairs = static_cast<size_t>(width) / 2;
-  for (int32_t row = 0; row < height; ++row) {
+  const auto luma = [&](int32_t row) {
+    return picture.data[0] + row * static_cast<ptrdiff_t>(picture.linesize[0]);
+  };
+  // A 4:2:0 chroma row serves its two rows at once, so that its change is worked out once.
+  const int32_t rowsPerStep = change != nullptr ? 1 << chromaShift : 1;
+  for (int32_t row = 0; row < height; row += rowsPerStep) {
     const ptrdiff_t chromaRow = row >> chromaShift;
-    const uint8_t* y = picture.data[0] + row * static_cast<ptrdiff_t>(picture.linesize[0]);
     const uint8_t* u = picture.data[1] + chromaRow * picture.linesize[1];
     const uint8_t* v = picture.data[2] + chromaRow * picture.linesize[2];
-    if (change != nullptr) {
-      changeMatrix(y, u, v, yuy2 + row * rowBytes, pairs, *change);
-    } else {
-      interleave(y, u, v, yuy2 + row * rowBytes, pairs);
+    uint8_t* out = yuy2 + row * rowBytes;
+    if (change == nullptr) {
+      interleave(luma(row), u, v, out, pairs);
+      continue;
     }
+    const bool pair = rowsPerStep == 2 && row + 1 < height;
+    changeMatrix({luma(row), pair ? luma(row + 1) : nullptr, u, v, out, pair ? out + rowBytes : nullptr},
+                 pairs, *change);
   }
   return true;
 }

@@ -123,11 +123,21 @@ TEST(ToYuy2Test, EveryRowVariantWritesTheReferenceBytes) {
   // bytes' range both ways.
   for (const YuvMatrixChange& change : {YuvMatrixChange{1627, 3148, 16220, -1812, -1191, 16140},
                                         YuvMatrixChange{32767, -32768, -32768, 32767, 32767, 32767}}) {
-    ExpectEveryVariantWritesTheReferenceBytes(
-        ChangePlanarMatrixToYUY2RowVariants(), [&change](auto row, size_t pairs, BYTE* out) {
-          RandomPlanes planes(pairs);
-          row(planes.luma.data(), planes.u.data(), planes.v.data(), out, pairs, change);
-        });
+    // One row alone, and the second of two that share the chroma (the first written aside).
+    for (bool second : {false, true}) {
+      ExpectEveryVariantWritesTheReferenceBytes(
+          ChangePlanarMatrixToYUY2RowVariants(), [&change, second](auto row, size_t pairs, BYTE* out) {
+            RandomPlanes planes(pairs);
+            EndPlacedBuffer first(pairs * 4, 2);
+            const PlanarRows rows = {planes.luma.data(),
+                                     second ? planes.chroma.data() : nullptr,
+                                     planes.u.data(),
+                                     planes.v.data(),
+                                     second ? first.data() : out,
+                                     second ? out : nullptr};
+            row(rows, pairs, change);
+          });
+    }
   }
 }
 

@@ -56,9 +56,18 @@ using InterleavePlanarToYUY2RowFn = void (*)(const BYTE* pY, const BYTE* pU, con
 struct YuvMatrixChange {
   int16_t yu, yv, uu, uv, vu, vv;
 };
-// A Y row with its U row and V row interleaved, the matrix changed on the way.
-using ChangePlanarMatrixToYUY2RowFn = void (*)(const BYTE* pY, const BYTE* pU, const BYTE* pV, BYTE* pDst,
-                                               size_t pairs, const YuvMatrixChange& change);
+// A Y row, or two that share their chroma (4:2:0), with its U row and V row interleaved, the matrix
+// changed on the way; pY2 and pDst2 are null for one row.
+struct PlanarRows {
+  const BYTE* pY;
+  const BYTE* pY2;
+  const BYTE* pU;
+  const BYTE* pV;
+  BYTE* pDst;
+  BYTE* pDst2;
+};
+using ChangePlanarMatrixToYUY2RowFn = void (*)(const PlanarRows& rows, size_t pairs,
+                                               const YuvMatrixChange& change);
 
 // Each family slowest first. The YUY2-to-ARGB variant is not chosen from its table but by the
 // level's own (ColorConverterForLevel); the other families run their fastest supported row.
