@@ -93,7 +93,7 @@ class BoxScaler {
 
   void ScaleRow(const SampleRows& rows, BYTE* pDst, Scratch& scratch) const {
     if (columns_.step == kOneColumn && kSrcBytes == kDstBytes) {
-      ScaleRowFromRowAverage(rows, pDst);
+      ScaleRowFromRowAverage(rows, pDst, scratch.sums);
     } else if (pairedColumns_) {
       ScaleRowFromColumnPairs(rows, pDst);
     } else if (columns_.step < (int64_t{8} << 16)) {
@@ -109,32 +109,14 @@ class BoxScaler {
   static constexpr int64_t kOneColumn = int64_t{1} << 16;
 
   // A step of one column samples column i four times for pixel i: the sum is 4 x the column's four
-  // rows, so the average is that four-row sum shifted by 2, byte by byte across the row. The alpha
-  // stays the first row's.
-  void ScaleRowFromRowAverage(const SampleRows& rows, BYTE* pDst) const {
+  // rows, so the average is that four-row sum shifted by 2 (AverageColumns), byte by byte across the
+  // row; the alpha stays the first row's.
+  void ScaleRowFromRowAverage(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
     const ptrdiff_t bytes = dstWidth_ * kSrcBytes;
-    const __m128i zero = _mm_setzero_si128();
-    auto load = [](const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    ptrdiff_t b = 0;
-    for (; b + 16 <= bytes; b += 16) {
-      const __m128i v0 = load(rows.row[0] + b), v1 = load(rows.row[1] + b), v2 = load(rows.row[2] + b),
-                    v3 = load(rows.row[3] + b);
-      const __m128i low =
-          _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero)),
-                        _mm_add_epi16(_mm_unpacklo_epi8(v2, zero), _mm_unpacklo_epi8(v3, zero)));
-      const __m128i high =
-          _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(v0, zero), _mm_unpackhi_epi8(v1, zero)),
-                        _mm_add_epi16(_mm_unpackhi_epi8(v2, zero), _mm_unpackhi_epi8(v3, zero)));
-      __m128i average = _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2));
-      if constexpr (kSrcBytes == 4)
-        average = _mm_or_si128(_mm_and_si128(average, ColourMask()), _mm_andnot_si128(ColourMask(), v0));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + b), average);
-    }
-    for (; b < bytes; ++b) {
-      const bool alpha = kSrcBytes == 4 && b % 4 == 3;
-      pDst[b] =
-          alpha ? rows.row[0][b]
-                : static_cast<BYTE>((rows.row[0][b] + rows.row[1][b] + rows.row[2][b] + rows.row[3][b]) >> 2);
+    for (ptrdiff_t b = 0; b < bytes; b += kChunkBytes) {
+      const ptrdiff_t n = std::min(kChunkBytes, bytes - b);
+      sumFourRows_(rows, b, n, sums);
+      AverageColumns(rows.row[0] + b, sums, n, pDst + b);
     }
   }
 
@@ -197,7 +179,7 @@ class BoxScaler {
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstRow + b));
         average = _mm_or_si128(_mm_and_si128(average, ColourMask()), _mm_andnot_si128(ColourMask(), first));
       }
-      _mm_store_si128(reinterpret_cast<__m128i*>(averages + b), average);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(averages + b), average);
     }
     for (; b < bytes; ++b)
       averages[b] = kSrcBytes == 4 && b % 4 == 3 ? firstRow[b] : static_cast<BYTE>(sums[b] >> 2);
