@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "baseclasses/media_type.h"
 #include "baseclasses/text_conversion.h"
 #include "host/graph/decoded_type.h"
 #include "host/graph/find_pin.h"
@@ -22,10 +23,7 @@ namespace {
 
 struct ConnectionType {
   AM_MEDIA_TYPE type = {};
-  ~ConnectionType() {
-    if (type.pbFormat) CoTaskMemFree(type.pbFormat);
-    if (type.pUnk) type.pUnk->Release();
-  }
+  ~ConnectionType() { FreeMediaType(type); }
 };
 
 struct OfferedType {
@@ -40,9 +38,7 @@ OfferedType FirstOfferedType(IPin* pin) {
   AM_MEDIA_TYPE* type = nullptr;
   if (FAILED(pin->EnumMediaTypes(types.Out())) || types->Next(1, &type, nullptr) != S_OK) return offered;
   offered = {type->majortype, type->subtype};
-  if (type->pbFormat) CoTaskMemFree(type->pbFormat);
-  if (type->pUnk) type->pUnk->Release();
-  CoTaskMemFree(type);
+  DeleteMediaType(type);
   return offered;
 }
 
