@@ -196,7 +196,8 @@ class BoxScaler {
       StoreRepeated(i, end, origin >> 16, averages, pDst);
       return;
     }
-    const int64_t reachesNextColumn = kOneColumn - 3 * quarter;  // a first sample's fraction from which
+    // From this fraction of its first sample's column on, a pixel's last sample is in the next column.
+    const int64_t reachesNextColumn = kOneColumn - 3 * quarter;
     for (ptrdiff_t n = i; n < end; ++n) {
       const int64_t at = n * step - origin;
       BYTE* out = pDst + n * kDstBytes;
@@ -219,7 +220,7 @@ class BoxScaler {
   }
 
   // A step of 1/r column (a whole-number enlargement) gives column c's average to pixels r c to
-  // r c + r - 1: each a word store, as in StoreEnlarged, with no arithmetic per pixel.
+  // r c + r - 1, two pixels a store and with no arithmetic per pixel.
   void StoreRepeated(ptrdiff_t i, ptrdiff_t end, ptrdiff_t first, const BYTE* averages, BYTE* pDst) const {
     const ptrdiff_t factor = static_cast<ptrdiff_t>(kOneColumn / columns_.step);
     const ptrdiff_t lastPixel = dstWidth_ - 1;
