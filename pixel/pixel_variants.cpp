@@ -55,6 +55,7 @@ constexpr PixelVariant<InterleavePlanarToYUY2RowFn> kInterleavePlanarToYUY2Row[]
 constexpr PixelVariant<ChangePlanarMatrixToYUY2RowFn> kChangePlanarMatrixToYUY2Row[] = {
     {"ChangePlanarMatrixToYUY2Row_Reference", ChangePlanarMatrixToYUY2Row_Reference, InstructionSet::kPortable},
     {"ChangePlanarMatrixToYUY2Row_SSE2", ChangePlanarMatrixToYUY2Row_SSE2, InstructionSet::kSSE2},
+    {"ChangePlanarMatrixToYUY2Row_AVX2", ChangePlanarMatrixToYUY2Row_AVX2, InstructionSet::kAVX2},
 };
 
 template <typename Function>

@@ -38,11 +38,13 @@ void InterleavePlanarToYUY2Row_Reference(const BYTE* pY, const BYTE* pU, const B
                                          size_t pairs);
 void InterleavePlanarToYUY2Row_SSE2(const BYTE* pY, const BYTE* pU, const BYTE* pV, BYTE* pDst, size_t pairs);
 
-// yuv_matrix_to_yuy2_reference.cpp, yuv_matrix_to_yuy2_sse2.cpp: the SSE2 row takes sixteen pixels a
-// step in the same integer arithmetic and leaves the rest of the row to the reference.
+// yuv_matrix_to_yuy2_reference.cpp, yuv_matrix_to_yuy2_sse2.cpp, yuv_matrix_to_yuy2_avx2.cpp: the SSE2
+// row takes sixteen pixels a step in the same integer arithmetic and leaves the rest of the row to the
+// reference; the AVX2 row takes thirty-two and leaves the rest to the SSE2 row.
 void ChangePlanarMatrixToYUY2Row_Reference(const PlanarRows& rows, size_t pairs,
                                            const YuvMatrixChange& change);
 void ChangePlanarMatrixToYUY2Row_SSE2(const PlanarRows& rows, size_t pairs, const YuvMatrixChange& change);
+void ChangePlanarMatrixToYUY2Row_AVX2(const PlanarRows& rows, size_t pairs, const YuvMatrixChange& change);
 
 // The rows one conversion to YUY2 runs on.
 struct ToYUY2Rows {
