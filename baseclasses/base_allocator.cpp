@@ -16,7 +16,7 @@ STDMETHODIMP CBaseAllocator::NonDelegatingQueryInterface(REFIID riid, void** ppv
 
 STDMETHODIMP CBaseAllocator::SetProperties(ALLOCATOR_PROPERTIES* pRequest, ALLOCATOR_PROPERTIES* pActual) {
   if (!pRequest || !pActual) return E_POINTER;
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   if (m_bCommitted) return VFW_E_ALREADY_COMMITTED;
   if (m_lAllocated != m_lFree) return VFW_E_BUFFERS_OUTSTANDING;
   m_lCount = pRequest->cBuffers;
@@ -30,7 +30,7 @@ STDMETHODIMP CBaseAllocator::SetProperties(ALLOCATOR_PROPERTIES* pRequest, ALLOC
 
 STDMETHODIMP CBaseAllocator::GetProperties(ALLOCATOR_PROPERTIES* pProps) {
   if (!pProps) return E_POINTER;
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   pProps->cBuffers = m_lCount;
   pProps->cbBuffer = m_lSize;
   pProps->cbAlign = m_lAlignment;
@@ -39,7 +39,7 @@ STDMETHODIMP CBaseAllocator::GetProperties(ALLOCATOR_PROPERTIES* pProps) {
 }
 
 STDMETHODIMP CBaseAllocator::Commit() {
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   if (m_bCommitted) return S_OK;
   if (m_lCount <= 0 || m_lSize <= 0) return VFW_E_SIZENOTSET;
   // A decommit still waiting for buffers is called off: they come back to a committed allocator.
@@ -52,7 +52,7 @@ STDMETHODIMP CBaseAllocator::Commit() {
 }
 
 STDMETHODIMP CBaseAllocator::Decommit() {
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   if (!m_bCommitted) return S_OK;
   m_bCommitted = FALSE;
   if (m_lFree == m_lAllocated) {
@@ -60,7 +60,7 @@ STDMETHODIMP CBaseAllocator::Decommit() {
   } else {
     m_bDecommitInProgress = TRUE;
   }
-  m_bufferFreed.notify_all();
+  m_BufferFreed.notify_all();
   return S_OK;
 }
 
@@ -70,13 +70,13 @@ STDMETHODIMP CBaseAllocator::GetBuffer(IMediaSample** ppBuffer, REFERENCE_TIME* 
   *ppBuffer = nullptr;
   CMediaSample* sample = nullptr;
   {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_Lock);
     for (;;) {
       if (!m_bCommitted) return VFW_E_NOT_COMMITTED;
       sample = RemoveFree();
       if (sample) break;
       if (dwFlags & AM_GBF_NOWAIT) return VFW_E_TIMEOUT;
-      m_bufferFreed.wait(lock);
+      m_BufferFreed.wait(lock);
     }
   }
   // The sample's reference keeps the allocator alive until the sample comes back.
@@ -90,13 +90,13 @@ STDMETHODIMP CBaseAllocator::ReleaseBuffer(IMediaSample* pBuffer) {
   if (!pBuffer) return E_POINTER;
   IMemAllocatorNotifyCallbackTemp* notify = nullptr;
   {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_Lock);
     AddFree(static_cast<CMediaSample*>(pBuffer));
     if (m_bDecommitInProgress && m_lFree == m_lAllocated) {
       m_bDecommitInProgress = FALSE;
       Free();
     }
-    m_bufferFreed.notify_one();
+    m_BufferFreed.notify_one();
     notify = m_pNotify;
     if (notify) notify->AddRef();
   }
@@ -109,7 +109,7 @@ STDMETHODIMP CBaseAllocator::ReleaseBuffer(IMediaSample* pBuffer) {
 }
 
 STDMETHODIMP CBaseAllocator::SetNotify(IMemAllocatorNotifyCallbackTemp* pNotify) {
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   if (pNotify) pNotify->AddRef();
   if (m_pNotify) m_pNotify->Release();
   m_pNotify = pNotify;
@@ -118,7 +118,7 @@ STDMETHODIMP CBaseAllocator::SetNotify(IMemAllocatorNotifyCallbackTemp* pNotify)
 
 STDMETHODIMP CBaseAllocator::GetFreeCount(LONG* plBuffersFree) {
   if (!plBuffersFree) return E_POINTER;
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   *plBuffersFree = m_lFree;
   return S_OK;
 }

@@ -13,7 +13,7 @@
 // buffers (Free) as soon as the last one is back. Each sample that is out holds a reference on the
 // allocator, so the allocator outlives its buffers.
 //
-// m_lock guards all of the state below; it is a leaf: no call leaves the allocator with it held.
+// m_Lock guards all of the state below; it is a leaf: no call leaves the allocator with it held.
 class CBaseAllocator : public CUnknown, public IMemAllocatorCallbackTemp {
  public:
   CBaseAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT* phr);
@@ -39,17 +39,17 @@ class CBaseAllocator : public CUnknown, public IMemAllocatorCallbackTemp {
 
  protected:
   // Makes m_lCount buffers of m_lSize bytes (m_lAlignment, m_lPrefix) and puts them on the free
-  // list with AddFree; S_FALSE keeps buffers that still fit. Called under m_lock.
+  // list with AddFree; S_FALSE keeps buffers that still fit. Called under m_Lock.
   virtual HRESULT Alloc() = 0;
-  // Frees every buffer; all are back on the free list. Called under m_lock.
+  // Frees every buffer; all are back on the free list. Called under m_Lock.
   virtual void Free() = 0;
 
   // Free-list access for Alloc and Free.
   void AddFree(CMediaSample* pSample);
   CMediaSample* RemoveFree();
 
-  std::mutex m_lock;
-  std::condition_variable m_bufferFreed;
+  std::mutex m_Lock;
+  std::condition_variable m_BufferFreed;
   CMediaSample* m_pFreeHead = nullptr;
   LONG m_lFree = 0;       // samples on the free list
   LONG m_lAllocated = 0;  // samples that exist

@@ -9,7 +9,7 @@ CBaseInputPin::CBaseInputPin(LPCTSTR pObjectName, CBaseFilter* pFilter, CCritSec
 
 CBaseInputPin::~CBaseInputPin() {
   if (m_pAllocator) m_pAllocator->Release();
-  FreeMediaType(m_attachedType);
+  FreeMediaType(m_mtAttached);
 }
 
 STDMETHODIMP CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
@@ -77,12 +77,12 @@ STDMETHODIMP CBaseInputPin::Receive(IMediaSample* pSample) {
     props.cbBuffer = pSample->GetSize();
     props.dwStreamId = AM_STREAM_MEDIA;
     // The type is not lent through IMediaSample: the copy lives until the next sample.
-    FreeMediaType(m_attachedType);
+    FreeMediaType(m_mtAttached);
     AM_MEDIA_TYPE* attached = nullptr;
     if (pSample->GetMediaType(&attached) == S_OK && attached) {
-      m_attachedType = *attached;  // takes over the format block
+      m_mtAttached = *attached;  // takes over the format block
       CoTaskMemFree(attached);
-      props.pMediaType = &m_attachedType;
+      props.pMediaType = &m_mtAttached;
       props.dwSampleFlags |= AM_SAMPLE_TYPECHANGED;
     }
     m_SampleProps = props;

@@ -61,6 +61,6 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
   AM_SAMPLE2_PROPERTIES m_SampleProps = {};
 
  private:
-  AM_MEDIA_TYPE m_attachedType = {};  // a sample's type, when it was read without IMediaSample2
+  AM_MEDIA_TYPE m_mtAttached = {};  // a sample's type, when it was read without IMediaSample2
   std::atomic<const AM_MEDIA_TYPE*> m_pSampleTypeInCheck{nullptr};
 };

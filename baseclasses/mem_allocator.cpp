@@ -9,7 +9,7 @@ CMemAllocator::CMemAllocator(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT* phr)
 
 CMemAllocator::~CMemAllocator() {
   // Outstanding samples hold references, so every sample is back by now.
-  std::lock_guard<std::mutex> lock(m_lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   Free();
 }
 

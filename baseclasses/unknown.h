@@ -60,15 +60,15 @@ class CUnknown : public INonDelegatingUnknown, public CBaseObject {
   // The non-delegating IUnknown as a real IUnknown, for the outer object and for GetOwner.
   class NonDelegatingIUnknown final : public IUnknown {
    public:
-    explicit NonDelegatingIUnknown(CUnknown* object) : m_object(object) {}
+    explicit NonDelegatingIUnknown(CUnknown* object) : m_Object(object) {}
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-      return m_object->NonDelegatingQueryInterface(riid, ppv);
+      return m_Object->NonDelegatingQueryInterface(riid, ppv);
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return m_object->NonDelegatingAddRef(); }
-    STDMETHODIMP_(ULONG) Release() override { return m_object->NonDelegatingRelease(); }
+    STDMETHODIMP_(ULONG) AddRef() override { return m_Object->NonDelegatingAddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return m_Object->NonDelegatingRelease(); }
 
    private:
-    CUnknown* const m_object;
+    CUnknown* const m_Object;
   };
 
   NonDelegatingIUnknown m_NonDelegating{this};

@@ -16,20 +16,20 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const std::string& name = run.run_name.function_name;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times_[name] = run.GetAdjustedRealTime();
-        medians_.insert(name);
-      } else if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0) {
-        times_[name] = run.GetAdjustedRealTime();
+        m_times[name] = run.GetAdjustedRealTime();
+        m_medians.insert(name);
+      } else if (run.run_type == Run::RT_Iteration && m_medians.count(name) == 0) {
+        m_times[name] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   double Time(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? 0 : it->second;
+    auto it = m_times.find(name);
+    return it == m_times.end() ? 0 : it->second;
   }
 
  private:
-  std::map<std::string, double> times_;
-  std::set<std::string> medians_;
+  std::map<std::string, double> m_times;
+  std::set<std::string> m_medians;
 };

@@ -60,13 +60,13 @@ LONG RowBytes(const BITMAPINFOHEADER& header) {
 
 class SnapShotLockLines {
  public:
-  explicit SnapShotLockLines(CCritSec* pLock) : m_lock(pLock) {
+  explicit SnapShotLockLines(CCritSec* pLock) : m_Lock(pLock) {
     DumpMessage("[VIDUZ] m_SnapShotLock enter \n");
   }
   ~SnapShotLockLines() { DumpMessage("[VIDUZ] m_SnapShotLock leave\n"); }
 
  private:
-  CAutoLock m_lock;
+  CAutoLock m_Lock;
 };
 
 }  // namespace

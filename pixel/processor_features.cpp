@@ -88,8 +88,9 @@ ProcessorFeatures CurrentProcessorFeatures() {
 }
 
 ProcessorFeaturesOverride::ProcessorFeaturesOverride(ProcessorFeatures features)
-    : features_(features), previous_(g_overriddenFeatures.exchange(&features_, std::memory_order_acq_rel)) {}
+    : m_features(features),
+      m_previous(g_overriddenFeatures.exchange(&m_features, std::memory_order_acq_rel)) {}
 
 ProcessorFeaturesOverride::~ProcessorFeaturesOverride() {
-  g_overriddenFeatures.store(previous_, std::memory_order_release);
+  g_overriddenFeatures.store(m_previous, std::memory_order_release);
 }

@@ -9,35 +9,35 @@ namespace {
 // Writes into a caller's buffer, keeping one byte for the NUL; what does not fit is dropped.
 class BoundedWriter {
  public:
-  BoundedWriter(char* buffer, size_t capacity) : buffer_(buffer), capacity_(buffer ? capacity : 0) {}
+  BoundedWriter(char* buffer, size_t capacity) : m_buffer(buffer), m_capacity(buffer ? capacity : 0) {}
 
-  bool Full() const { return length_ + 1 >= capacity_; }
+  bool Full() const { return m_length + 1 >= m_capacity; }
 
   void Put(char c) {
-    if (!Full()) buffer_[length_++] = c;
+    if (!Full()) m_buffer[m_length++] = c;
   }
 
   void Put(const char* text, size_t count) {
-    const size_t room = Full() ? 0 : capacity_ - 1 - length_;
+    const size_t room = Full() ? 0 : m_capacity - 1 - m_length;
     if (count > room) count = room;
     if (count == 0) return;
-    memcpy(buffer_ + length_, text, count);
-    length_ += count;
+    memcpy(m_buffer + m_length, text, count);
+    m_length += count;
   }
 
   void Repeat(char c, size_t count) {
-    while (count-- > 0 && !Full()) buffer_[length_++] = c;
+    while (count-- > 0 && !Full()) m_buffer[m_length++] = c;
   }
 
   size_t Finish() {
-    if (capacity_ > 0) buffer_[length_] = '\0';
-    return length_;
+    if (m_capacity > 0) m_buffer[m_length] = '\0';
+    return m_length;
   }
 
  private:
-  char* buffer_;
-  size_t capacity_;
-  size_t length_ = 0;
+  char* m_buffer;
+  size_t m_capacity;
+  size_t m_length = 0;
 };
 
 enum class Length { kDefault, kChar, kShort, k32, k64, kPointer, kUnsupported };

@@ -15,13 +15,13 @@ class FileObject : public HandleObject {
  public:
   static constexpr HandleKind kKind = HandleKind::kFile;
 
-  explicit FileObject(int descriptor) : HandleObject(kKind), descriptor_(descriptor) {}
-  ~FileObject() override { close(descriptor_); }
+  explicit FileObject(int descriptor) : HandleObject(kKind), m_descriptor(descriptor) {}
+  ~FileObject() override { close(m_descriptor); }
 
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return m_descriptor; }
 
  private:
-  const int descriptor_;
+  const int m_descriptor;
 };
 
 DWORD Win32ErrorFromErrno(int error, bool creating) {

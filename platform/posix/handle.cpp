@@ -13,33 +13,33 @@ thread_local DWORD t_lastError = ERROR_SUCCESS;
 class HandleTable {
  public:
   HANDLE insert(std::shared_ptr<HandleObject> object) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(m_lock);
     // Multiples of 4 from 4 up, as Windows hands them out: never NULL nor INVALID_HANDLE_VALUE.
-    next_ += 4;
-    objects_.emplace(next_, std::move(object));
-    return reinterpret_cast<HANDLE>(next_);
+    m_next += 4;
+    m_objects.emplace(m_next, std::move(object));
+    return reinterpret_cast<HANDLE>(m_next);
   }
 
   std::shared_ptr<HandleObject> find(HANDLE handle) {
-    std::lock_guard<std::mutex> guard(lock_);
-    auto found = objects_.find(reinterpret_cast<uintptr_t>(handle));
-    return found == objects_.end() ? nullptr : found->second;
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_objects.find(reinterpret_cast<uintptr_t>(handle));
+    return found == m_objects.end() ? nullptr : found->second;
   }
 
   // The object leaves the table here but is destroyed by the caller, outside the lock.
   std::shared_ptr<HandleObject> remove(HANDLE handle) {
-    std::lock_guard<std::mutex> guard(lock_);
-    auto found = objects_.find(reinterpret_cast<uintptr_t>(handle));
-    if (found == objects_.end()) return nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_objects.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == m_objects.end()) return nullptr;
     std::shared_ptr<HandleObject> object = std::move(found->second);
-    objects_.erase(found);
+    m_objects.erase(found);
     return object;
   }
 
  private:
-  std::mutex lock_;
-  uintptr_t next_ = 0;
-  std::unordered_map<uintptr_t, std::shared_ptr<HandleObject>> objects_;
+  std::mutex m_lock;
+  uintptr_t m_next = 0;
+  std::unordered_map<uintptr_t, std::shared_ptr<HandleObject>> m_objects;
 };
 
 // Never destroyed: handles may still be closed from static destructors of other files.

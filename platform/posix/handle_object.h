@@ -10,15 +10,15 @@ enum class HandleKind { kEvent, kFile };
 
 class HandleObject {
  public:
-  explicit HandleObject(HandleKind kind) : kind_(kind) {}
+  explicit HandleObject(HandleKind kind) : m_kind(kind) {}
   virtual ~HandleObject() = default;
   HandleObject(const HandleObject&) = delete;
   HandleObject& operator=(const HandleObject&) = delete;
 
-  HandleKind kind() const { return kind_; }
+  HandleKind kind() const { return m_kind; }
 
  private:
-  const HandleKind kind_;
+  const HandleKind m_kind;
 };
 
 // Enters the object in the table and returns its new handle; NULL with ERROR_NOT_ENOUGH_MEMORY set

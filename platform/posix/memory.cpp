@@ -57,30 +57,30 @@ void OnFault(int signal, siginfo_t* info, void* context) {
 // While it lives, this thread's faults end its probe; everything is put back as it was after.
 class FaultCatcher {
  public:
-  FaultCatcher() : lock_(g_probeMutex) {
+  FaultCatcher() : m_lock(g_probeMutex) {
     struct sigaction catcher = {};
     catcher.sa_sigaction = OnFault;
     catcher.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&catcher.sa_mask);
     for (int i = 0; i < kFaultSignalCount; ++i) {
-      installed_[i] = sigaction(kFaultSignals[i], &catcher, &g_previous[i]) == 0;
+      m_installed[i] = sigaction(kFaultSignals[i], &catcher, &g_previous[i]) == 0;
     }
   }
 
   ~FaultCatcher() {
     for (int i = 0; i < kFaultSignalCount; ++i) {
-      if (installed_[i]) sigaction(kFaultSignals[i], &g_previous[i], nullptr);
+      if (m_installed[i]) sigaction(kFaultSignals[i], &g_previous[i], nullptr);
     }
   }
 
   FaultCatcher(const FaultCatcher&) = delete;
   FaultCatcher& operator=(const FaultCatcher&) = delete;
 
-  bool ready() const { return installed_[0] && installed_[1]; }
+  bool ready() const { return m_installed[0] && m_installed[1]; }
 
  private:
-  std::lock_guard<std::mutex> lock_;
-  bool installed_[kFaultSignalCount] = {};
+  std::lock_guard<std::mutex> m_lock;
+  bool m_installed[kFaultSignalCount] = {};
 };
 
 // A fault while the signal is blocked would end the process instead of reaching the catcher.

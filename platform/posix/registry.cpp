@@ -34,26 +34,26 @@ class KeyTable {
   HKEY insert(PlatformRegistryKey key) {
     auto owned = std::make_unique<PlatformRegistryKey>(std::move(key));
     HKEY handle = owned.get();
-    std::lock_guard<std::mutex> guard(lock_);
-    keys_.emplace(handle, std::move(owned));
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_keys.emplace(handle, std::move(owned));
     return handle;
   }
 
   std::optional<PlatformRegistryKey> find(HKEY handle) {
-    std::lock_guard<std::mutex> guard(lock_);
-    auto found = keys_.find(handle);
-    if (found == keys_.end()) return std::nullopt;
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_keys.find(handle);
+    if (found == m_keys.end()) return std::nullopt;
     return *found->second;
   }
 
   bool remove(HKEY handle) {
-    std::lock_guard<std::mutex> guard(lock_);
-    return keys_.erase(handle) == 1;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_keys.erase(handle) == 1;
   }
 
  private:
-  std::mutex lock_;
-  std::unordered_map<HKEY, std::unique_ptr<PlatformRegistryKey>> keys_;
+  std::mutex m_lock;
+  std::unordered_map<HKEY, std::unique_ptr<PlatformRegistryKey>> m_keys;
 };
 
 KeyTable& Keys() {

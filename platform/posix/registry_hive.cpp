@@ -71,31 +71,31 @@ bool RegistryKeyRecord::removeValue(std::string_view name) {
 }
 
 RegistryHive::RegistryHive() {
-  keys_.emplace(std::string(), RegistryKeyRecord{});
+  m_keys.emplace(std::string(), RegistryKeyRecord{});
 }
 
 const RegistryKeyRecord* RegistryHive::findKey(std::string_view path) const {
-  auto found = keys_.find(FoldName(path));
-  return found == keys_.end() ? nullptr : &found->second;
+  auto found = m_keys.find(FoldName(path));
+  return found == m_keys.end() ? nullptr : &found->second;
 }
 
 RegistryKeyRecord* RegistryHive::findKey(std::string_view path) {
-  auto found = keys_.find(FoldName(path));
-  return found == keys_.end() ? nullptr : &found->second;
+  auto found = m_keys.find(FoldName(path));
+  return found == m_keys.end() ? nullptr : &found->second;
 }
 
 std::pair<RegistryKeyRecord*, bool> RegistryHive::createKey(std::string_view path) {
   if (RegistryKeyRecord* existing = findKey(path)) return {existing, false};
   // Parents keep their own spelling; only missing names are spelled as asked.
-  RegistryKeyRecord* key = &keys_.find(std::string())->second;
+  RegistryKeyRecord* key = &m_keys.find(std::string())->second;
   size_t start = 0;
   while (start < path.size()) {
     size_t end = std::min(path.find('\\', start), path.size());
-    auto found = keys_.find(FoldName(path.substr(0, end)));
-    if (found == keys_.end()) {
+    auto found = m_keys.find(FoldName(path.substr(0, end)));
+    if (found == m_keys.end()) {
       std::string_view name = path.substr(start, end - start);
       std::string spelling = key->path.empty() ? std::string(name) : key->path + '\\' + std::string(name);
-      found = keys_.emplace(FoldName(path.substr(0, end)), RegistryKeyRecord{std::move(spelling), {}}).first;
+      found = m_keys.emplace(FoldName(path.substr(0, end)), RegistryKeyRecord{std::move(spelling), {}}).first;
     }
     key = &found->second;
     start = end + 1;
@@ -106,7 +106,7 @@ std::pair<RegistryKeyRecord*, bool> RegistryHive::createKey(std::string_view pat
 std::vector<std::string> RegistryHive::subkeyNames(std::string_view path) const {
   const std::string prefix = DescendantPrefix(path);
   std::vector<std::string> names;
-  for (auto it = keys_.lower_bound(prefix); it != keys_.end() && it->first.starts_with(prefix); ++it) {
+  for (auto it = m_keys.lower_bound(prefix); it != m_keys.end() && it->first.starts_with(prefix); ++it) {
     std::string_view rest = std::string_view(it->second.path).substr(prefix.size());
     if (!rest.empty() && rest.find('\\') == std::string_view::npos) names.emplace_back(rest);
   }
@@ -115,18 +115,18 @@ std::vector<std::string> RegistryHive::subkeyNames(std::string_view path) const 
 
 bool RegistryHive::hasSubkeys(std::string_view path) const {
   const std::string prefix = DescendantPrefix(path);
-  auto it = keys_.lower_bound(prefix);
-  if (it != keys_.end() && it->first.empty()) ++it;  // the root is no subkey of itself
-  return it != keys_.end() && it->first.starts_with(prefix);
+  auto it = m_keys.lower_bound(prefix);
+  if (it != m_keys.end() && it->first.empty()) ++it;  // the root is no subkey of itself
+  return it != m_keys.end() && it->first.starts_with(prefix);
 }
 
 void RegistryHive::removeDescendants(std::string_view path) {
   const std::string prefix = DescendantPrefix(path);
-  auto first = keys_.lower_bound(prefix);
-  if (first != keys_.end() && first->first.empty()) ++first;  // the root is no descendant of itself
+  auto first = m_keys.lower_bound(prefix);
+  if (first != m_keys.end() && first->first.empty()) ++first;  // the root is no descendant of itself
   auto last = first;
-  while (last != keys_.end() && last->first.starts_with(prefix)) ++last;
-  keys_.erase(first, last);
+  while (last != m_keys.end() && last->first.starts_with(prefix)) ++last;
+  m_keys.erase(first, last);
 }
 
 void RegistryHive::removeTree(std::string_view path) {
@@ -135,7 +135,7 @@ void RegistryHive::removeTree(std::string_view path) {
     return;
   }
   removeDescendants(path);
-  keys_.erase(FoldName(path));
+  m_keys.erase(FoldName(path));
 }
 
 void RegistryHive::clearKey(std::string_view path) {

@@ -57,11 +57,11 @@ class RegistryHive {
   void clearKey(std::string_view path);
 
   // Every key, parents before children.
-  const std::map<std::string, RegistryKeyRecord>& keys() const { return keys_; }
+  const std::map<std::string, RegistryKeyRecord>& keys() const { return m_keys; }
 
  private:
   // By folded path: a key's descendants form one run, the paths that start with its path and '\'.
-  std::map<std::string, RegistryKeyRecord> keys_;
+  std::map<std::string, RegistryKeyRecord> m_keys;
 
   void removeDescendants(std::string_view path);
 };

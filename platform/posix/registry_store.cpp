@@ -69,23 +69,23 @@ LONG WriteError(int error) {
 
 class Descriptor {
  public:
-  explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+  explicit Descriptor(int descriptor = -1) : m_descriptor(descriptor) {}
   ~Descriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
+    if (m_descriptor >= 0) close(m_descriptor);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  Descriptor(Descriptor&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
   Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(descriptor_, other.descriptor_);
+    std::swap(m_descriptor, other.m_descriptor);
     return *this;
   }
 
-  int get() const { return descriptor_; }
-  bool valid() const { return descriptor_ >= 0; }
+  int get() const { return m_descriptor; }
+  bool valid() const { return m_descriptor >= 0; }
 
  private:
-  int descriptor_;
+  int m_descriptor;
 };
 
 bool IsDirectory(const std::string& path) {

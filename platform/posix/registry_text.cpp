@@ -99,27 +99,27 @@ void AppendValue(std::string& out, const RegistryValue& value) {
 // Reads the text line by line; every step answers whether what it read is sound.
 class Reader {
  public:
-  Reader(std::string_view text, std::string_view rootName) : text_(text), rootName_(rootName) {}
+  Reader(std::string_view text, std::string_view rootName) : m_text(text), m_rootName(rootName) {}
 
   ParsedRegistryText read() {
     std::string_view line;
-    if (!nextContentLine(line)) return {std::move(hive_), 0};
-    if (line != kHeader) return {std::move(hive_), lineNumber_};
+    if (!nextContentLine(line)) return {std::move(m_hive), 0};
+    if (line != kHeader) return {std::move(m_hive), m_lineNumber};
     while (nextContentLine(line)) {
       bool sound = line.front() == '[' ? readKeyLine(line) : readValueLine(line);
-      if (!sound) return {std::move(hive_), lineNumber_};
+      if (!sound) return {std::move(m_hive), m_lineNumber};
     }
-    return {std::move(hive_), 0};
+    return {std::move(m_hive), 0};
   }
 
  private:
   bool nextLine(std::string_view& line) {
-    if (position_ >= text_.size()) return false;
-    size_t end = text_.find('\n', position_);
-    if (end == std::string_view::npos) end = text_.size();
-    line = text_.substr(position_, end - position_);
-    position_ = end + 1;
-    ++lineNumber_;
+    if (m_position >= m_text.size()) return false;
+    size_t end = m_text.find('\n', m_position);
+    if (end == std::string_view::npos) end = m_text.size();
+    line = m_text.substr(m_position, end - m_position);
+    m_position = end + 1;
+    ++m_lineNumber;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
       line.remove_suffix(1);
     }
@@ -138,21 +138,22 @@ class Reader {
   bool readKeyLine(std::string_view line) {
     if (line.back() != ']') return false;
     std::string_view name = line.substr(1, line.size() - 2);
-    if (name.size() < rootName_.size() || FoldName(name.substr(0, rootName_.size())) != FoldName(rootName_)) {
+    if (name.size() < m_rootName.size() ||
+        FoldName(name.substr(0, m_rootName.size())) != FoldName(m_rootName)) {
       return false;
     }
-    std::string_view path = name.substr(rootName_.size());
+    std::string_view path = name.substr(m_rootName.size());
     if (!path.empty()) {
       if (path.front() != '\\') return false;
       path.remove_prefix(1);
       if (path.empty() || !IsSoundKeyPath(path)) return false;
     }
-    key_ = hive_.createKey(path).first;
+    m_key = m_hive.createKey(path).first;
     return true;
   }
 
   bool readValueLine(std::string_view line) {
-    if (key_ == nullptr) return false;
+    if (m_key == nullptr) return false;
     RegistryValue value;
     if (line.front() == '@') {
       line.remove_prefix(1);
@@ -162,7 +163,7 @@ class Reader {
     if (line.empty() || line.front() != '=') return false;
     line.remove_prefix(1);
     if (!readData(line, value)) return false;
-    key_->setValue(std::move(value));
+    m_key->setValue(std::move(value));
     return true;
   }
 
@@ -267,12 +268,12 @@ class Reader {
     }
   }
 
-  std::string_view text_;
-  std::string_view rootName_;
-  size_t position_ = 0;
-  size_t lineNumber_ = 0;  // of the line read last
-  RegistryHive hive_;
-  RegistryKeyRecord* key_ = nullptr;
+  std::string_view m_text;
+  std::string_view m_rootName;
+  size_t m_position = 0;
+  size_t m_lineNumber = 0;  // of the line read last
+  RegistryHive m_hive;
+  RegistryKeyRecord* m_key = nullptr;
 };
 
 }  // namespace

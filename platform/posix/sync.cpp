@@ -31,45 +31,45 @@ class EventObject : public HandleObject {
   static constexpr HandleKind kKind = HandleKind::kEvent;
 
   EventObject(bool manualReset, bool signalled)
-      : HandleObject(kKind), manualReset_(manualReset), signalled_(signalled) {}
+      : HandleObject(kKind), m_manualReset(manualReset), m_signalled(signalled) {}
 
   void set() {
     {
-      std::lock_guard<std::mutex> guard(lock_);
-      signalled_ = true;
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_signalled = true;
     }
     // An auto-reset event wakes one waiter, which takes the signal; should more wake spuriously,
     // the others find it taken and wait on.
-    if (manualReset_) {
-      changed_.notify_all();
+    if (m_manualReset) {
+      m_changed.notify_all();
     } else {
-      changed_.notify_one();
+      m_changed.notify_one();
     }
   }
 
   void reset() {
-    std::lock_guard<std::mutex> guard(lock_);
-    signalled_ = false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_signalled = false;
   }
 
   DWORD wait(DWORD milliseconds) {
-    std::unique_lock<std::mutex> guard(lock_);
-    auto isSignalled = [this] { return signalled_; };
+    std::unique_lock<std::mutex> guard(m_lock);
+    auto isSignalled = [this] { return m_signalled; };
     if (milliseconds == INFINITE) {
-      changed_.wait(guard, isSignalled);
+      m_changed.wait(guard, isSignalled);
     } else {
       auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-      if (!changed_.wait_until(guard, deadline, isSignalled)) return WAIT_TIMEOUT;
+      if (!m_changed.wait_until(guard, deadline, isSignalled)) return WAIT_TIMEOUT;
     }
-    if (!manualReset_) signalled_ = false;
+    if (!m_manualReset) m_signalled = false;
     return WAIT_OBJECT_0;
   }
 
  private:
-  const bool manualReset_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool signalled_;
+  const bool m_manualReset;
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_signalled;
 };
 
 }  // namespace

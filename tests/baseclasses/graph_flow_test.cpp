@@ -63,7 +63,7 @@ class GraphFlowTest : public RunnerGraphTest {
   virtual NullRenderer::Options RendererOptions() { return {}; }
 
   void TearDown() override {
-    generator_->ReleaseHold();
+    m_generator->ReleaseHold();
     RunnerGraphTest::TearDown();
   }
 
@@ -99,10 +99,10 @@ class GraphFlowTest : public RunnerGraphTest {
 TEST_F(GraphFlowTest, ConnectsBothLinksWithOneTypeAndNegotiatedAllocators) {
   ConnectAll();
   const CMediaType preferred = CountingFrameGenerator::Yuy2Type(kLarge);
-  for (IPin* pin : {sourceOut_, filterIn_, filterOut_, rendererIn_})
+  for (IPin* pin : {m_sourceOut, m_filterIn, m_filterOut, m_rendererIn})
     EXPECT_TRUE(ConnectionType(pin) == preferred);
   // Each input pin's allocator is the one its link settled on, with room for a frame.
-  for (IPin* input : {filterIn_, rendererIn_}) {
+  for (IPin* input : {m_filterIn, m_rendererIn}) {
     ALLOCATOR_PROPERTIES properties = AllocatorOf(input);
     EXPECT_GE(properties.cbBuffer, kLarge.width * kLarge.height * 2);
     EXPECT_GE(properties.cBuffers, 1);
@@ -112,53 +112,53 @@ TEST_F(GraphFlowTest, ConnectsBothLinksWithOneTypeAndNegotiatedAllocators) {
 TEST_F(GraphFlowTest, ListsFindsAndRemovesItsFilters) {
   ConnectAll();
   IEnumFilters* filters = nullptr;
-  ASSERT_EQ(runner_->EnumFilters(&filters), S_OK);
+  ASSERT_EQ(m_runner->EnumFilters(&filters), S_OK);
   IBaseFilter* got[4] = {};
   ULONG fetched = 0;
   EXPECT_EQ(filters->Next(4, got, &fetched), S_FALSE);
   ASSERT_EQ(fetched, 3u);
-  EXPECT_EQ(got[0], static_cast<IBaseFilter*>(source_));
-  EXPECT_EQ(got[1], static_cast<IBaseFilter*>(filter_));
-  EXPECT_EQ(got[2], static_cast<IBaseFilter*>(renderer_));
+  EXPECT_EQ(got[0], static_cast<IBaseFilter*>(m_source));
+  EXPECT_EQ(got[1], static_cast<IBaseFilter*>(m_filter));
+  EXPECT_EQ(got[2], static_cast<IBaseFilter*>(m_renderer));
   for (ULONG i = 0; i < fetched; ++i) got[i]->Release();
   EXPECT_EQ(filters->Reset(), S_OK);
   EXPECT_EQ(filters->Skip(2), S_OK);
   IEnumFilters* clone = nullptr;
   ASSERT_EQ(filters->Clone(&clone), S_OK);
   EXPECT_EQ(clone->Next(1, got, nullptr), S_OK);  // the clone goes on from the same place
-  EXPECT_EQ(got[0], static_cast<IBaseFilter*>(renderer_));
+  EXPECT_EQ(got[0], static_cast<IBaseFilter*>(m_renderer));
   got[0]->Release();
   EXPECT_EQ(clone->Skip(1), S_FALSE);
   clone->Release();
   filters->Release();
 
   IBaseFilter* found = nullptr;
-  ASSERT_EQ(runner_->FindFilterByName(L"PassThrough", &found), S_OK);
-  EXPECT_EQ(found, static_cast<IBaseFilter*>(filter_));
+  ASSERT_EQ(m_runner->FindFilterByName(L"PassThrough", &found), S_OK);
+  EXPECT_EQ(found, static_cast<IBaseFilter*>(m_filter));
   found->Release();
-  EXPECT_EQ(runner_->FindFilterByName(L"Nobody", &found), VFW_E_NOT_FOUND);
+  EXPECT_EQ(m_runner->FindFilterByName(L"Nobody", &found), VFW_E_NOT_FOUND);
 
   // Removing the middle filter frees both of its links.
-  ASSERT_EQ(runner_->RemoveFilter(filter_), S_OK);
+  ASSERT_EQ(m_runner->RemoveFilter(m_filter), S_OK);
   IPin* peer = nullptr;
-  for (IPin* pin : {sourceOut_, filterIn_, filterOut_, rendererIn_}) {
+  for (IPin* pin : {m_sourceOut, m_filterIn, m_filterOut, m_rendererIn}) {
     EXPECT_EQ(pin->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
   }
   FILTER_INFO info = {};
-  ASSERT_EQ(filter_->QueryFilterInfo(&info), S_OK);
+  ASSERT_EQ(m_filter->QueryFilterInfo(&info), S_OK);
   EXPECT_EQ(info.pGraph, nullptr);
-  EXPECT_EQ(runner_->RemoveFilter(filter_), VFW_E_NOT_FOUND);
-  ASSERT_EQ(runner_->AddFilter(filter_, L"PassThrough"), S_OK);
+  EXPECT_EQ(m_runner->RemoveFilter(m_filter), VFW_E_NOT_FOUND);
+  ASSERT_EQ(m_runner->AddFilter(m_filter, L"PassThrough"), S_OK);
 }
 
 TEST_F(GraphFlowTest, EverySampleArrivesWithItsPropertiesAndTheStreamEnds) {
   constexpr LONG kTypeChange = 150;
-  generator_->AttachTypeAt(kTypeChange);
+  m_generator->AttachTypeAt(kTypeChange);
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
 
-  std::vector<StreamRecord> records = renderer_->Records();
+  std::vector<StreamRecord> records = m_renderer->Records();
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.front().kind, Kind::NewSegment);
   EXPECT_EQ(records.front().segmentStart, 0);
@@ -177,83 +177,83 @@ TEST_F(GraphFlowTest, EverySampleArrivesWithItsPropertiesAndTheStreamEnds) {
   }
   ASSERT_TRUE(samples[kTypeChange].attachedType.has_value());
   EXPECT_TRUE(*samples[kTypeChange].attachedType == CountingFrameGenerator::Yuy2Type(kLarge));
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 TEST_F(GraphFlowTest, PausedRendererHoldsOneSampleAndEveryCycleReplaysTheStream) {
   ConnectAll();
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE(testing::Message() << "cycle " << cycle);
-    renderer_->ClearRecords();
-    runner_->Pause();
+    m_renderer->ClearRecords();
+    m_runner->Pause();
     FILTER_STATE state;
-    ASSERT_EQ(runner_->GetState(kWaitMs, &state), S_OK);
+    ASSERT_EQ(m_runner->GetState(kWaitMs, &state), S_OK);
     EXPECT_EQ(state, State_Paused);
-    EXPECT_EQ(renderer_->SampleCount(), 1);
+    EXPECT_EQ(m_renderer->SampleCount(), 1);
 
-    ASSERT_EQ(runner_->Run(), S_OK);
-    ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-    ExpectFrames(SamplesOf(renderer_->Records()), 0, kFrames - 1, 0);
-    ASSERT_EQ(runner_->Stop(), S_OK);
+    ASSERT_EQ(m_runner->Run(), S_OK);
+    ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+    ExpectFrames(SamplesOf(m_renderer->Records()), 0, kFrames - 1, 0);
+    ASSERT_EQ(m_runner->Stop(), S_OK);
   }
 }
 
 TEST_F(GraphFlowTest, PauseInTheMiddleHoldsTheStreamUntilRun) {
   constexpr LONG kPauseAt = 100;
-  generator_->HoldBefore(kPauseAt);
+  m_generator->HoldBefore(kPauseAt);
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_TRUE(generator_->WaitUntilHeld(kWaitMs));
-  ASSERT_EQ(runner_->Pause(), S_OK);
-  generator_->ReleaseHold();
-  ASSERT_TRUE(renderer_->WaitForSamples(kPauseAt + 1, kWaitMs));
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_TRUE(m_generator->WaitUntilHeld(kWaitMs));
+  ASSERT_EQ(m_runner->Pause(), S_OK);
+  m_generator->ReleaseHold();
+  ASSERT_TRUE(m_renderer->WaitForSamples(kPauseAt + 1, kWaitMs));
   FILTER_STATE state;
-  EXPECT_EQ(runner_->GetState(kWaitMs, &state), S_OK);
+  EXPECT_EQ(m_runner->GetState(kWaitMs, &state), S_OK);
   // The renderer holds frame kPauseAt, so nothing after it has been delivered.
-  EXPECT_EQ(renderer_->SampleCount(), kPauseAt + 1);
-  EXPECT_FALSE(renderer_->WaitForEndOfStream(0));
+  EXPECT_EQ(m_renderer->SampleCount(), kPauseAt + 1);
+  EXPECT_FALSE(m_renderer->WaitForEndOfStream(0));
 
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  ExpectFrames(SamplesOf(renderer_->Records()), 0, kFrames - 1, 0);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  ExpectFrames(SamplesOf(m_renderer->Records()), 0, kFrames - 1, 0);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 TEST_F(GraphFlowTest, StopWhilePausedLetsTheHeldSampleGo) {
   // The renderer holds frame 0 with the whole chain waiting behind it: stopping downstream first
   // releases it, and the source's thread can be joined.
   ConnectAll();
-  runner_->Pause();
+  m_runner->Pause();
   FILTER_STATE state;
-  ASSERT_EQ(runner_->GetState(kWaitMs, &state), S_OK);
-  ASSERT_EQ(renderer_->SampleCount(), 1);
-  ASSERT_EQ(runner_->Stop(), S_OK);
+  ASSERT_EQ(m_runner->GetState(kWaitMs, &state), S_OK);
+  ASSERT_EQ(m_renderer->SampleCount(), 1);
+  ASSERT_EQ(m_runner->Stop(), S_OK);
 
-  renderer_->ClearRecords();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  ExpectFrames(SamplesOf(renderer_->Records()), 0, kFrames - 1, 0);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  m_renderer->ClearRecords();
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  ExpectFrames(SamplesOf(m_renderer->Records()), 0, kFrames - 1, 0);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 TEST_F(GraphFlowTest, FlushInTheMiddleDropsTheFrameInFlightAndStreamingResumes) {
   constexpr LONG kFlushAt = 120;
-  generator_->HoldBefore(kFlushAt);
+  m_generator->HoldBefore(kFlushAt);
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_TRUE(generator_->WaitUntilHeld(kWaitMs));
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_TRUE(m_generator->WaitUntilHeld(kWaitMs));
 
   // Frame kFlushAt is made only once the flush has begun downstream, so it must be dropped.
   HRESULT flushResult = E_FAIL;
-  std::thread flusher([&] { flushResult = source_->Flush(); });
-  bool flushBegan = renderer_->WaitForRecord(Kind::BeginFlush, kWaitMs);
-  generator_->ReleaseHold();
+  std::thread flusher([&] { flushResult = m_source->Flush(); });
+  bool flushBegan = m_renderer->WaitForRecord(Kind::BeginFlush, kWaitMs);
+  m_generator->ReleaseHold();
   flusher.join();
   ASSERT_TRUE(flushBegan);
   EXPECT_EQ(flushResult, S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
 
-  std::vector<StreamRecord> records = renderer_->Records();
+  std::vector<StreamRecord> records = m_renderer->Records();
   EXPECT_EQ(KindsOf(records),
             (std::vector<Kind>{Kind::NewSegment, Kind::BeginFlush, Kind::EndFlush, Kind::EndOfStream}));
   auto flushEnd = std::find_if(records.begin(), records.end(),
@@ -264,18 +264,18 @@ TEST_F(GraphFlowTest, FlushInTheMiddleDropsTheFrameInFlightAndStreamingResumes) 
   ExpectFrames(after, kFlushAt + 1, kFrames - 1, 0);
   ASSERT_FALSE(after.empty());
   EXPECT_TRUE(after.front().discontinuity);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 TEST_F(GraphFlowTest, AFailingGeneratorAbortsTheRunWithItsError) {
   constexpr HRESULT kError = HRESULT(0x80041234);
-  generator_->FailAt(30, kError);
+  m_generator->FailAt(30, kError);
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  EXPECT_EQ(runner_->WaitForCompletion(kWaitMs), kError);
-  EXPECT_EQ(renderer_->SampleCount(), 30);
-  EXPECT_FALSE(renderer_->WaitForEndOfStream(0));
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  EXPECT_EQ(m_runner->WaitForCompletion(kWaitMs), kError);
+  EXPECT_EQ(m_renderer->SampleCount(), 30);
+  EXPECT_FALSE(m_renderer->WaitForEndOfStream(0));
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 // A source that cannot start (its seek fails, as a damaged file's does) fails the start and leaves
@@ -286,22 +286,22 @@ TEST_F(GraphFlowTest, AStartThatFailsLeavesEveryFilterStopped) {
   ConnectAll();
   for (const bool run : {false, true}) {
     SCOPED_TRACE(run ? "Run" : "Pause");
-    generator_->FailSeeks(kError);
-    EXPECT_EQ(run ? runner_->Run() : runner_->Pause(), kError);
+    m_generator->FailSeeks(kError);
+    EXPECT_EQ(run ? m_runner->Run() : m_runner->Pause(), kError);
     FILTER_STATE state = State_Running;
-    EXPECT_EQ(runner_->GetState(0, &state), S_OK);
+    EXPECT_EQ(m_runner->GetState(0, &state), S_OK);
     EXPECT_EQ(state, State_Stopped);
-    for (IBaseFilter* filter : std::initializer_list<IBaseFilter*>{source_, filter_, renderer_}) {
+    for (IBaseFilter* filter : std::initializer_list<IBaseFilter*>{m_source, m_filter, m_renderer}) {
       state = State_Running;
       EXPECT_EQ(filter->GetState(0, &state), S_OK);
       EXPECT_EQ(state, State_Stopped);
     }
   }
-  generator_->FailSeeks(S_OK);
-  ASSERT_EQ(runner_->Run(), S_OK);
-  EXPECT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  EXPECT_EQ(renderer_->SampleCount(), kFrames);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  m_generator->FailSeeks(S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  EXPECT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(m_renderer->SampleCount(), kFrames);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 // However downstream gives up on the stream, the source says how it ended instead of leaving the
@@ -320,16 +320,16 @@ TEST_P(DownstreamRefusalTest, EndsTheStreamOrAbortsTheRun) {
   constexpr LONG kRefusedFrame = 30;
   const DownstreamRefusal& refusal = GetParam();
   if (refusal.atNewSegment) {
-    filter_->RefuseNewSegment(refusal.answer);
+    m_filter->RefuseNewSegment(refusal.answer);
   } else {
-    filter_->RefuseFrom(kRefusedFrame, refusal.answer);
+    m_filter->RefuseFrom(kRefusedFrame, refusal.answer);
   }
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  EXPECT_EQ(runner_->WaitForCompletion(kWaitMs), refusal.completion);
-  EXPECT_EQ(renderer_->SampleCount(), refusal.atNewSegment ? 0 : kRefusedFrame);
-  EXPECT_EQ(renderer_->WaitForEndOfStream(0), refusal.endOfStream);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  EXPECT_EQ(m_runner->WaitForCompletion(kWaitMs), refusal.completion);
+  EXPECT_EQ(m_renderer->SampleCount(), refusal.atNewSegment ? 0 : kRefusedFrame);
+  EXPECT_EQ(m_renderer->WaitForEndOfStream(0), refusal.endOfStream);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,40 +343,40 @@ TEST_F(GraphFlowTest, ReconnectThroughTheGraphKeepsTheType) {
   const CMediaType small = CountingFrameGenerator::Yuy2Type(kSmall);
   ConnectAll(&small);
   // What a filter asks with CBaseFilter::ReconnectPin; either end of the link may be named.
-  for (IPin* pin : {filterOut_, rendererIn_}) {
-    ASSERT_EQ(runner_->Reconnect(pin), S_OK);
-    EXPECT_TRUE(ConnectionType(filterOut_) == small);
-    EXPECT_TRUE(ConnectionType(rendererIn_) == small);
+  for (IPin* pin : {m_filterOut, m_rendererIn}) {
+    ASSERT_EQ(m_runner->Reconnect(pin), S_OK);
+    EXPECT_TRUE(ConnectionType(m_filterOut) == small);
+    EXPECT_TRUE(ConnectionType(m_rendererIn) == small);
   }
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  EXPECT_EQ(renderer_->SampleCount(), kFrames);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(m_renderer->SampleCount(), kFrames);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 TEST_F(GraphFlowTest, ReconnectsWithAnotherType) {
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  ASSERT_EQ(runner_->Stop(), S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  ASSERT_EQ(m_runner->Stop(), S_OK);
 
-  ASSERT_EQ(runner_->DisconnectBoth(sourceOut_), S_OK);
-  ASSERT_EQ(runner_->DisconnectBoth(filterOut_), S_OK);
+  ASSERT_EQ(m_runner->DisconnectBoth(m_sourceOut), S_OK);
+  ASSERT_EQ(m_runner->DisconnectBoth(m_filterOut), S_OK);
   IPin* peer = nullptr;
-  EXPECT_EQ(filterIn_->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
-  EXPECT_EQ(rendererIn_->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(m_filterIn->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(m_rendererIn->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
 
   const CMediaType small = CountingFrameGenerator::Yuy2Type(kSmall);
   ConnectAll(&small);
-  EXPECT_TRUE(ConnectionType(rendererIn_) == small);
-  EXPECT_GE(AllocatorOf(rendererIn_).cbBuffer, kSmall.width * kSmall.height * 2);
-  renderer_->ClearRecords();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  std::vector<StreamRecord> samples = SamplesOf(renderer_->Records());
+  EXPECT_TRUE(ConnectionType(m_rendererIn) == small);
+  EXPECT_GE(AllocatorOf(m_rendererIn).cbBuffer, kSmall.width * kSmall.height * 2);
+  m_renderer->ClearRecords();
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  std::vector<StreamRecord> samples = SamplesOf(m_renderer->Records());
   ExpectFrames(samples, 0, kFrames - 1, 0);
   for (const StreamRecord& sample : samples) EXPECT_EQ(sample.length, kSmall.width * kSmall.height * 2);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 // A renderer that takes only the source's second type.
@@ -392,24 +392,24 @@ class PickyRendererTest : public GraphFlowTest {
 TEST_F(PickyRendererTest, RefusesOtherTypesAndConnectsOnceUpstreamSettlesOnItsOwn) {
   // The transform offers only its input's type: with the source's preferred type upstream the
   // renderer's link cannot be made, and the failure leaves both pins free.
-  ASSERT_EQ(runner_->Connect(sourceOut_, filterIn_), S_OK);
-  EXPECT_TRUE(FAILED(runner_->Connect(filterOut_, rendererIn_)));
+  ASSERT_EQ(m_runner->Connect(m_sourceOut, m_filterIn), S_OK);
+  EXPECT_TRUE(FAILED(m_runner->Connect(m_filterOut, m_rendererIn)));
   IPin* peer = nullptr;
-  EXPECT_EQ(filterOut_->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
-  EXPECT_EQ(rendererIn_->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(m_filterOut->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(m_rendererIn->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
 
   const CMediaType small = CountingFrameGenerator::Yuy2Type(kSmall);
   const CMediaType large = CountingFrameGenerator::Yuy2Type(kLarge);
-  EXPECT_EQ(rendererIn_->QueryAccept(&small), S_OK);
-  EXPECT_NE(rendererIn_->QueryAccept(&large), S_OK);
+  EXPECT_EQ(m_rendererIn->QueryAccept(&small), S_OK);
+  EXPECT_NE(m_rendererIn->QueryAccept(&large), S_OK);
 
-  ASSERT_EQ(runner_->DisconnectBoth(sourceOut_), S_OK);
+  ASSERT_EQ(m_runner->DisconnectBoth(m_sourceOut), S_OK);
   ConnectAll(&small);
-  EXPECT_TRUE(ConnectionType(rendererIn_) == small);
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  EXPECT_EQ(SamplesOf(renderer_->Records()).size(), size_t(kFrames));
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_TRUE(ConnectionType(m_rendererIn) == small);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(SamplesOf(m_renderer->Records()).size(), size_t(kFrames));
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 TEST(GraphCompletionTest, AnEndOfStreamWhilePausedCompletesOnlyOnceRunning) {
@@ -459,27 +459,27 @@ class CountingRendererTest : public GraphFlowTest {
 
 TEST_F(CountingRendererTest, CountsEverySampleAndRecordsOnlyTheStreamEvents) {
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  EXPECT_EQ(renderer_->SampleCount(), kFrames);
-  std::vector<StreamRecord> records = renderer_->Records();
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  EXPECT_EQ(m_renderer->SampleCount(), kFrames);
+  std::vector<StreamRecord> records = m_renderer->Records();
   EXPECT_EQ(records.size(), 2u);
   EXPECT_EQ(KindsOf(records), (std::vector<Kind>{Kind::NewSegment, Kind::EndOfStream}));
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 class GraphSeekTest : public GraphFlowTest {};
 
 TEST_F(GraphSeekTest, DurationAndSeekThroughTheFiltersOutputPinReachTheSource) {
   ConnectAll();
-  IMediaSeeking* seeking = SeekingOf(filterOut_);
+  IMediaSeeking* seeking = SeekingOf(m_filterOut);
   ASSERT_NE(seeking, nullptr);
   LONGLONG duration = 0;
   EXPECT_EQ(seeking->GetDuration(&duration), S_OK);
   EXPECT_EQ(duration, kFrames * kFrame);
 
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
   // Seeking a running graph whose stream has ended starts it again at the new position.
   struct Case {
     LONG first;
@@ -487,14 +487,14 @@ TEST_F(GraphSeekTest, DurationAndSeekThroughTheFiltersOutputPinReachTheSource) {
   } cases[] = {{100, 200}, {250, kFrames}, {0, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "seek to " << c.first);
-    renderer_->ClearRecords();
+    m_renderer->ClearRecords();
     LONGLONG current = c.first * kFrame;
     LONGLONG stop = c.stop * kFrame;
     ASSERT_EQ(seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
                                     AM_SEEKING_AbsolutePositioning),
               S_OK);
-    ASSERT_TRUE(renderer_->WaitForEndOfStream(kWaitMs));
-    std::vector<StreamRecord> records = renderer_->Records();
+    ASSERT_TRUE(m_renderer->WaitForEndOfStream(kWaitMs));
+    std::vector<StreamRecord> records = m_renderer->Records();
     EXPECT_EQ(KindsOf(records),
               (std::vector<Kind>{Kind::BeginFlush, Kind::EndFlush, Kind::NewSegment, Kind::EndOfStream}));
     auto segment = std::find_if(records.begin(), records.end(),
@@ -510,32 +510,32 @@ TEST_F(GraphSeekTest, DurationAndSeekThroughTheFiltersOutputPinReachTheSource) {
     EXPECT_EQ(seeking->GetCurrentPosition(&position), S_OK);
     EXPECT_EQ(position, (c.stop - 1) * kFrame);  // the last frame delivered
   }
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
   seeking->Release();
 }
 
 TEST_F(GraphSeekTest, SeekInTheMiddleOfTheStreamRestartsAtTheNewPosition) {
   constexpr LONG kSeekFrom = 50;
   constexpr LONG kSeekTo = 250;
-  generator_->HoldBefore(kSeekFrom);
+  m_generator->HoldBefore(kSeekFrom);
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_TRUE(generator_->WaitUntilHeld(kWaitMs));
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_TRUE(m_generator->WaitUntilHeld(kWaitMs));
 
   HRESULT seekResult = E_FAIL;
   std::thread seeker([&] {
     LONGLONG current = kSeekTo * kFrame;
     seekResult =
-        runner_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+        m_runner->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
   });
-  bool flushBegan = renderer_->WaitForRecord(Kind::BeginFlush, kWaitMs);
-  generator_->ReleaseHold();
+  bool flushBegan = m_renderer->WaitForRecord(Kind::BeginFlush, kWaitMs);
+  m_generator->ReleaseHold();
   seeker.join();
   ASSERT_TRUE(flushBegan);
   EXPECT_EQ(seekResult, S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
 
-  std::vector<StreamRecord> records = renderer_->Records();
+  std::vector<StreamRecord> records = m_renderer->Records();
   EXPECT_EQ(KindsOf(records), (std::vector<Kind>{Kind::NewSegment, Kind::BeginFlush, Kind::EndFlush,
                                                  Kind::NewSegment, Kind::EndOfStream}));
   auto segment = std::find_if(records.rbegin(), records.rend(),
@@ -547,12 +547,12 @@ TEST_F(GraphSeekTest, SeekInTheMiddleOfTheStreamRestartsAtTheNewPosition) {
   ExpectFrames(after, kSeekTo, kFrames - 1, kSeekTo);
   ASSERT_FALSE(after.empty());
   EXPECT_TRUE(after.front().discontinuity);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 TEST_F(GraphSeekTest, PositionsAndRateSetWhileStoppedApplyToTheNextRun) {
   ConnectAll();
-  IMediaSeeking* seeking = SeekingOf(sourceOut_);
+  IMediaSeeking* seeking = SeekingOf(m_sourceOut);
   ASSERT_NE(seeking, nullptr);
   LONGLONG current = 20 * kFrame;
   LONGLONG stop = 40 * kFrame;
@@ -568,9 +568,9 @@ TEST_F(GraphSeekTest, PositionsAndRateSetWhileStoppedApplyToTheNextRun) {
   EXPECT_EQ(seeking->IsFormatSupported(&TIME_FORMAT_FRAME), S_FALSE);
   EXPECT_EQ(seeking->SetTimeFormat(&TIME_FORMAT_FRAME), E_INVALIDARG);
 
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  std::vector<StreamRecord> records = renderer_->Records();
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  std::vector<StreamRecord> records = m_renderer->Records();
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.front().kind, Kind::NewSegment);
   EXPECT_EQ(records.front().rate, 2.0);
@@ -581,13 +581,13 @@ TEST_F(GraphSeekTest, PositionsAndRateSetWhileStoppedApplyToTheNextRun) {
     EXPECT_EQ(samples[i].mediaStart, LONGLONG(20 + i));
     EXPECT_EQ(samples[i].start, REFERENCE_TIME(i) * kFrame / 2);
   }
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
   seeking->Release();
 }
 
 TEST_F(GraphSeekTest, SetPositionsFollowsItsFlags) {
   ConnectAll();
-  IMediaSeeking* seeking = SeekingOf(sourceOut_);
+  IMediaSeeking* seeking = SeekingOf(m_sourceOut);
   ASSERT_NE(seeking, nullptr);
   constexpr DWORD kAbsolute = AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime;
   constexpr DWORD kRelative = AM_SEEKING_RelativePositioning | AM_SEEKING_ReturnTime;
@@ -633,22 +633,22 @@ TEST_F(GraphSeekTest, SetPositionsFollowsItsFlags) {
 }
 
 TEST_F(GraphSeekTest, ASeekBetweenKeyFramesPrerollsFromTheKeyFrameBefore) {
-  generator_->SeekToSyncPoints();
+  m_generator->SeekToSyncPoints();
   ConnectAll();
-  IMediaSeeking* seeking = SeekingOf(filterOut_);
+  IMediaSeeking* seeking = SeekingOf(m_filterOut);
   ASSERT_NE(seeking, nullptr);
   LONGLONG current = 25 * kFrame;
   ASSERT_EQ(
       seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
       S_OK);
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
-  std::vector<StreamRecord> records = renderer_->Records();
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
+  std::vector<StreamRecord> records = m_renderer->Records();
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.front().segmentStart, 25 * kFrame);
   // Frames 20..24 lead in with negative times; frame 25 is at zero.
   ExpectFrames(SamplesOf(records), 20, kFrames - 1, 25);
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
   seeking->Release();
 }
 

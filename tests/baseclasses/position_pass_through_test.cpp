@@ -25,29 +25,29 @@ class PositionPassThroughTest : public RunnerGraphTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(Build({{64, 32}}, kFrames));
-    ASSERT_EQ(filterOut_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position_)), S_OK);
+    ASSERT_EQ(m_filterOut->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&m_position)), S_OK);
   }
 
   void TearDown() override {
-    if (position_ != nullptr) position_->Release();
+    if (m_position != nullptr) m_position->Release();
     RunnerGraphTest::TearDown();
   }
 
-  IMediaPosition* position_ = nullptr;
+  IMediaPosition* m_position = nullptr;
 };
 
 TEST_F(PositionPassThroughTest, IsThePinsOwnInterfaceWithAnIDispatchThatHasNoTypeLibrary) {
   // COM identity: IDispatch and IUnknown from the position object are the pin's.
   IDispatch* dispatch = nullptr;
-  ASSERT_EQ(position_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+  ASSERT_EQ(m_position->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
   IUnknown* fromPosition = nullptr;
   IUnknown* fromPin = nullptr;
-  ASSERT_EQ(position_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromPosition)), S_OK);
-  ASSERT_EQ(filterOut_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromPin)), S_OK);
+  ASSERT_EQ(m_position->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromPosition)), S_OK);
+  ASSERT_EQ(m_filterOut->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromPin)), S_OK);
   EXPECT_EQ(fromPosition, fromPin);
   IPin* pin = nullptr;
   ASSERT_EQ(dispatch->QueryInterface(IID_IPin, reinterpret_cast<void**>(&pin)), S_OK);
-  EXPECT_EQ(pin, filterOut_);
+  EXPECT_EQ(pin, m_filterOut);
 
   UINT count = 99;
   EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
@@ -66,68 +66,68 @@ TEST_F(PositionPassThroughTest, IsThePinsOwnInterfaceWithAnIDispatchThatHasNoTyp
 
 TEST_F(PositionPassThroughTest, WithoutAnUpstreamPinThereIsNothingToAsk) {
   REFTIME seconds = -1;
-  EXPECT_EQ(position_->get_Duration(&seconds), VFW_E_NOT_CONNECTED);
-  EXPECT_EQ(position_->put_CurrentPosition(1.0), VFW_E_NOT_CONNECTED);
-  EXPECT_EQ(position_->get_Duration(nullptr), E_POINTER);
+  EXPECT_EQ(m_position->get_Duration(&seconds), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(m_position->put_CurrentPosition(1.0), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(m_position->get_Duration(nullptr), E_POINTER);
 }
 
 TEST_F(PositionPassThroughTest, AnswersInSecondsFromTheSourcesSeeking) {
   ConnectAll();
   REFTIME seconds = 0;
-  EXPECT_EQ(position_->get_Duration(&seconds), S_OK);
+  EXPECT_EQ(m_position->get_Duration(&seconds), S_OK);
   EXPECT_DOUBLE_EQ(seconds, SecondsOf(kFrames));
-  EXPECT_EQ(position_->get_StopTime(&seconds), S_OK);
+  EXPECT_EQ(m_position->get_StopTime(&seconds), S_OK);
   EXPECT_DOUBLE_EQ(seconds, SecondsOf(kFrames));
-  EXPECT_EQ(position_->get_PrerollTime(&seconds), S_OK);
+  EXPECT_EQ(m_position->get_PrerollTime(&seconds), S_OK);
   EXPECT_EQ(seconds, 0.0);
   LONG can = 0;
-  EXPECT_EQ(position_->CanSeekForward(&can), S_OK);
+  EXPECT_EQ(m_position->CanSeekForward(&can), S_OK);
   EXPECT_EQ(can, kOaTrue);
-  EXPECT_EQ(position_->CanSeekBackward(&can), S_OK);
+  EXPECT_EQ(m_position->CanSeekBackward(&can), S_OK);
   EXPECT_EQ(can, kOaTrue);
   // IMediaSeeking has no way to set a preroll.
-  EXPECT_EQ(position_->put_PrerollTime(0.5), E_NOTIMPL);
+  EXPECT_EQ(m_position->put_PrerollTime(0.5), E_NOTIMPL);
 
-  EXPECT_EQ(position_->put_Rate(2.0), S_OK);
+  EXPECT_EQ(m_position->put_Rate(2.0), S_OK);
   double rate = 0;
-  EXPECT_EQ(position_->get_Rate(&rate), S_OK);
+  EXPECT_EQ(m_position->get_Rate(&rate), S_OK);
   EXPECT_EQ(rate, 2.0);
   IMediaSeeking* seeking = nullptr;
-  ASSERT_EQ(sourceOut_->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  ASSERT_EQ(m_sourceOut->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
   EXPECT_EQ(seeking->GetRate(&rate), S_OK);
   EXPECT_EQ(rate, 2.0);
   // The source's refusal comes back as it is.
-  EXPECT_EQ(position_->put_Rate(-1.0), E_INVALIDARG);
+  EXPECT_EQ(m_position->put_Rate(-1.0), E_INVALIDARG);
 
   // Seconds become reference times without losing a unit to binary rounding.
-  EXPECT_EQ(position_->put_StopTime(SecondsOf(70)), S_OK);
-  EXPECT_EQ(position_->put_CurrentPosition(SecondsOf(13)), S_OK);
+  EXPECT_EQ(m_position->put_StopTime(SecondsOf(70)), S_OK);
+  EXPECT_EQ(m_position->put_CurrentPosition(SecondsOf(13)), S_OK);
   LONGLONG current = 0;
   LONGLONG stop = 0;
   EXPECT_EQ(seeking->GetPositions(&current, &stop), S_OK);
   EXPECT_EQ(current, 13 * kFrame);
   EXPECT_EQ(stop, 70 * kFrame);
-  EXPECT_EQ(position_->get_CurrentPosition(&seconds), S_OK);
+  EXPECT_EQ(m_position->get_CurrentPosition(&seconds), S_OK);
   EXPECT_DOUBLE_EQ(seconds, SecondsOf(13));
   seeking->Release();
 }
 
 TEST_F(PositionPassThroughTest, SeekingARunningGraphRestartsTheStreamAtTheNewPosition) {
   ConnectAll();
-  ASSERT_EQ(runner_->Run(), S_OK);
-  ASSERT_EQ(runner_->WaitForCompletion(kWaitMs), S_OK);
+  ASSERT_EQ(m_runner->Run(), S_OK);
+  ASSERT_EQ(m_runner->WaitForCompletion(kWaitMs), S_OK);
   struct Case {
     LONG first;
     LONG stop;  // first frame not played
   } cases[] = {{40, 60}, {5, 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "seek to frame " << c.first);
-    renderer_->ClearRecords();
+    m_renderer->ClearRecords();
     // A new stop alone changes the running stream's end; the new position restarts it.
-    ASSERT_EQ(position_->put_StopTime(SecondsOf(c.stop)), S_OK);
-    ASSERT_EQ(position_->put_CurrentPosition(SecondsOf(c.first)), S_OK);
-    ASSERT_TRUE(renderer_->WaitForEndOfStream(kWaitMs));
-    std::vector<StreamRecord> records = renderer_->Records();
+    ASSERT_EQ(m_position->put_StopTime(SecondsOf(c.stop)), S_OK);
+    ASSERT_EQ(m_position->put_CurrentPosition(SecondsOf(c.first)), S_OK);
+    ASSERT_TRUE(m_renderer->WaitForEndOfStream(kWaitMs));
+    std::vector<StreamRecord> records = m_renderer->Records();
     auto segment = std::find_if(records.begin(), records.end(),
                                 [](const StreamRecord& r) { return r.kind == Kind::NewSegment; });
     ASSERT_NE(segment, records.end());
@@ -141,10 +141,10 @@ TEST_F(PositionPassThroughTest, SeekingARunningGraphRestartsTheStreamAtTheNewPos
     EXPECT_EQ(mediaStarts.front(), c.first);
     EXPECT_EQ(mediaStarts.back(), c.stop - 1);
     REFTIME current = 0;
-    EXPECT_EQ(position_->get_CurrentPosition(&current), S_OK);
+    EXPECT_EQ(m_position->get_CurrentPosition(&current), S_OK);
     EXPECT_DOUBLE_EQ(current, SecondsOf(c.stop - 1));  // the last frame delivered
   }
-  EXPECT_EQ(runner_->Stop(), S_OK);
+  EXPECT_EQ(m_runner->Stop(), S_OK);
 }
 
 }  // namespace

@@ -118,63 +118,63 @@ class StubPin final : public IPin {
 
 class PositionUpstreamTest : public testing::Test {
  protected:
-  void SetUp() override { input_.m_peer = &peer_; }
+  void SetUp() override { m_input.m_peer = &m_peer; }
   // Every reference the pass-through took on the peer was given back.
-  void TearDown() override { EXPECT_EQ(peer_.m_refs, 1); }
+  void TearDown() override { EXPECT_EQ(m_peer.m_refs, 1); }
 
-  StubPin peer_;
-  StubPin input_;
-  HRESULT created_ = S_OK;
-  CPositionPassThru position_{TEXT("position under test"), nullptr, &created_, &input_};
+  StubPin m_peer;
+  StubPin m_input;
+  HRESULT m_created = S_OK;
+  CPositionPassThru m_position{TEXT("position under test"), nullptr, &m_created, &m_input};
 };
 
 TEST_F(PositionUpstreamTest, AnUpstreamIMediaPositionIsAskedFirstAndAnsweredAsItIs) {
   UpstreamPosition upstream;
   FrameSeeking seeking;
-  peer_.m_position = &upstream;
-  peer_.m_seeking = &seeking;
+  m_peer.m_position = &upstream;
+  m_peer.m_seeking = &seeking;
   REFTIME seconds = 0;
-  EXPECT_EQ(position_.get_Duration(&seconds), S_OK);
+  EXPECT_EQ(m_position.get_Duration(&seconds), S_OK);
   EXPECT_EQ(seconds, 12.5);
-  EXPECT_EQ(position_.put_CurrentPosition(3.25), S_OK);
+  EXPECT_EQ(m_position.put_CurrentPosition(3.25), S_OK);
   EXPECT_EQ(upstream.m_current, 3.25);
   EXPECT_EQ(seeking.m_current, 0);  // the seeking interface was left alone
   // Even where IMediaSeeking could not: a preroll to set.
-  EXPECT_EQ(position_.put_PrerollTime(0.75), S_OK);
+  EXPECT_EQ(m_position.put_PrerollTime(0.75), S_OK);
   EXPECT_EQ(upstream.m_preroll, 0.75);
   LONG can = -1;
-  EXPECT_EQ(position_.CanSeekForward(&can), S_OK);
+  EXPECT_EQ(m_position.CanSeekForward(&can), S_OK);
   EXPECT_EQ(can, 0);
-  EXPECT_EQ(position_.get_StopTime(&seconds), E_NOTIMPL);
+  EXPECT_EQ(m_position.get_StopTime(&seconds), E_NOTIMPL);
 }
 
 TEST_F(PositionUpstreamTest, AnUpstreamCountingFramesIsConvertedBothWays) {
   FrameSeeking seeking;
-  peer_.m_seeking = &seeking;
+  m_peer.m_seeking = &seeking;
   REFTIME seconds = 0;
-  EXPECT_EQ(position_.get_Duration(&seconds), S_OK);
+  EXPECT_EQ(m_position.get_Duration(&seconds), S_OK);
   EXPECT_DOUBLE_EQ(seconds, 10.0);  // 250 frames at 25 per second
-  EXPECT_EQ(position_.get_PrerollTime(&seconds), S_OK);
+  EXPECT_EQ(m_position.get_PrerollTime(&seconds), S_OK);
   EXPECT_DOUBLE_EQ(seconds, 0.2);
-  EXPECT_EQ(position_.put_CurrentPosition(4.0), S_OK);
+  EXPECT_EQ(m_position.put_CurrentPosition(4.0), S_OK);
   EXPECT_EQ(seeking.m_current, 100);
-  EXPECT_EQ(position_.put_StopTime(6.0), S_OK);
+  EXPECT_EQ(m_position.put_StopTime(6.0), S_OK);
   EXPECT_EQ(seeking.m_stop, 150);
-  EXPECT_EQ(position_.get_CurrentPosition(&seconds), S_OK);
+  EXPECT_EQ(m_position.get_CurrentPosition(&seconds), S_OK);
   EXPECT_DOUBLE_EQ(seconds, 4.0);
   LONG can = 0;
-  EXPECT_EQ(position_.CanSeekForward(&can), S_OK);
+  EXPECT_EQ(m_position.CanSeekForward(&can), S_OK);
   EXPECT_EQ(can, -1);  // OATRUE
-  EXPECT_EQ(position_.CanSeekBackward(&can), S_OK);
+  EXPECT_EQ(m_position.CanSeekBackward(&can), S_OK);
   EXPECT_EQ(can, 0);  // OAFALSE
 }
 
 TEST_F(PositionUpstreamTest, AnUpstreamPinThatCannotSeekOrNoPeerAtAllIsSaidSo) {
   REFTIME seconds = 0;
-  EXPECT_EQ(position_.get_Duration(&seconds), E_NOTIMPL);
-  EXPECT_EQ(position_.put_Rate(1.0), E_NOTIMPL);
-  input_.m_peer = nullptr;
-  EXPECT_EQ(position_.get_Duration(&seconds), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(m_position.get_Duration(&seconds), E_NOTIMPL);
+  EXPECT_EQ(m_position.put_Rate(1.0), E_NOTIMPL);
+  m_input.m_peer = nullptr;
+  EXPECT_EQ(m_position.get_Duration(&seconds), VFW_E_NOT_CONNECTED);
 }
 
 }  // namespace

@@ -13,16 +13,16 @@ constexpr DWORD kWaitMs = 5000;
 
 class ReferenceClockTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(ReferenceClock::Create(&clock_), S_OK); }
-  void TearDown() override { EXPECT_EQ(clock_->Release(), 0u); }
+  void SetUp() override { ASSERT_EQ(ReferenceClock::Create(&m_clock), S_OK); }
+  void TearDown() override { EXPECT_EQ(m_clock->Release(), 0u); }
 
   REFERENCE_TIME Now() {
     REFERENCE_TIME now = 0;
-    EXPECT_EQ(clock_->GetTime(&now), S_OK);
+    EXPECT_EQ(m_clock->GetTime(&now), S_OK);
     return now;
   }
 
-  ReferenceClock* clock_ = nullptr;
+  ReferenceClock* m_clock = nullptr;
 };
 
 TEST_F(ReferenceClockTest, TimeNeverGoesBack) {
@@ -46,12 +46,12 @@ TEST_F(ReferenceClockTest, AdviseTimeSetsTheEventNoEarlierThanDue) {
     SCOPED_TRACE(c.name);
     const REFERENCE_TIME base = Now();
     DWORD_PTR cookie = 0;
-    ASSERT_EQ(clock_->AdviseTime(base, c.fromNow, HEVENT(event), &cookie), S_OK);
+    ASSERT_EQ(m_clock->AdviseTime(base, c.fromNow, HEVENT(event), &cookie), S_OK);
     EXPECT_NE(cookie, 0u);
     ASSERT_EQ(WaitForSingleObject(event, kWaitMs), WAIT_OBJECT_0);
     EXPECT_GE(Now(), base + c.fromNow);
     // A one-shot advise is gone once signalled.
-    EXPECT_EQ(clock_->Unadvise(cookie), S_FALSE);
+    EXPECT_EQ(m_clock->Unadvise(cookie), S_FALSE);
   }
   CloseHandle(event);
 }
@@ -63,12 +63,12 @@ TEST_F(ReferenceClockTest, AdvisePeriodicReleasesEachPeriodUntilUnadvised) {
   constexpr REFERENCE_TIME kPeriod = 10 * kMs;
   const REFERENCE_TIME start = Now();
   DWORD_PTR cookie = 0;
-  ASSERT_EQ(clock_->AdvisePeriodic(start, kPeriod, HSEMAPHORE(semaphore), &cookie), S_OK);
+  ASSERT_EQ(m_clock->AdvisePeriodic(start, kPeriod, HSEMAPHORE(semaphore), &cookie), S_OK);
   for (int release = 0; release < 3; ++release) {
     ASSERT_EQ(WaitForSingleObject(semaphore, kWaitMs), WAIT_OBJECT_0) << "release " << release;
   }
   EXPECT_GE(Now(), start + 2 * kPeriod);
-  EXPECT_EQ(clock_->Unadvise(cookie), S_OK);
+  EXPECT_EQ(m_clock->Unadvise(cookie), S_OK);
   // Drain what came in meanwhile; after the unadvise, three more periods pass without a release.
   while (WaitForSingleObject(semaphore, 0) == WAIT_OBJECT_0) {
   }
@@ -80,12 +80,12 @@ TEST_F(ReferenceClockTest, AdvisePeriodicReleasesEachPeriodUntilUnadvised) {
 TEST_F(ReferenceClockTest, RefusesMissingArguments) {
   HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   DWORD_PTR cookie = 0;
-  EXPECT_EQ(clock_->GetTime(nullptr), E_POINTER);
-  EXPECT_EQ(clock_->AdviseTime(Now(), 0, HEVENT(event), nullptr), E_POINTER);
-  EXPECT_EQ(clock_->AdviseTime(Now(), 0, 0, &cookie), E_INVALIDARG);
-  EXPECT_EQ(clock_->AdvisePeriodic(Now(), 0, HSEMAPHORE(event), &cookie), E_INVALIDARG);
-  EXPECT_EQ(clock_->AdvisePeriodic(Now(), kMs, 0, &cookie), E_INVALIDARG);
-  EXPECT_EQ(clock_->Unadvise(12345), S_FALSE);
+  EXPECT_EQ(m_clock->GetTime(nullptr), E_POINTER);
+  EXPECT_EQ(m_clock->AdviseTime(Now(), 0, HEVENT(event), nullptr), E_POINTER);
+  EXPECT_EQ(m_clock->AdviseTime(Now(), 0, 0, &cookie), E_INVALIDARG);
+  EXPECT_EQ(m_clock->AdvisePeriodic(Now(), 0, HSEMAPHORE(event), &cookie), E_INVALIDARG);
+  EXPECT_EQ(m_clock->AdvisePeriodic(Now(), kMs, 0, &cookie), E_INVALIDARG);
+  EXPECT_EQ(m_clock->Unadvise(12345), S_FALSE);
   CloseHandle(event);
 }
 

@@ -14,39 +14,39 @@ using graph::PushSource;
 
 void RunnerGraphTest::Build(std::vector<CountingFrameGenerator::Size> sizes, LONG frames,
                             NullRenderer::Options options) {
-  objectsBefore_ = CBaseObject::ObjectsActive();
+  m_objectsBefore = CBaseObject::ObjectsActive();
   auto generator = std::make_unique<CountingFrameGenerator>(std::move(sizes), frames);
-  generator_ = generator.get();
-  ASSERT_EQ(GraphRunner::Create(&runner_), S_OK);
-  ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
-  ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
-  ASSERT_EQ(NullRenderer::Create(std::move(options), &renderer_), S_OK);
-  ASSERT_EQ(runner_->AddFilter(source_, L"Source"), S_OK);
-  ASSERT_EQ(runner_->AddFilter(filter_, L"PassThrough"), S_OK);
-  ASSERT_EQ(runner_->AddFilter(renderer_, L"Renderer"), S_OK);
-  sourceOut_ = graph::FindPin(source_, PINDIR_OUTPUT);
-  filterIn_ = graph::FindPin(filter_, PINDIR_INPUT);
-  filterOut_ = graph::FindPin(filter_, PINDIR_OUTPUT);
-  rendererIn_ = graph::FindPin(renderer_, PINDIR_INPUT);
-  ASSERT_TRUE(sourceOut_ && filterIn_ && filterOut_ && rendererIn_);
+  m_generator = generator.get();
+  ASSERT_EQ(GraphRunner::Create(&m_runner), S_OK);
+  ASSERT_EQ(PushSource::Create(std::move(generator), &m_source), S_OK);
+  ASSERT_EQ(PassThroughFilter::Create(&m_filter), S_OK);
+  ASSERT_EQ(NullRenderer::Create(std::move(options), &m_renderer), S_OK);
+  ASSERT_EQ(m_runner->AddFilter(m_source, L"Source"), S_OK);
+  ASSERT_EQ(m_runner->AddFilter(m_filter, L"PassThrough"), S_OK);
+  ASSERT_EQ(m_runner->AddFilter(m_renderer, L"Renderer"), S_OK);
+  m_sourceOut = graph::FindPin(m_source, PINDIR_OUTPUT);
+  m_filterIn = graph::FindPin(m_filter, PINDIR_INPUT);
+  m_filterOut = graph::FindPin(m_filter, PINDIR_OUTPUT);
+  m_rendererIn = graph::FindPin(m_renderer, PINDIR_INPUT);
+  ASSERT_TRUE(m_sourceOut && m_filterIn && m_filterOut && m_rendererIn);
 }
 
 void RunnerGraphTest::TearDown() {
-  for (IPin* pin : {sourceOut_, filterIn_, filterOut_, rendererIn_}) {
+  for (IPin* pin : {m_sourceOut, m_filterIn, m_filterOut, m_rendererIn}) {
     if (pin != nullptr) pin->Release();
   }
   // The graph lets go of its filters; then ours are the last references.
-  EXPECT_EQ(runner_->Release(), 0u);
-  EXPECT_EQ(source_->Release(), 0u);
-  EXPECT_EQ(filter_->Release(), 0u);
-  EXPECT_EQ(renderer_->Release(), 0u);
+  EXPECT_EQ(m_runner->Release(), 0u);
+  EXPECT_EQ(m_source->Release(), 0u);
+  EXPECT_EQ(m_filter->Release(), 0u);
+  EXPECT_EQ(m_renderer->Release(), 0u);
   // Pins, allocators, samples, enumerators and the clock went with them.
-  EXPECT_EQ(CBaseObject::ObjectsActive(), objectsBefore_);
+  EXPECT_EQ(CBaseObject::ObjectsActive(), m_objectsBefore);
 }
 
 void RunnerGraphTest::ConnectAll(const AM_MEDIA_TYPE* type) {
-  ASSERT_EQ(runner_->Connect(sourceOut_, filterIn_, type), S_OK);
-  ASSERT_EQ(runner_->Connect(filterOut_, rendererIn_), S_OK);
+  ASSERT_EQ(m_runner->Connect(m_sourceOut, m_filterIn, type), S_OK);
+  ASSERT_EQ(m_runner->Connect(m_filterOut, m_rendererIn), S_OK);
 }
 
 }  // namespace znsshot::test

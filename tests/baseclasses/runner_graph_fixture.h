@@ -23,16 +23,16 @@ class RunnerGraphTest : public testing::Test {
 
   void ConnectAll(const AM_MEDIA_TYPE* type = nullptr);
 
-  LONG objectsBefore_ = 0;
-  CountingFrameGenerator* generator_ = nullptr;
-  graph::GraphRunner* runner_ = nullptr;
-  graph::PushSource* source_ = nullptr;
-  PassThroughFilter* filter_ = nullptr;
-  graph::NullRenderer* renderer_ = nullptr;
-  IPin* sourceOut_ = nullptr;
-  IPin* filterIn_ = nullptr;
-  IPin* filterOut_ = nullptr;
-  IPin* rendererIn_ = nullptr;
+  LONG m_objectsBefore = 0;
+  CountingFrameGenerator* m_generator = nullptr;
+  graph::GraphRunner* m_runner = nullptr;
+  graph::PushSource* m_source = nullptr;
+  PassThroughFilter* m_filter = nullptr;
+  graph::NullRenderer* m_renderer = nullptr;
+  IPin* m_sourceOut = nullptr;
+  IPin* m_filterIn = nullptr;
+  IPin* m_filterOut = nullptr;
+  IPin* m_rendererIn = nullptr;
 };
 
 }  // namespace znsshot::test

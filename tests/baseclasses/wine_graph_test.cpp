@@ -44,80 +44,80 @@ std::vector<LONGLONG> Range(LONGLONG first, LONGLONG end) {
 class WineGraphTest : public testing::Test {
  protected:
   void SetUp() override {
-    objectsBefore_ = CBaseObject::ObjectsActive();
+    m_objectsBefore = CBaseObject::ObjectsActive();
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                               reinterpret_cast<void**>(&graph_)),
+                               reinterpret_cast<void**>(&m_graph)),
               S_OK);
-    ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_)), S_OK);
-    ASSERT_EQ(graph_->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events_)), S_OK);
-    ASSERT_EQ(graph_->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking_)), S_OK);
-    ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
-    ASSERT_EQ(graph_->AddFilter(filter_, L"PassThrough"), S_OK);
-    filterIn_ = graph::FindPin(filter_, PINDIR_INPUT);
-    filterOut_ = graph::FindPin(filter_, PINDIR_OUTPUT);
+    ASSERT_EQ(m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_control)), S_OK);
+    ASSERT_EQ(m_graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&m_events)), S_OK);
+    ASSERT_EQ(m_graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&m_seeking)), S_OK);
+    ASSERT_EQ(PassThroughFilter::Create(&m_filter), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(m_filter, L"PassThrough"), S_OK);
+    m_filterIn = graph::FindPin(m_filter, PINDIR_INPUT);
+    m_filterOut = graph::FindPin(m_filter, PINDIR_OUTPUT);
   }
 
   void TearDown() override {
-    if (control_ != nullptr) control_->Stop();
-    for (IPin** pin : {&filterIn_, &filterOut_, &sourceOut_, &rendererIn_}) Release(*pin);
-    Release(seeking_);
-    Release(events_);
-    Release(control_);
+    if (m_control != nullptr) m_control->Stop();
+    for (IPin** pin : {&m_filterIn, &m_filterOut, &m_sourceOut, &m_rendererIn}) Release(*pin);
+    Release(m_seeking);
+    Release(m_events);
+    Release(m_control);
     // Releasing the graph removes every filter: afterwards ours hold nothing of it.
-    if (graph_ != nullptr) {
-      EXPECT_EQ(graph_->Release(), 0u);
+    if (m_graph != nullptr) {
+      EXPECT_EQ(m_graph->Release(), 0u);
     }
-    if (source_ != nullptr) {
-      EXPECT_EQ(source_->Release(), 0u);
+    if (m_source != nullptr) {
+      EXPECT_EQ(m_source->Release(), 0u);
     }
-    EXPECT_EQ(filter_->Release(), 0u);
-    if (ourRenderer_ != nullptr) {
-      EXPECT_EQ(ourRenderer_->Release(), 0u);
+    EXPECT_EQ(m_filter->Release(), 0u);
+    if (m_ourRenderer != nullptr) {
+      EXPECT_EQ(m_ourRenderer->Release(), 0u);
     }
-    Release(wineRenderer_);
-    EXPECT_EQ(CBaseObject::ObjectsActive(), objectsBefore_);
+    Release(m_wineRenderer);
+    EXPECT_EQ(CBaseObject::ObjectsActive(), m_objectsBefore);
     CoUninitialize();
   }
 
   void AddSource(LONG frames) {
     auto generator =
         std::make_unique<CountingFrameGenerator>(std::vector<CountingFrameGenerator::Size>{kSize}, frames);
-    generator_ = generator.get();
-    ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
-    ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
-    sourceOut_ = graph::FindPin(source_, PINDIR_OUTPUT);
+    m_generator = generator.get();
+    ASSERT_EQ(PushSource::Create(std::move(generator), &m_source), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(m_source, L"Source"), S_OK);
+    m_sourceOut = graph::FindPin(m_source, PINDIR_OUTPUT);
   }
 
   void AddWineRenderer() {
     ASSERT_EQ(CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void**>(&wineRenderer_)),
+                               reinterpret_cast<void**>(&m_wineRenderer)),
               S_OK);
-    ASSERT_EQ(graph_->AddFilter(wineRenderer_, L"Null Renderer"), S_OK);
-    rendererIn_ = graph::FindPin(wineRenderer_, PINDIR_INPUT);
+    ASSERT_EQ(m_graph->AddFilter(m_wineRenderer, L"Null Renderer"), S_OK);
+    m_rendererIn = graph::FindPin(m_wineRenderer, PINDIR_INPUT);
   }
 
   void AddOurRenderer() {
-    ASSERT_EQ(NullRenderer::Create(&ourRenderer_), S_OK);
-    ASSERT_EQ(graph_->AddFilter(ourRenderer_, L"Our Renderer"), S_OK);
-    rendererIn_ = graph::FindPin(ourRenderer_, PINDIR_INPUT);
+    ASSERT_EQ(NullRenderer::Create(&m_ourRenderer), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(m_ourRenderer, L"Our Renderer"), S_OK);
+    m_rendererIn = graph::FindPin(m_ourRenderer, PINDIR_INPUT);
   }
 
   // Renderers present as fast as they can without a clock.
   void RunWithoutClock() {
     IMediaFilter* mediaFilter = nullptr;
-    ASSERT_EQ(graph_->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&mediaFilter)), S_OK);
+    ASSERT_EQ(m_graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&mediaFilter)), S_OK);
     EXPECT_EQ(mediaFilter->SetSyncSource(nullptr), S_OK);
     mediaFilter->Release();
-    ASSERT_TRUE(SUCCEEDED(control_->Run()));
+    ASSERT_TRUE(SUCCEEDED(m_control->Run()));
   }
 
   // Events already queued (a completion from an earlier run) must not be taken for a new one.
   void DrainEvents() {
     LONG code;
     LONG_PTR param1, param2;
-    while (events_->GetEvent(&code, &param1, &param2, 0) == S_OK)
-      events_->FreeEventParams(code, param1, param2);
+    while (m_events->GetEvent(&code, &param1, &param2, 0) == S_OK)
+      m_events->FreeEventParams(code, param1, param2);
   }
 
   // Wine's GetEvent can give up at once (E_ABORT) with its queue empty, right after handing out an
@@ -127,28 +127,28 @@ class WineGraphTest : public testing::Test {
     LONG_PTR param1, param2;
     const DWORD deadline = GetTickCount() + kWaitMs;
     while (LONG(deadline - GetTickCount()) > 0) {
-      if (events_->GetEvent(&code, &param1, &param2, 100) != S_OK) continue;
-      events_->FreeEventParams(code, param1, param2);
+      if (m_events->GetEvent(&code, &param1, &param2, 100) != S_OK) continue;
+      m_events->FreeEventParams(code, param1, param2);
       if (code == EC_COMPLETE) return true;
       if (code == EC_ERRORABORT || code == EC_USERABORT) return false;
     }
     return false;
   }
 
-  LONG objectsBefore_ = 0;
-  IGraphBuilder* graph_ = nullptr;
-  IMediaControl* control_ = nullptr;
-  IMediaEvent* events_ = nullptr;
-  IMediaSeeking* seeking_ = nullptr;
-  CountingFrameGenerator* generator_ = nullptr;  // the source's
-  PushSource* source_ = nullptr;
-  PassThroughFilter* filter_ = nullptr;
-  IBaseFilter* wineRenderer_ = nullptr;
-  NullRenderer* ourRenderer_ = nullptr;
-  IPin* sourceOut_ = nullptr;
-  IPin* filterIn_ = nullptr;
-  IPin* filterOut_ = nullptr;
-  IPin* rendererIn_ = nullptr;
+  LONG m_objectsBefore = 0;
+  IGraphBuilder* m_graph = nullptr;
+  IMediaControl* m_control = nullptr;
+  IMediaEvent* m_events = nullptr;
+  IMediaSeeking* m_seeking = nullptr;
+  CountingFrameGenerator* m_generator = nullptr;  // the source's
+  PushSource* m_source = nullptr;
+  PassThroughFilter* m_filter = nullptr;
+  IBaseFilter* m_wineRenderer = nullptr;
+  NullRenderer* m_ourRenderer = nullptr;
+  IPin* m_sourceOut = nullptr;
+  IPin* m_filterIn = nullptr;
+  IPin* m_filterOut = nullptr;
+  IPin* m_rendererIn = nullptr;
 };
 
 // true: IGraphBuilder::Connect (intelligent connect); false: ConnectDirect.
@@ -158,18 +158,18 @@ TEST_P(WineGraphConnectTest, RunsToCompletion) {
   AddSource(kFrames);
   AddWineRenderer();
   if (GetParam()) {
-    ASSERT_EQ(graph_->Connect(sourceOut_, filterIn_), S_OK);
-    ASSERT_EQ(graph_->Connect(filterOut_, rendererIn_), S_OK);
+    ASSERT_EQ(m_graph->Connect(m_sourceOut, m_filterIn), S_OK);
+    ASSERT_EQ(m_graph->Connect(m_filterOut, m_rendererIn), S_OK);
   } else {
-    ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
-    ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+    ASSERT_EQ(m_graph->ConnectDirect(m_sourceOut, m_filterIn, nullptr), S_OK);
+    ASSERT_EQ(m_graph->ConnectDirect(m_filterOut, m_rendererIn, nullptr), S_OK);
   }
   RunWithoutClock();
   ASSERT_TRUE(WaitForComplete());
-  EXPECT_EQ(filter_->MediaStarts(), Range(0, kFrames));
-  ASSERT_EQ(filter_->Segments().size(), 1u);
-  EXPECT_EQ(filter_->Segments()[0].start, 0);
-  EXPECT_EQ(control_->Stop(), S_OK);
+  EXPECT_EQ(m_filter->MediaStarts(), Range(0, kFrames));
+  ASSERT_EQ(m_filter->Segments().size(), 1u);
+  EXPECT_EQ(m_filter->Segments()[0].start, 0);
+  EXPECT_EQ(m_control->Stop(), S_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Connection, WineGraphConnectTest, testing::Values(false, true),
@@ -183,18 +183,18 @@ INSTANTIATE_TEST_SUITE_P(Connection, WineGraphConnectTest, testing::Values(false
 TEST_F(WineGraphTest, AStartThatFailsIsReportedAndStopLeavesEveryFilterStopped) {
   AddSource(kFrames);
   AddWineRenderer();
-  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
-  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
-  generator_->FailSeeks(E_INVALIDARG);
-  HRESULT hr = control_->Run();
+  ASSERT_EQ(m_graph->ConnectDirect(m_sourceOut, m_filterIn, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(m_filterOut, m_rendererIn, nullptr), S_OK);
+  m_generator->FailSeeks(E_INVALIDARG);
+  HRESULT hr = m_control->Run();
   if (hr == S_FALSE) {
     OAFilterState state = State_Stopped;
-    hr = control_->GetState(kWaitMs, &state);
+    hr = m_control->GetState(kWaitMs, &state);
   }
   EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
   // Stopping a graph that counts as running pauses it first, which the source refuses again.
-  control_->Stop();
-  for (IBaseFilter* filter : std::initializer_list<IBaseFilter*>{source_, filter_, wineRenderer_}) {
+  m_control->Stop();
+  for (IBaseFilter* filter : std::initializer_list<IBaseFilter*>{m_source, m_filter, m_wineRenderer}) {
     FILTER_STATE state = State_Running;
     EXPECT_EQ(filter->GetState(0, &state), S_OK);
     EXPECT_EQ(state, State_Stopped);
@@ -205,58 +205,58 @@ TEST_F(WineGraphTest, RunsAgainstTheGraphsClock) {
   constexpr LONG kShort = 6;  // a fifth of a second in real time
   AddSource(kShort);
   AddWineRenderer();
-  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
-  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
-  ASSERT_TRUE(SUCCEEDED(control_->Run()));
+  ASSERT_EQ(m_graph->ConnectDirect(m_sourceOut, m_filterIn, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(m_filterOut, m_rendererIn, nullptr), S_OK);
+  ASSERT_TRUE(SUCCEEDED(m_control->Run()));
   ASSERT_TRUE(WaitForComplete());
-  EXPECT_EQ(filter_->MediaStarts(), Range(0, kShort));
+  EXPECT_EQ(m_filter->MediaStarts(), Range(0, kShort));
 }
 
 TEST_F(WineGraphTest, SeekingThroughTheGraphReachesTheSource) {
   AddSource(kFrames);
   AddWineRenderer();
-  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
-  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(m_sourceOut, m_filterIn, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(m_filterOut, m_rendererIn, nullptr), S_OK);
   LONGLONG duration = 0;
-  ASSERT_EQ(seeking_->GetDuration(&duration), S_OK);
+  ASSERT_EQ(m_seeking->GetDuration(&duration), S_OK);
   EXPECT_EQ(duration, kFrames * kFrame);
 
   // Stopped: the next run starts where the seek put it.
   LONGLONG current = 20 * kFrame;
   LONGLONG stop = 50 * kFrame;
-  ASSERT_EQ(
-      seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning),
-      S_OK);
+  ASSERT_EQ(m_seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
+                                    AM_SEEKING_AbsolutePositioning),
+            S_OK);
   RunWithoutClock();
   ASSERT_TRUE(WaitForComplete());
-  EXPECT_EQ(filter_->MediaStarts(), Range(20, 50));
-  ASSERT_FALSE(filter_->Segments().empty());
-  EXPECT_EQ(filter_->Segments().back().start, 20 * kFrame);
-  EXPECT_EQ(filter_->Segments().back().stop, 50 * kFrame);
+  EXPECT_EQ(m_filter->MediaStarts(), Range(20, 50));
+  ASSERT_FALSE(m_filter->Segments().empty());
+  EXPECT_EQ(m_filter->Segments().back().start, 20 * kFrame);
+  EXPECT_EQ(m_filter->Segments().back().stop, 50 * kFrame);
 
   // Running: the stream is flushed and starts again at the new position.
-  filter_->ClearSeen();
+  m_filter->ClearSeen();
   DrainEvents();
   current = 40 * kFrame;
   stop = kFrames * kFrame;
-  ASSERT_EQ(
-      seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning),
-      S_OK);
+  ASSERT_EQ(m_seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop,
+                                    AM_SEEKING_AbsolutePositioning),
+            S_OK);
   ASSERT_TRUE(WaitForComplete());
-  EXPECT_EQ(filter_->MediaStarts(), Range(40, kFrames));
-  ASSERT_FALSE(filter_->Segments().empty());
-  EXPECT_EQ(filter_->Segments().back().start, 40 * kFrame);
+  EXPECT_EQ(m_filter->MediaStarts(), Range(40, kFrames));
+  ASSERT_FALSE(m_filter->Segments().empty());
+  EXPECT_EQ(m_filter->Segments().back().start, 40 * kFrame);
 }
 
 TEST_F(WineGraphTest, PositionInSecondsReachesTheSourceThroughTheGraphAndThroughOurPin) {
   AddSource(kFrames);
   AddWineRenderer();
-  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
-  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(m_sourceOut, m_filterIn, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(m_filterOut, m_rendererIn, nullptr), S_OK);
   const REFTIME frameSeconds = kFrame / 10000000.0;
 
   IMediaPosition* pinPosition = nullptr;
-  ASSERT_EQ(filterOut_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&pinPosition)), S_OK);
+  ASSERT_EQ(m_filterOut->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&pinPosition)), S_OK);
   REFTIME seconds = 0;
   EXPECT_EQ(pinPosition->get_Duration(&seconds), S_OK);
   EXPECT_DOUBLE_EQ(seconds, kFrames * frameSeconds);
@@ -264,17 +264,17 @@ TEST_F(WineGraphTest, PositionInSecondsReachesTheSourceThroughTheGraphAndThrough
 
   // The graph's own IMediaPosition, which the graph carries to its filters.
   IMediaPosition* position = nullptr;
-  ASSERT_EQ(graph_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position)), S_OK);
+  ASSERT_EQ(m_graph->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position)), S_OK);
   EXPECT_EQ(position->get_Duration(&seconds), S_OK);
   EXPECT_NEAR(seconds, kFrames * frameSeconds, 1e-6);
   EXPECT_EQ(position->put_StopTime(50 * frameSeconds), S_OK);
   EXPECT_EQ(position->put_CurrentPosition(20 * frameSeconds), S_OK);
   RunWithoutClock();
   ASSERT_TRUE(WaitForComplete());
-  EXPECT_EQ(filter_->MediaStarts(), Range(20, 50));
-  ASSERT_FALSE(filter_->Segments().empty());
-  EXPECT_EQ(filter_->Segments().back().start, 20 * kFrame);
-  EXPECT_EQ(filter_->Segments().back().stop, 50 * kFrame);
+  EXPECT_EQ(m_filter->MediaStarts(), Range(20, 50));
+  ASSERT_FALSE(m_filter->Segments().empty());
+  EXPECT_EQ(m_filter->Segments().back().start, 20 * kFrame);
+  EXPECT_EQ(m_filter->Segments().back().stop, 50 * kFrame);
   position->Release();
 }
 
@@ -283,12 +283,12 @@ TEST_F(WineGraphTest, SeekingTheGraphInTheMiddleOfTheStreamRestartsTheSource) {
       std::make_unique<CountingFrameGenerator>(std::vector<CountingFrameGenerator::Size>{kSize}, kFrames);
   CountingFrameGenerator* gate = generator.get();
   gate->HoldBefore(30);
-  ASSERT_EQ(PushSource::Create(std::move(generator), &source_), S_OK);
-  ASSERT_EQ(graph_->AddFilter(source_, L"Source"), S_OK);
-  sourceOut_ = graph::FindPin(source_, PINDIR_OUTPUT);
+  ASSERT_EQ(PushSource::Create(std::move(generator), &m_source), S_OK);
+  ASSERT_EQ(m_graph->AddFilter(m_source, L"Source"), S_OK);
+  m_sourceOut = graph::FindPin(m_source, PINDIR_OUTPUT);
   AddWineRenderer();
-  ASSERT_EQ(graph_->ConnectDirect(sourceOut_, filterIn_, nullptr), S_OK);
-  ASSERT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(m_sourceOut, m_filterIn, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(m_filterOut, m_rendererIn, nullptr), S_OK);
   RunWithoutClock();
   ASSERT_TRUE(gate->WaitUntilHeld(kWaitMs));
 
@@ -297,9 +297,9 @@ TEST_F(WineGraphTest, SeekingTheGraphInTheMiddleOfTheStreamRestartsTheSource) {
   std::thread seeker([&] {
     LONGLONG current = 40 * kFrame;
     seekResult =
-        seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+        m_seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
   });
-  bool flushBegan = filter_->WaitForFlush(kWaitMs);
+  bool flushBegan = m_filter->WaitForFlush(kWaitMs);
   gate->ReleaseHold();
   seeker.join();
   ASSERT_TRUE(flushBegan);
@@ -308,9 +308,9 @@ TEST_F(WineGraphTest, SeekingTheGraphInTheMiddleOfTheStreamRestartsTheSource) {
 
   std::vector<LONGLONG> expected = Range(0, 30);
   for (LONGLONG frame : Range(40, kFrames)) expected.push_back(frame);
-  EXPECT_EQ(filter_->MediaStarts(), expected);
-  ASSERT_EQ(filter_->Segments().size(), 2u);
-  EXPECT_EQ(filter_->Segments().back().start, 40 * kFrame);
+  EXPECT_EQ(m_filter->MediaStarts(), expected);
+  ASSERT_EQ(m_filter->Segments().size(), 2u);
+  EXPECT_EQ(m_filter->Segments().back().start, 40 * kFrame);
 }
 
 TEST_F(WineGraphTest, AviSplitterUpstreamFeedsTheTransform) {
@@ -334,27 +334,27 @@ TEST_F(WineGraphTest, AviSplitterUpstreamFeedsTheTransform) {
   ASSERT_EQ(reader->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
   EXPECT_EQ(file->Load(path.wstring().c_str(), nullptr), S_OK);
   file->Release();
-  ASSERT_EQ(graph_->AddFilter(reader, L"Reader"), S_OK);
-  ASSERT_EQ(graph_->AddFilter(splitter, L"Splitter"), S_OK);
+  ASSERT_EQ(m_graph->AddFilter(reader, L"Reader"), S_OK);
+  ASSERT_EQ(m_graph->AddFilter(splitter, L"Splitter"), S_OK);
   AddOurRenderer();
 
   IPin* readerOut = graph::FindPin(reader, PINDIR_OUTPUT);
   IPin* splitterIn = graph::FindPin(splitter, PINDIR_INPUT);
-  ASSERT_EQ(graph_->ConnectDirect(readerOut, splitterIn, nullptr), S_OK);
+  ASSERT_EQ(m_graph->ConnectDirect(readerOut, splitterIn, nullptr), S_OK);
   IPin* splitterOut = graph::FindPin(splitter, PINDIR_OUTPUT);  // appears once the file is parsed
   ASSERT_NE(splitterOut, nullptr);
-  EXPECT_EQ(graph_->ConnectDirect(splitterOut, filterIn_, nullptr), S_OK);
-  EXPECT_EQ(graph_->ConnectDirect(filterOut_, rendererIn_, nullptr), S_OK);
+  EXPECT_EQ(m_graph->ConnectDirect(splitterOut, m_filterIn, nullptr), S_OK);
+  EXPECT_EQ(m_graph->ConnectDirect(m_filterOut, m_rendererIn, nullptr), S_OK);
 
   AM_MEDIA_TYPE type = {};
-  ASSERT_EQ(filterIn_->ConnectionMediaType(&type), S_OK);
+  ASSERT_EQ(m_filterIn->ConnectionMediaType(&type), S_OK);
   EXPECT_TRUE(type.subtype == MEDIASUBTYPE_YUY2);
   EXPECT_TRUE(type.formattype == FORMAT_VideoInfo);
   FreeMediaType(type);
 
   RunWithoutClock();
   ASSERT_TRUE(WaitForComplete());  // EC_COMPLETE from our renderer, counted by the graph
-  std::vector<StreamRecord> records = ourRenderer_->Records();
+  std::vector<StreamRecord> records = m_ourRenderer->Records();
   std::vector<StreamRecord> samples;
   for (const StreamRecord& record : records) {
     if (record.kind == StreamRecord::Kind::Sample) samples.push_back(record);
@@ -372,30 +372,30 @@ TEST_F(WineGraphTest, AviSplitterUpstreamFeedsTheTransform) {
 
   // A seek through the graph reaches the splitter through our transform's output pin.
   LONGLONG duration = 0;
-  EXPECT_EQ(seeking_->GetDuration(&duration), S_OK);
+  EXPECT_EQ(m_seeking->GetDuration(&duration), S_OK);
   EXPECT_EQ(duration, kAviFrames * 10000000LL / 30);
-  ASSERT_EQ(control_->Stop(), S_OK);
-  ourRenderer_->ClearRecords();
-  filter_->ClearSeen();
+  ASSERT_EQ(m_control->Stop(), S_OK);
+  m_ourRenderer->ClearRecords();
+  m_filter->ClearSeen();
   DrainEvents();
   // Exactly where frame 12 starts: a position inside frame 11 would bring frame 11 first, with a
   // negative time.
   LONGLONG current = 12 * 10000000LL / 30;
   ASSERT_EQ(
-      seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+      m_seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
       S_OK);
   RunWithoutClock();
   ASSERT_TRUE(WaitForComplete());
-  ASSERT_FALSE(filter_->Segments().empty());
-  EXPECT_EQ(filter_->Segments().back().start, current);
+  ASSERT_FALSE(m_filter->Segments().empty());
+  EXPECT_EQ(m_filter->Segments().back().start, current);
   samples.clear();
-  for (const StreamRecord& record : ourRenderer_->Records()) {
+  for (const StreamRecord& record : m_ourRenderer->Records()) {
     if (record.kind == StreamRecord::Kind::Sample) samples.push_back(record);
   }
   ASSERT_FALSE(samples.empty());
   EXPECT_EQ(CountingFrameGenerator::FrameNumberOf(samples.front().firstBytes), 12);
   EXPECT_EQ(samples.front().start, 0);
-  ASSERT_EQ(control_->Stop(), S_OK);
+  ASSERT_EQ(m_control->Stop(), S_OK);
 
   for (IPin* pin : {readerOut, splitterIn, splitterOut}) pin->Release();
   // The graph holds the other references; it drops them when released.

@@ -12,35 +12,35 @@ namespace znsshot::testing {
 
 class GuardedBuffer {
  public:
-  explicit GuardedBuffer(size_t size) : size_(size) {
+  explicit GuardedBuffer(size_t size) : m_size(size) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t usable = (size + page - 1) / page * page;
-    mapped_ = usable + page;
-    void* start = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    m_mapped = usable + page;
+    void* start = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED) return;
-    base_ = static_cast<uint8_t*>(start);
-    if (mprotect(base_ + usable, page, PROT_NONE) != 0) {
-      munmap(base_, mapped_);
-      base_ = nullptr;
+    m_base = static_cast<uint8_t*>(start);
+    if (mprotect(m_base + usable, page, PROT_NONE) != 0) {
+      munmap(m_base, m_mapped);
+      m_base = nullptr;
       return;
     }
-    data_ = base_ + usable - size;
+    m_data = m_base + usable - size;
   }
   ~GuardedBuffer() {
-    if (base_ != nullptr) munmap(base_, mapped_);
+    if (m_base != nullptr) munmap(m_base, m_mapped);
   }
   GuardedBuffer(const GuardedBuffer&) = delete;
   GuardedBuffer& operator=(const GuardedBuffer&) = delete;
 
   // Null when the memory could not be mapped.
-  uint8_t* data() const { return data_; }
-  size_t size() const { return size_; }
+  uint8_t* data() const { return m_data; }
+  size_t size() const { return m_size; }
 
  private:
-  size_t size_;
-  size_t mapped_ = 0;
-  uint8_t* base_ = nullptr;
-  uint8_t* data_ = nullptr;
+  size_t m_size;
+  size_t m_mapped = 0;
+  uint8_t* m_base = nullptr;
+  uint8_t* m_data = nullptr;
 };
 
 }  // namespace znsshot::testing

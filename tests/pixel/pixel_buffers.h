@@ -12,16 +12,16 @@
 class EndPlacedBuffer {
  public:
   explicit EndPlacedBuffer(size_t bytes, size_t misalign = 0, uint8_t fill = 0)
-      : storage_(bytes + misalign, fill), misalign_(misalign) {}
+      : m_storage(bytes + misalign, fill), m_misalign(misalign) {}
 
-  uint8_t* data() { return storage_.data() + misalign_; }
-  const uint8_t* data() const { return storage_.data() + misalign_; }
-  size_t size() const { return storage_.size() - misalign_; }
+  uint8_t* data() { return m_storage.data() + m_misalign; }
+  const uint8_t* data() const { return m_storage.data() + m_misalign; }
+  size_t size() const { return m_storage.size() - m_misalign; }
   std::vector<uint8_t> bytes() const { return {data(), data() + size()}; }
 
  private:
-  std::vector<uint8_t> storage_;
-  size_t misalign_;
+  std::vector<uint8_t> m_storage;
+  size_t m_misalign;
 };
 
 inline std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {

@@ -84,28 +84,28 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 class DebugRoutingTest : public ::testing::Test {
  protected:
   DebugRoutingTest()
-      : directory_(std::filesystem::temp_directory_path() /
-                   ("znsshot-debug-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::create_directories(directory_);
-    if (const char* previous = std::getenv(kVariable)) previous_ = previous;
+      : m_directory(std::filesystem::temp_directory_path() /
+                    ("znsshot-debug-" + std::to_string(getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::create_directories(m_directory);
+    if (const char* previous = std::getenv(kVariable)) m_previous = previous;
   }
   ~DebugRoutingTest() override {
-    if (previous_) {
-      setenv(kVariable, previous_->c_str(), 1);
+    if (m_previous) {
+      setenv(kVariable, m_previous->c_str(), 1);
     } else {
       unsetenv(kVariable);
     }
-    std::filesystem::remove_all(directory_);
+    std::filesystem::remove_all(m_directory);
   }
 
   static constexpr const char* kVariable = "ZNSSHOT_DEBUG_OUTPUT";
-  const std::filesystem::path directory_;
-  std::optional<std::string> previous_;
+  const std::filesystem::path m_directory;
+  std::optional<std::string> m_previous;
 };
 
 TEST_F(DebugRoutingTest, FileTargetIsAppendedToUnchanged) {
-  const std::filesystem::path file = directory_ / "debug.log";
+  const std::filesystem::path file = m_directory / "debug.log";
   {
     std::ofstream existing(file);
     existing << "kept\n";
@@ -129,7 +129,7 @@ TEST_F(DebugRoutingTest, NothingIsWrittenWithoutTargetOrWhileASinkIsInstalled) {
   OutputDebugStringA("nowhere");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
-  const std::filesystem::path file = directory_ / "unused.log";
+  const std::filesystem::path file = m_directory / "unused.log";
   setenv(kVariable, file.c_str(), 1);
   std::string seen;
   PlatformDebugOutputSink previous = PlatformSetDebugOutputSink(

@@ -51,27 +51,27 @@ class TemplateBuilder {
     header.cx = kDialogWidth;
     header.cy = kDialogHeight;
     Append(&header, sizeof header);
-    words_.insert(words_.end(), {0, 0, 0});  // no menu, the default class, no caption
+    m_words.insert(m_words.end(), {0, 0, 0});  // no menu, the default class, no caption
     if (style & DS_SETFONT) {
-      words_.push_back(8);  // point size, then the face name
+      m_words.push_back(8);  // point size, then the face name
       AppendText("Arial");
     }
     for (const TestControl& control : kControls) AppendControl(control);
   }
-  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
 
  private:
   void Append(const void* bytes, size_t size) {
-    const size_t at = words_.size();
-    words_.resize(at + size / sizeof(WORD));
-    memcpy(&words_[at], bytes, size);
+    const size_t at = m_words.size();
+    m_words.resize(at + size / sizeof(WORD));
+    memcpy(&m_words[at], bytes, size);
   }
   void AppendText(const char* text) {
-    for (; *text; ++text) words_.push_back(static_cast<WORD>(*text));
-    words_.push_back(0);
+    for (; *text; ++text) m_words.push_back(static_cast<WORD>(*text));
+    m_words.push_back(0);
   }
   void AppendControl(const TestControl& control) {
-    if (words_.size() % 2) words_.push_back(0);  // each item starts on a DWORD
+    if (m_words.size() % 2) m_words.push_back(0);  // each item starts on a DWORD
     DLGITEMTEMPLATE item = {};
     item.style = control.style | WS_CHILD;
     item.x = control.x;
@@ -83,11 +83,11 @@ class TemplateBuilder {
     const WORD atom = strcmp(control.className, "BUTTON") == 0 ? 0x0080
                       : strcmp(control.className, "EDIT") == 0 ? 0x0081
                                                                : 0x0082;
-    words_.insert(words_.end(), {0xFFFF, atom});
+    m_words.insert(m_words.end(), {0xFFFF, atom});
     AppendText(control.text);
-    words_.push_back(0);  // no creation data
+    m_words.push_back(0);  // no creation data
   }
-  std::vector<WORD> words_;
+  std::vector<WORD> m_words;
 };
 
 HWND CreateTestDialog(DWORD style, HWND parent, DLGPROC proc, LPARAM param) {
@@ -175,31 +175,31 @@ INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = CreateTestHost();
-    ASSERT_NE(nullptr, host_);
+    m_host = CreateTestHost();
+    ASSERT_NE(nullptr, m_host);
   }
   void TearDown() override {
-    if (IsWindow(host_)) DestroyWindow(host_);
+    if (IsWindow(m_host)) DestroyWindow(m_host);
   }
   HWND CreatePage() {
-    return CreateTestDialog(kPageStyle, host_, RecordingProc, reinterpret_cast<LPARAM>(&recorder_));
+    return CreateTestDialog(kPageStyle, m_host, RecordingProc, reinterpret_cast<LPARAM>(&m_recorder));
   }
 
-  HWND host_ = nullptr;
-  Recorder recorder_;
+  HWND m_host = nullptr;
+  Recorder m_recorder;
 };
 
 TEST_F(DialogTest, InitDialogReachesTheProcedureWithTheParameter) {
-  recorder_.onInit = [](HWND dialog) {
+  m_recorder.onInit = [](HWND dialog) {
     SetDlgItemTextA(dialog, kFirstEdit, "c:\\dump1.bmp");
     SetDlgItemTextA(dialog, kSecondEdit, "c:\\dump2.bmp");
   };
   HWND dialog = CreatePage();
   ASSERT_NE(nullptr, dialog);
-  EXPECT_EQ(1, recorder_.initCount);
-  EXPECT_EQ(reinterpret_cast<LPARAM>(&recorder_), recorder_.initParam);
-  EXPECT_EQ(reinterpret_cast<LONG_PTR>(&recorder_), GetWindowLongPtrA(dialog, DWLP_USER));
-  EXPECT_EQ(host_, GetParent(dialog));
+  EXPECT_EQ(1, m_recorder.initCount);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(&m_recorder), m_recorder.initParam);
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(&m_recorder), GetWindowLongPtrA(dialog, DWLP_USER));
+  EXPECT_EQ(m_host, GetParent(dialog));
 
   // The controls exist, with their ids and texts, once WM_INITDIALOG has run.
   for (int id : {kFirstButton, kFirstEdit, kSecondButton, kSecondEdit}) {
@@ -219,17 +219,17 @@ TEST_F(DialogTest, InitDialogReachesTheProcedureWithTheParameter) {
 }
 
 TEST_F(DialogTest, NothingIsCreatedWithoutATemplateOrAParent) {
-  EXPECT_EQ(nullptr, CreateDialogParamA(StringModule(), MAKEINTRESOURCEA(4242), host_, RecordingProc,
-                                        reinterpret_cast<LPARAM>(&recorder_)));
+  EXPECT_EQ(nullptr, CreateDialogParamA(StringModule(), MAKEINTRESOURCEA(4242), m_host, RecordingProc,
+                                        reinterpret_cast<LPARAM>(&m_recorder)));
   EXPECT_EQ(nullptr,
-            CreateTestDialog(kPageStyle, nullptr, RecordingProc, reinterpret_cast<LPARAM>(&recorder_)))
+            CreateTestDialog(kPageStyle, nullptr, RecordingProc, reinterpret_cast<LPARAM>(&m_recorder)))
       << "a child dialog needs a parent";
-  EXPECT_EQ(0, recorder_.initCount);
+  EXPECT_EQ(0, m_recorder.initCount);
 #ifndef _WIN32
   const PlatformDialogControl unknownClass[] = {{1, "COMBOBOX", "", WS_VISIBLE, 0, 0, 10, 10}};
   const PlatformDialogTemplate dialog = {kPageStyle, 0, 0, 20, 20, "Arial", 8, unknownClass, 1};
   EXPECT_FALSE(PlatformRegisterDialogTemplate(TestInstance(), 103, &dialog));
-  EXPECT_EQ(nullptr, CreateDialogParamA(TestInstance(), MAKEINTRESOURCEA(103), host_, RecordingProc, 0));
+  EXPECT_EQ(nullptr, CreateDialogParamA(TestInstance(), MAKEINTRESOURCEA(103), m_host, RecordingProc, 0));
 #endif
 }
 
@@ -292,11 +292,11 @@ TEST_F(DialogTest, ControlsNotifyTheirDialog) {
   };
   for (const Notification& n : kNotifications) {
     SCOPED_TRACE(n.id);
-    recorder_.commands.clear();
+    m_recorder.commands.clear();
     HWND control = GetDlgItem(dialog, n.id);
     n.act(control);
     std::vector<Command> matching, strays;
-    for (const Command& c : recorder_.commands) {
+    for (const Command& c : m_recorder.commands) {
       if (c.id == n.id && c.code == n.code) {
         matching.push_back(c);
       } else if (c.code == BN_CLICKED || c.code == EN_CHANGE) {
@@ -316,18 +316,18 @@ TEST_F(DialogTest, DestroyedWindowsAreGoneAndTheirHandlesFail) {
   };
   for (const Case& c : {Case{"dialog", false}, Case{"host", true}}) {
     SCOPED_TRACE(c.what);
-    recorder_ = Recorder();
-    if (!IsWindow(host_)) host_ = CreateTestHost();
+    m_recorder = Recorder();
+    if (!IsWindow(m_host)) m_host = CreateTestHost();
     HWND dialog = CreatePage();
     ASSERT_NE(nullptr, dialog);
     HWND edit = GetDlgItem(dialog, kFirstEdit);
 
-    EXPECT_TRUE(DestroyWindow(c.destroyHost ? host_ : dialog));
-    EXPECT_EQ(1, recorder_.destroyCount);
-    EXPECT_TRUE(recorder_.childAliveAtDestroy);  // children go after their parent's WM_DESTROY
+    EXPECT_TRUE(DestroyWindow(c.destroyHost ? m_host : dialog));
+    EXPECT_EQ(1, m_recorder.destroyCount);
+    EXPECT_TRUE(m_recorder.childAliveAtDestroy);  // children go after their parent's WM_DESTROY
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_FALSE(IsWindow(edit));
-    EXPECT_EQ(c.destroyHost, !IsWindow(host_));
+    EXPECT_EQ(c.destroyHost, !IsWindow(m_host));
 
     char text[16] = "untouched";
     EXPECT_FALSE(SetDlgItemTextA(dialog, kFirstEdit, "stale"));
@@ -335,7 +335,7 @@ TEST_F(DialogTest, DestroyedWindowsAreGoneAndTheirHandlesFail) {
     EXPECT_EQ(nullptr, GetDlgItem(dialog, kFirstEdit));
     EXPECT_EQ(0, SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0));
     EXPECT_FALSE(DestroyWindow(dialog));
-    EXPECT_EQ(1, recorder_.destroyCount);
+    EXPECT_EQ(1, m_recorder.destroyCount);
   }
 }
 
@@ -364,7 +364,7 @@ TEST_F(DialogTest, PlacementFollowsDialogUnitsAndMoves) {
 
   // Moved inside the host: positions are relative to the host's client area.
   RECT hostRect;
-  ASSERT_TRUE(GetWindowRect(host_, &hostRect));
+  ASSERT_TRUE(GetWindowRect(m_host, &hostRect));
   ASSERT_TRUE(MoveWindow(dialog, 5, 7, 300, 200, TRUE));
   ASSERT_TRUE(GetWindowRect(dialog, &dialogRect));
   EXPECT_EQ(hostRect.left + 5, dialogRect.left);
@@ -388,9 +388,9 @@ TEST_F(DialogTest, VisibilityFollowsShowWindowAndTheParent) {
   EXPECT_FALSE(ShowWindow(dialog, SW_SHOW));
   EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kFirstButton)));
-  ShowWindow(host_, SW_HIDE);
+  ShowWindow(m_host, SW_HIDE);
   EXPECT_FALSE(IsWindowVisible(dialog));
-  ShowWindow(host_, SW_SHOW);
+  ShowWindow(m_host, SW_SHOW);
   EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_TRUE(ShowWindow(dialog, SW_HIDE));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kFirstButton)));

@@ -24,17 +24,17 @@ DWORD ProcessId() {
 class FileTest : public ::testing::Test {
  protected:
   FileTest()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("znsshot-file-" + std::to_string(ProcessId()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::create_directories(folder_);
+      : m_folder(std::filesystem::temp_directory_path() /
+                 ("znsshot-file-" + std::to_string(ProcessId()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::create_directories(m_folder);
   }
   ~FileTest() override {
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove_all(m_folder, ignored);
   }
 
-  std::string path(const char* name) const { return (folder_ / name).string(); }
+  std::string path(const char* name) const { return (m_folder / name).string(); }
 
   static HANDLE create(const std::string& path, DWORD access, DWORD disposition) {
     return CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -58,7 +58,7 @@ class FileTest : public ::testing::Test {
     return content;
   }
 
-  const std::filesystem::path folder_;
+  const std::filesystem::path m_folder;
 };
 
 std::vector<BYTE> Pattern(size_t size) {

@@ -94,12 +94,12 @@ TEST(FormatText, FormatsEachCase) {
 // A buffer with guard bytes behind it: nothing past `capacity` may change.
 class GuardedBuffer {
  public:
-  explicit GuardedBuffer(size_t capacity) : capacity_(capacity), bytes_(capacity + kGuard, kFill) {}
-  char* data() { return bytes_.data(); }
-  std::string Text() const { return std::string(bytes_.data()); }
+  explicit GuardedBuffer(size_t capacity) : m_capacity(capacity), m_bytes(capacity + kGuard, kFill) {}
+  char* data() { return m_bytes.data(); }
+  std::string Text() const { return std::string(m_bytes.data()); }
   bool GuardIntact() const {
-    for (size_t i = capacity_; i < bytes_.size(); ++i) {
-      if (bytes_[i] != kFill) return false;
+    for (size_t i = m_capacity; i < m_bytes.size(); ++i) {
+      if (m_bytes[i] != kFill) return false;
     }
     return true;
   }
@@ -107,8 +107,8 @@ class GuardedBuffer {
  private:
   static constexpr size_t kGuard = 16;
   static constexpr char kFill = '\x5A';
-  size_t capacity_;
-  std::vector<char> bytes_;
+  size_t m_capacity;
+  std::vector<char> m_bytes;
 };
 
 TEST(FormatText, CutsAtCapacityAndNeverWritesPastIt) {

@@ -25,18 +25,18 @@ class ReadableThenLocked {
  public:
   ReadableThenLocked() {
     void* mapped = mmap(nullptr, 2 * PageSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    base_ = mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
-    if (base_ != nullptr) mprotect(base_ + PageSize(), PageSize(), PROT_NONE);
+    m_base = mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+    if (m_base != nullptr) mprotect(m_base + PageSize(), PageSize(), PROT_NONE);
   }
   ~ReadableThenLocked() {
-    if (base_ != nullptr) munmap(base_, 2 * PageSize());
+    if (m_base != nullptr) munmap(m_base, 2 * PageSize());
   }
-  bool valid() const { return base_ != nullptr; }
-  const char* readable() const { return base_; }
-  const char* locked() const { return base_ + PageSize(); }
+  bool valid() const { return m_base != nullptr; }
+  const char* readable() const { return m_base; }
+  const char* locked() const { return m_base + PageSize(); }
 
  private:
-  char* base_ = nullptr;
+  char* m_base = nullptr;
 };
 
 void HostHandler(int, siginfo_t*, void*) {
@@ -51,17 +51,17 @@ class HostFaultHandler {
     action.sa_sigaction = HostHandler;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGSEGV, &action, &savedSegv_);
-    sigaction(SIGBUS, &action, &savedBus_);
+    sigaction(SIGSEGV, &action, &m_savedSegv);
+    sigaction(SIGBUS, &action, &m_savedBus);
   }
   ~HostFaultHandler() {
-    sigaction(SIGSEGV, &savedSegv_, nullptr);
-    sigaction(SIGBUS, &savedBus_, nullptr);
+    sigaction(SIGSEGV, &m_savedSegv, nullptr);
+    sigaction(SIGBUS, &m_savedBus, nullptr);
   }
 
  private:
-  struct sigaction savedSegv_ = {};
-  struct sigaction savedBus_ = {};
+  struct sigaction m_savedSegv = {};
+  struct sigaction m_savedBus = {};
 };
 
 TEST(IsBadReadPtrSignals, HostsHandlersAreBackAfterProbes) {

@@ -17,48 +17,48 @@ namespace {
 // A run of readable pages whose single pages can be taken away or locked.
 class PageRun {
  public:
-  explicit PageRun(size_t pages) : pageSize_(SystemPageSize()), size_(pages * pageSize_) {
+  explicit PageRun(size_t pages) : m_pageSize(SystemPageSize()), m_size(pages * m_pageSize) {
 #ifdef _WIN32
-    base_ = static_cast<BYTE*>(VirtualAlloc(nullptr, size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    m_base = static_cast<BYTE*>(VirtualAlloc(nullptr, m_size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
 #else
-    void* mapped = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    base_ = mapped == MAP_FAILED ? nullptr : static_cast<BYTE*>(mapped);
+    void* mapped = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    m_base = mapped == MAP_FAILED ? nullptr : static_cast<BYTE*>(mapped);
 #endif
   }
 
   ~PageRun() {
-    if (base_ == nullptr) return;
+    if (m_base == nullptr) return;
 #ifdef _WIN32
-    VirtualFree(base_, 0, MEM_RELEASE);
+    VirtualFree(m_base, 0, MEM_RELEASE);
 #else
-    munmap(base_, size_);
+    munmap(m_base, m_size);
 #endif
   }
 
   bool valid() const {
-    return base_ != nullptr;
+    return m_base != nullptr;
   }
   BYTE* page(size_t index) const {
-    return base_ + index * pageSize_;
+    return m_base + index * m_pageSize;
   }
   size_t pageSize() const {
-    return pageSize_;
+    return m_pageSize;
   }
 
   void unmap(size_t index) {
 #ifdef _WIN32
-    ASSERT_TRUE(VirtualFree(page(index), pageSize_, MEM_DECOMMIT));
+    ASSERT_TRUE(VirtualFree(page(index), m_pageSize, MEM_DECOMMIT));
 #else
-    ASSERT_EQ(munmap(page(index), pageSize_), 0);
+    ASSERT_EQ(munmap(page(index), m_pageSize), 0);
 #endif
   }
 
   void lock(size_t index) {
 #ifdef _WIN32
     DWORD previous;
-    ASSERT_TRUE(VirtualProtect(page(index), pageSize_, PAGE_NOACCESS, &previous));
+    ASSERT_TRUE(VirtualProtect(page(index), m_pageSize, PAGE_NOACCESS, &previous));
 #else
-    ASSERT_EQ(mprotect(page(index), pageSize_, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(page(index), m_pageSize, PROT_NONE), 0);
 #endif
   }
 
@@ -73,9 +73,9 @@ class PageRun {
 #endif
   }
 
-  size_t pageSize_;
-  size_t size_;
-  BYTE* base_ = nullptr;
+  size_t m_pageSize;
+  size_t m_size;
+  BYTE* m_base = nullptr;
 };
 
 TEST(IsBadReadPtr, ReadableMemoryIsGood) {

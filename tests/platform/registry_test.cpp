@@ -58,16 +58,16 @@ constexpr char kTestsKey[] = "Software\\ZNSShotTests";
 class RegistryTest : public ::testing::Test {
  protected:
   RegistryTest()
-      : base_(std::string(kTestsKey) + "\\" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-              std::to_string(ProcessId())) {}
+      : m_base(std::string(kTestsKey) + "\\" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+               std::to_string(ProcessId())) {}
   // The shared parent goes with the last test's key; while others remain, it refuses to go.
   ~RegistryTest() override {
-    RegDeleteTreeA(HKEY_CURRENT_USER, base_.c_str());
+    RegDeleteTreeA(HKEY_CURRENT_USER, m_base.c_str());
     RegDeleteKeyA(HKEY_CURRENT_USER, kTestsKey);
   }
 
-  std::string path(const std::string& below) const { return below.empty() ? base_ : base_ + "\\" + below; }
+  std::string path(const std::string& below) const { return below.empty() ? m_base : m_base + "\\" + below; }
 
   UniqueKey create(const std::string& below, DWORD* disposition = nullptr) {
     HKEY key = nullptr;
@@ -104,8 +104,8 @@ class RegistryTest : public ::testing::Test {
     return result;
   }
 
-  TempRegistry registry_;
-  const std::string base_;
+  TempRegistry m_registry;
+  const std::string m_base;
 };
 
 struct ValueCase {
@@ -321,7 +321,7 @@ TEST_F(RegistryTest, HandleOfADeletedKeyFails) {
 // HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes; COM registration relies on it.
 TEST_F(RegistryTest, ClassesRootIsLocalMachineSoftwareClasses) {
   const std::string clsid = "CLSID\\{ZNSShotTests-" + std::to_string(ProcessId()) + "}";
-  registry_.forgetOnExit(HKEY_CLASSES_ROOT, clsid);
+  m_registry.forgetOnExit(HKEY_CLASSES_ROOT, clsid);
   HKEY created = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (clsid + "\\InprocServer32").c_str(), 0, nullptr, 0, KEY_WRITE,
                             nullptr, &created, nullptr),
@@ -360,7 +360,7 @@ TEST_F(RegistryTest, HiveIsReadableRegeditText) {
   set(key.get(), "DumpMSG", REG_DWORD,
       Bytes(reinterpret_cast<BYTE*>(&one), reinterpret_cast<BYTE*>(&one) + 4));
   setString(key.get(), "Path", "C:\\dump1.bmp");
-  const std::string text = ReadFile(registry_.directory() + "/user.reg");
+  const std::string text = ReadFile(m_registry.directory() + "/user.reg");
   EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u) << text;
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\" + path("Zenfor\\ZNSSHOT") +
                       "]\n\"DumpMSG\"=dword:00000001\n"
@@ -385,7 +385,7 @@ void PrintTo(const DamagedHiveCase& c, std::ostream* out) {
 class DamagedHiveTest : public RegistryTest, public ::testing::WithParamInterface<DamagedHiveCase> {};
 
 TEST_P(DamagedHiveTest, IsReadUpToTheFaultAndNeverRewrittenFromThatPart) {
-  const std::string file = registry_.directory() + "/user.reg";
+  const std::string file = m_registry.directory() + "/user.reg";
   const std::string keyLine = "[HKEY_CURRENT_USER\\" + path("Hand") + "]\n";
   const std::string text = std::string("REGEDIT4\n\n") + keyLine + "\"Good\"=\"yes\"\n" +
                            std::string(GetParam().tail) + "\n\"After\"=dword:00000002\n";
@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ... and is never rewritten as empty.
 TEST_F(RegistryTest, FileWithoutItsHeaderReadsAsEmpty) {
-  const std::string file = registry_.directory() + "/user.reg";
+  const std::string file = m_registry.directory() + "/user.reg";
   const std::string body = "[HKEY_CURRENT_USER\\" + path("Hand") + "]\n\"V\"=\"1\"\n";
   for (const std::string& text : {body, std::string("\0\0REGEDIT4\n", 11) + body, "REGEDIT5\n" + body}) {
     WriteFile(file, text);
@@ -453,7 +453,7 @@ TEST_F(RegistryTest, FileWithoutItsHeaderReadsAsEmpty) {
     EXPECT_TRUE(ReadFile(file) == text) << "a refused write changed the file";
     EXPECT_EQ(PlatformRegistryDamage(), file + ", line 1");
   }
-  WriteFile(registry_.directory() + "/user.reg", "REGEDIT4\n" + body);
+  WriteFile(m_registry.directory() + "/user.reg", "REGEDIT4\n" + body);
   UniqueKey key;
   EXPECT_EQ(open(path("Hand"), KEY_QUERY_VALUE, key), ERROR_SUCCESS) << "the sound form is not read";
 }
@@ -468,7 +468,7 @@ TEST_F(RegistryTest, EveryTruncationOfAHiveIsReadSafely) {
     set(key.get(), "Long", REG_BINARY, Counting(100));
     set(key.get(), "Odd", REG_SZ, BytesOf("x\0y", 3));
   }
-  const std::string file = registry_.directory() + "/user.reg";
+  const std::string file = m_registry.directory() + "/user.reg";
   const std::string text = ReadFile(file);
   const size_t firstEnd = text.find("\"First\"=\"complete\"\n");
   ASSERT_NE(firstEnd, std::string::npos) << text;
@@ -502,7 +502,7 @@ TEST_F(RegistryTest, EveryTruncationOfAHiveIsReadSafely) {
 // A batch's changes are the batching thread's until it ends: then they reach the file in one
 // replacement, or none of them does.
 TEST_F(RegistryTest, ABatchWritesItsChangesAtOnceOrDropsThem) {
-  const std::string file = registry_.directory() + "/user.reg";
+  const std::string file = m_registry.directory() + "/user.reg";
   create("Before");
   for (const BOOL commit : {FALSE, TRUE}) {
     SCOPED_TRACE(commit ? "commit" : "drop");
@@ -528,8 +528,8 @@ TEST_F(RegistryTest, ABatchWritesItsChangesAtOnceOrDropsThem) {
 // Restores an environment variable when it goes.
 class EnvironmentOverride {
  public:
-  EnvironmentOverride(const char* name, const char* value) : name_(name) {
-    if (const char* previous = std::getenv(name)) previous_ = previous;
+  EnvironmentOverride(const char* name, const char* value) : m_name(name) {
+    if (const char* previous = std::getenv(name)) m_previous = previous;
     if (value) {
       setenv(name, value, 1);
     } else {
@@ -537,16 +537,16 @@ class EnvironmentOverride {
     }
   }
   ~EnvironmentOverride() {
-    if (previous_) {
-      setenv(name_, previous_->c_str(), 1);
+    if (m_previous) {
+      setenv(m_name, m_previous->c_str(), 1);
     } else {
-      unsetenv(name_);
+      unsetenv(m_name);
     }
   }
 
  private:
-  const char* name_;
-  std::optional<std::string> previous_;
+  const char* m_name;
+  std::optional<std::string> m_previous;
 };
 
 TEST(RegistryDirectory, FollowsTheEnvironment) {

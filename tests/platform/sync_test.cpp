@@ -39,38 +39,38 @@ bool Eventually(Condition condition) {
 
 class CriticalSectionTest : public ::testing::Test {
  protected:
-  CriticalSectionTest() { InitializeCriticalSection(&section_); }
-  ~CriticalSectionTest() override { DeleteCriticalSection(&section_); }
+  CriticalSectionTest() { InitializeCriticalSection(&m_section); }
+  ~CriticalSectionTest() override { DeleteCriticalSection(&m_section); }
 
-  CRITICAL_SECTION section_;
+  CRITICAL_SECTION m_section;
 };
 
 TEST_F(CriticalSectionTest, OtherThreadWaitsUntilOwnerLeavesAsOftenAsItEntered) {
-  EnterCriticalSection(&section_);
-  EnterCriticalSection(&section_);
-  ASSERT_TRUE(TryEnterCriticalSection(&section_));  // the owner re-enters without waiting
+  EnterCriticalSection(&m_section);
+  EnterCriticalSection(&m_section);
+  ASSERT_TRUE(TryEnterCriticalSection(&m_section));  // the owner re-enters without waiting
 
   std::atomic<int> otherTry{-1};
   std::atomic<bool> otherEntered{false};
   std::thread other([&] {
-    otherTry = TryEnterCriticalSection(&section_);
-    EnterCriticalSection(&section_);
+    otherTry = TryEnterCriticalSection(&m_section);
+    EnterCriticalSection(&m_section);
     otherEntered = true;
-    LeaveCriticalSection(&section_);
+    LeaveCriticalSection(&m_section);
   });
   ASSERT_TRUE(Eventually([&] { return otherTry != -1; }));
   EXPECT_EQ(otherTry, FALSE);
 
-  LeaveCriticalSection(&section_);
-  LeaveCriticalSection(&section_);
+  LeaveCriticalSection(&m_section);
+  LeaveCriticalSection(&m_section);
   Sleep(50);
   EXPECT_FALSE(otherEntered) << "entered while the owner still held one level";
 
-  LeaveCriticalSection(&section_);
+  LeaveCriticalSection(&m_section);
   other.join();
   EXPECT_TRUE(otherEntered);
-  EXPECT_TRUE(TryEnterCriticalSection(&section_));
-  LeaveCriticalSection(&section_);
+  EXPECT_TRUE(TryEnterCriticalSection(&m_section));
+  LeaveCriticalSection(&m_section);
 }
 
 TEST_F(CriticalSectionTest, NestedEntriesExcludeOtherThreads) {
@@ -81,12 +81,12 @@ TEST_F(CriticalSectionTest, NestedEntriesExcludeOtherThreads) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < kRounds; ++i) {
-        EnterCriticalSection(&section_);
-        EnterCriticalSection(&section_);
+        EnterCriticalSection(&m_section);
+        EnterCriticalSection(&m_section);
         int seen = counter;
-        LeaveCriticalSection(&section_);
+        LeaveCriticalSection(&m_section);
         counter = seen + 1;
-        LeaveCriticalSection(&section_);
+        LeaveCriticalSection(&m_section);
       }
     });
   }

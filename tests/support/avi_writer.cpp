@@ -18,18 +18,18 @@ constexpr uint32_t kAviifKeyFrame = 0x10;
 class RiffBuilder {
  public:
   void Put32(uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(uint8_t(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8) m_bytes.push_back(uint8_t(value >> shift));
   }
   void Put16(uint16_t value) {
-    bytes_.push_back(uint8_t(value));
-    bytes_.push_back(uint8_t(value >> 8));
+    m_bytes.push_back(uint8_t(value));
+    m_bytes.push_back(uint8_t(value >> 8));
   }
-  void PutBytes(const std::vector<uint8_t>& data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+  void PutBytes(const std::vector<uint8_t>& data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
 
   // Opens a chunk (or a RIFF/LIST with its form type); returns where its size field sits.
   size_t Open(uint32_t id) {
     Put32(id);
-    size_t sizeAt = bytes_.size();
+    size_t sizeAt = m_bytes.size();
     Put32(0);
     return sizeAt;
   }
@@ -39,15 +39,15 @@ class RiffBuilder {
     return sizeAt;
   }
   void Close(size_t sizeAt) {
-    uint32_t size = uint32_t(bytes_.size() - sizeAt - 4);
-    for (int i = 0; i < 4; ++i) bytes_[sizeAt + i] = uint8_t(size >> (8 * i));
-    if (size & 1) bytes_.push_back(0);  // chunks are padded to even lengths
+    uint32_t size = uint32_t(m_bytes.size() - sizeAt - 4);
+    for (int i = 0; i < 4; ++i) m_bytes[sizeAt + i] = uint8_t(size >> (8 * i));
+    if (size & 1) m_bytes.push_back(0);  // chunks are padded to even lengths
   }
-  size_t Position() const { return bytes_.size(); }
-  std::vector<uint8_t> Take() { return std::move(bytes_); }
+  size_t Position() const { return m_bytes.size(); }
+  std::vector<uint8_t> Take() { return std::move(m_bytes); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> m_bytes;
 };
 
 void PutMainHeader(RiffBuilder& riff, const Yuy2Clip& clip, uint32_t frameBytes) {

@@ -13,38 +13,38 @@ struct DebugCapture::State {
 };
 
 // The live captures, and the hook into the debugger output that is in place while there are any.
-// Lock order: hookLock_, then the platform's own lock of the output, then capturesLock_.
+// Lock order: m_hookLock, then the platform's own lock of the output, then m_capturesLock.
 class DebugCaptureHub {
  public:
   static void join(DebugCapture* capture) {
-    std::lock_guard<std::mutex> hookGuard(hookLock_);
+    std::lock_guard<std::mutex> hookGuard(m_hookLock);
     if (add(capture)) installHook();
   }
 
   static void leave(DebugCapture* capture) {
-    std::lock_guard<std::mutex> hookGuard(hookLock_);
+    std::lock_guard<std::mutex> hookGuard(m_hookLock);
     if (remove(capture)) removeHook();
   }
 
  private:
   // Both answer whether the capture is the first to come or the last to go.
   static bool add(DebugCapture* capture) {
-    std::lock_guard<std::mutex> guard(capturesLock_);
-    captures_.push_back(capture);
-    return captures_.size() == 1;
+    std::lock_guard<std::mutex> guard(m_capturesLock);
+    m_captures.push_back(capture);
+    return m_captures.size() == 1;
   }
 
   static bool remove(DebugCapture* capture) {
-    std::lock_guard<std::mutex> guard(capturesLock_);
-    captures_.erase(std::remove(captures_.begin(), captures_.end(), capture), captures_.end());
-    return captures_.empty();
+    std::lock_guard<std::mutex> guard(m_capturesLock);
+    m_captures.erase(std::remove(m_captures.begin(), m_captures.end(), capture), m_captures.end());
+    return m_captures.empty();
   }
 
   static void deliver(const char* text, size_t length) {
-    std::lock_guard<std::mutex> guard(capturesLock_);
-    for (DebugCapture* capture : captures_) {
-      std::lock_guard<std::mutex> stateGuard(capture->state_->lock);
-      capture->state_->messages.emplace_back(text, length);
+    std::lock_guard<std::mutex> guard(m_capturesLock);
+    for (DebugCapture* capture : m_captures) {
+      std::lock_guard<std::mutex> stateGuard(capture->m_state->lock);
+      capture->m_state->messages.emplace_back(text, length);
     }
   }
 
@@ -62,34 +62,34 @@ class DebugCaptureHub {
   }
 
   static void installHook() {
-    handler_ = AddVectoredExceptionHandler(1, onException);
+    m_handler = AddVectoredExceptionHandler(1, onException);
   }
   static void removeHook() {
-    RemoveVectoredExceptionHandler(handler_);
+    RemoveVectoredExceptionHandler(m_handler);
   }
 
-  static inline PVOID handler_ = nullptr;
+  static inline PVOID m_handler = nullptr;
 #else
   static void onOutput(void*, const char* text) {
     deliver(text, std::strlen(text));
   }
 
   static void installHook() {
-    previousSink_ = PlatformSetDebugOutputSink({onOutput, nullptr});
+    m_previousSink = PlatformSetDebugOutputSink({onOutput, nullptr});
   }
   static void removeHook() {
-    PlatformSetDebugOutputSink(previousSink_);
+    PlatformSetDebugOutputSink(m_previousSink);
   }
 
-  static inline PlatformDebugOutputSink previousSink_ = {nullptr, nullptr};
+  static inline PlatformDebugOutputSink m_previousSink = {nullptr, nullptr};
 #endif
 
-  static inline std::mutex hookLock_;
-  static inline std::mutex capturesLock_;
-  static inline std::vector<DebugCapture*> captures_;
+  static inline std::mutex m_hookLock;
+  static inline std::mutex m_capturesLock;
+  static inline std::vector<DebugCapture*> m_captures;
 };
 
-DebugCapture::DebugCapture() : state_(std::make_unique<State>()) {
+DebugCapture::DebugCapture() : m_state(std::make_unique<State>()) {
   DebugCaptureHub::join(this);
 }
 
@@ -98,8 +98,8 @@ DebugCapture::~DebugCapture() {
 }
 
 std::vector<std::string> DebugCapture::messages() const {
-  std::lock_guard<std::mutex> guard(state_->lock);
-  return state_->messages;
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  return m_state->messages;
 }
 
 std::string DebugCapture::text() const {
@@ -109,6 +109,6 @@ std::string DebugCapture::text() const {
 }
 
 void DebugCapture::clear() {
-  std::lock_guard<std::mutex> guard(state_->lock);
-  state_->messages.clear();
+  std::lock_guard<std::mutex> guard(m_state->lock);
+  m_state->messages.clear();
 }

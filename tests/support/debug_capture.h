@@ -23,5 +23,5 @@ class DebugCapture {
  private:
   friend class DebugCaptureHub;
   struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<State> m_state;
 };

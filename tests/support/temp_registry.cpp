@@ -31,27 +31,27 @@ std::string MakeTemporaryDirectory() {
 
 TempRegistry::TempRegistry() {
 #ifndef _WIN32
-  if (const char* previous = std::getenv(kDirectoryVariable)) previousDirectory_ = previous;
-  directory_ = MakeTemporaryDirectory();
-  setenv(kDirectoryVariable, directory_.empty() ? kUnwritableDirectory : directory_.c_str(), 1);
+  if (const char* previous = std::getenv(kDirectoryVariable)) m_previousDirectory = previous;
+  m_directory = MakeTemporaryDirectory();
+  setenv(kDirectoryVariable, m_directory.empty() ? kUnwritableDirectory : m_directory.c_str(), 1);
 #endif
 }
 
 TempRegistry::~TempRegistry() {
   // Last named first, so that a key named after its parent goes before it.
-  for (auto it = forgotten_.rbegin(); it != forgotten_.rend(); ++it)
+  for (auto it = m_forgotten.rbegin(); it != m_forgotten.rend(); ++it)
     RegDeleteTreeA(it->first, it->second.c_str());
 #ifndef _WIN32
-  if (previousDirectory_) {
-    setenv(kDirectoryVariable, previousDirectory_->c_str(), 1);
+  if (m_previousDirectory) {
+    setenv(kDirectoryVariable, m_previousDirectory->c_str(), 1);
   } else {
     unsetenv(kDirectoryVariable);
   }
   std::error_code ignored;
-  if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  if (!m_directory.empty()) std::filesystem::remove_all(m_directory, ignored);
 #endif
 }
 
 void TempRegistry::forgetOnExit(HKEY root, const std::string& subkey) {
-  forgotten_.emplace_back(root, subkey);
+  m_forgotten.emplace_back(root, subkey);
 }

@@ -20,12 +20,12 @@ class TempRegistry {
   TempRegistry& operator=(const TempRegistry&) = delete;
 
   // The folder of the hive files; empty on Windows.
-  const std::string& directory() const { return directory_; }
+  const std::string& directory() const { return m_directory; }
 
   void forgetOnExit(HKEY root, const std::string& subkey);
 
  private:
-  std::string directory_;
-  std::optional<std::string> previousDirectory_;
-  std::vector<std::pair<HKEY, std::string>> forgotten_;
+  std::string m_directory;
+  std::optional<std::string> m_previousDirectory;
+  std::vector<std::pair<HKEY, std::string>> m_forgotten;
 };

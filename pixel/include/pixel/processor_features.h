@@ -71,6 +71,6 @@ class ProcessorFeaturesOverride {
   ProcessorFeaturesOverride& operator=(const ProcessorFeaturesOverride&) = delete;
 
  private:
-  ProcessorFeatures features_;
-  const ProcessorFeatures* previous_;
+  ProcessorFeatures m_features;
+  const ProcessorFeatures* m_previous;
 };
