@@ -1,51 +1,15 @@
 // filter_bench.cpp: ZNSShot's per-sample path at 1920 x 1080 YUY2 against memcpy of the same frame,
 // the allocations of a steady stream, and the latency of a kept-frame snapshot. Run by hand.
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "bench/paired_rounds.h"
 #include "tests/filter/filter_graph.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "tests/support/allocation_hook.h"
 
 namespace {
 
@@ -89,11 +53,12 @@ Result MeasureStream(const Mode& mode, const std::function<void()>& anchor) {
     graph.source()->Push({}, SampleOptions{true, t, t + 333667, nullptr, kFrameBytes});
     t += 333667;
   };
-  g_allocations = 0;
-  g_counting = true;
-  for (int i = 0; i < kSamplesPerRound; ++i) push();
-  g_counting = false;
-  const long allocations = g_allocations;
+  long allocations = 0;
+  {
+    ScopedAllocationTally tally;
+    for (int i = 0; i < kSamplesPerRound; ++i) push();
+    allocations = static_cast<long>(tally.allocations());
+  }
   return {PairedMedians(kSamplesPerRound, anchor, push), allocations};
 }
 

@@ -4,9 +4,9 @@
 
 #include <future>
 
-#include "allocation_failure.h"
 #include "filter_graph.h"
 #include "log/dump_message.h"
+#include "support/allocation_hook.h"
 
 namespace znsshot::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "allocation_failure.h"
 #include "pool_fixture.h"
+#include "support/allocation_hook.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "allocation_failure.h"
 #include "frame_fixtures.h"
 #include "log/dump_message.h"
 #include "pixel/picture_repack.h"
 #include "pixel/snapshot_picture.h"
+#include "support/allocation_hook.h"
 #include "support/debug_capture.h"
 #include "test_sample.h"
 

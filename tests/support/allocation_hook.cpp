@@ -1,5 +1,5 @@
-// allocation_failure.cpp: the program's replacement operator new/delete family, over malloc/free.
-#include "allocation_failure.h"
+// allocation_hook.cpp: the program's replacement operator new/delete family, over malloc/free.
+#include "allocation_hook.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +12,7 @@ std::atomic<int> g_failCountdown{0};
 std::atomic<bool> g_triggered{false};
 std::atomic<bool> g_tallying{false};
 std::atomic<std::size_t> g_tallied{0};
+std::atomic<std::size_t> g_talliedCalls{0};
 
 bool shouldFail(std::size_t size) {
   if (g_failCountdown.load() <= 0 || size != g_failSize.load()) return false;
@@ -21,7 +22,10 @@ bool shouldFail(std::size_t size) {
 }
 
 void* allocate(std::size_t size) noexcept {
-  if (g_tallying.load()) g_tallied += size;
+  if (g_tallying.load()) {
+    g_tallied += size;
+    ++g_talliedCalls;
+  }
   if (shouldFail(size)) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
 }
@@ -50,6 +54,7 @@ bool ScopedAllocationFailure::triggered() const {
 
 ScopedAllocationTally::ScopedAllocationTally() {
   g_tallied = 0;
+  g_talliedCalls = 0;
   g_tallying = true;
 }
 
@@ -59,6 +64,10 @@ ScopedAllocationTally::~ScopedAllocationTally() {
 
 std::size_t ScopedAllocationTally::bytes() const {
   return g_tallied;
+}
+
+std::size_t ScopedAllocationTally::allocations() const {
+  return g_talliedCalls;
 }
 
 void* operator new(std::size_t size) {

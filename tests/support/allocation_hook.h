@@ -1,5 +1,6 @@
-// allocation_failure.h: makes one chosen allocation of the test program fail, to reach the
-// out-of-memory paths without exhausting memory, and counts what the program allocates.
+// allocation_hook.h: the program's one replacement of operator new, for the tests and the benchmarks:
+// makes one chosen allocation fail, to reach the out-of-memory paths without exhausting memory, and
+// counts what the program allocates. Link znsshot_allocation_hook into the program to have it.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ class ScopedAllocationFailure {
   bool triggered() const;
 };
 
-// While alive, counts the bytes asked of operator new (any form). Single-threaded use.
+// While alive, counts the calls of operator new (any form) and the bytes they ask for.
 class ScopedAllocationTally {
  public:
   ScopedAllocationTally();
@@ -25,4 +26,5 @@ class ScopedAllocationTally {
   ScopedAllocationTally& operator=(const ScopedAllocationTally&) = delete;
 
   std::size_t bytes() const;
+  std::size_t allocations() const;
 };
