@@ -13,6 +13,7 @@
 #include "pixel/pixel_variants.h"
 #include "pixel/snapshot_picture.h"
 #include "pixel/yuy2_to_argb.h"
+#include "support/box_average_model.h"
 
 namespace {
 
@@ -42,26 +43,14 @@ void ExpectSame(const Bytes& a, const Bytes& b) {
   if (a != b) std::abort();
 }
 
-// The box average as its grid is described: 16.16 steps, four samples a step in each direction.
 Bytes NaiveBoxPicture(const Bytes& work, LONG width, LONG height, LONG pictureWidth, LONG pictureHeight) {
-  Bytes picture(static_cast<size_t>(pictureWidth) * pictureHeight * 3);
-  const int64_t stepX = (static_cast<int64_t>(width) << 16) / pictureWidth;
-  const int64_t stepY = (static_cast<int64_t>(height) << 16) / pictureHeight;
-  for (LONG j = 0; j < pictureHeight; ++j) {
-    for (LONG i = 0; i < pictureWidth; ++i) {
-      for (int c = 0; c < 3; ++c) {
-        unsigned sum = 0;
-        for (int ky = 0; ky < 4; ++ky) {
-          const int64_t row = (j * stepY + ky * (stepY / 4)) >> 16;
-          for (int kx = 0; kx < 4; ++kx) {
-            const int64_t column = (i * stepX + kx * (stepX / 4)) >> 16;
-            sum += work[(static_cast<size_t>(row) * width + static_cast<size_t>(column)) * 3 + c];
-          }
-        }
-        picture[(static_cast<size_t>(j) * pictureWidth + i) * 3 + c] = static_cast<BYTE>(sum >> 4);
-      }
-    }
-  }
+  const znsshot::test::BoxAxis columns(width, pictureWidth);
+  const znsshot::test::BoxAxis rows(height, pictureHeight);
+  auto pixel = [&](int64_t x, int64_t y) { return &work[(static_cast<size_t>(y) * width + x) * 3]; };
+  Bytes picture;
+  for (LONG j = 0; j < pictureHeight; ++j)
+    for (LONG i = 0; i < pictureWidth; ++i)
+      for (int c = 0; c < 3; ++c) picture.push_back(znsshot::test::BoxAverage(columns, rows, i, j, c, pixel));
   return picture;
 }
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "expected_picture.h"
 #include "filter_graph.h"
+#include "support/expected_picture.h"
 
 namespace znsshot::test {
 namespace {

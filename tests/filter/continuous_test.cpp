@@ -5,9 +5,9 @@
 #include <limits>
 #include <mutex>
 
-#include "expected_picture.h"
 #include "filter_graph.h"
 #include "log/dump_message.h"
+#include "support/expected_picture.h"
 
 namespace znsshot::test {
 namespace {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 
-#include "expected_picture.h"
 #include "filter/copy_rows.h"
 #include "filter_graph.h"
 #include "gated_frames.h"
@@ -14,6 +13,7 @@
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
+#include "support/expected_picture.h"
 
 #ifdef _WIN32
 #include <filesystem>

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "expected_picture.h"
 #include "filter_graph.h"
+#include "support/expected_picture.h"
 
 namespace znsshot::test {
 namespace {

@@ -1,8 +1,8 @@
 // snapshot_slow_test.cpp: the timed request that sits out its whole wait for a near frame.
 #include <gtest/gtest.h>
 
-#include "expected_picture.h"
 #include "filter_graph.h"
+#include "support/expected_picture.h"
 
 namespace znsshot::test {
 namespace {

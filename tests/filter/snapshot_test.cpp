@@ -7,9 +7,9 @@
 #include <future>
 #include <limits>
 
-#include "expected_picture.h"
 #include "filter_graph.h"
 #include "log/dump_message.h"
+#include "support/expected_picture.h"
 
 namespace znsshot::test {
 namespace {
@@ -77,7 +77,8 @@ TEST_F(SnapShotTest, ThirtyTwoBitPictureIsScaledAndItsRowOrderFollowsTheHeightSi
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     Picture picture(c.width, c.height, 4);
     ASSERT_EQ(shot3()->SnapShot3(&picture.bitmap, 0), S_OK);
-    EXPECT_EQ(picture.pixels, ExpectedPicture(frame, kWidth, kHeight, c.width, std::abs(c.height), 4, c.rows));
+    EXPECT_EQ(picture.pixels,
+              ExpectedPicture(frame, kWidth, kHeight, c.width, std::abs(c.height), 4, c.rows));
   }
 }
 

@@ -1,13 +1,11 @@
 // program_pictures.cpp: picture files read back, and the pictures computed independently.
 #include "program_pictures.h"
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "host/sources/test_pattern.h"
-#include "pixel/yuy2_to_argb.h"
 
 namespace znsshot::testing {
 namespace {
@@ -55,35 +53,6 @@ bool ReadBitmapFile(const std::string& path, DecodedPicture* picture, std::strin
 bool ReadPictureFile(const std::string& path, DecodedPicture* picture, std::string* error) {
   if (!EndsWith(path, ".bmp")) return ReadEncodedPictureFile(path, picture, error);
   return ReadBitmapFile(path, picture, error);
-}
-
-std::vector<uint8_t> ExpectedPicture(const std::vector<uint8_t>& yuy2, int32_t width, int32_t height,
-                                     int32_t outWidth, int32_t outHeight) {
-  std::vector<BYTE> argb(static_cast<size_t>(width) * 4 * height);
-  ConvertYUY2ToARGB_Reference(yuy2.data(), width, height, width * 2, argb.data(), width, height, width * 4);
-  // y counts rows of the picture, bottom first: the frame's last row is the picture's first.
-  auto pixel = [&](int32_t x, int32_t y) {
-    return &argb[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
-  };
-  const int64_t stepX = (int64_t{width} << 16) / outWidth;
-  const int64_t stepY = (int64_t{height} << 16) / outHeight;
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(outWidth) * 3 * outHeight);
-  for (int32_t j = 0; j < outHeight; ++j) {
-    for (int32_t i = 0; i < outWidth; ++i) {
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int ky = 0; ky < 4; ++ky) {
-          for (int kx = 0; kx < 4; ++kx) {
-            sum += pixel(static_cast<int32_t>((i * stepX + kx * (stepX / 4)) >> 16),
-                         static_cast<int32_t>((j * stepY + ky * (stepY / 4)) >> 16))[c];
-          }
-        }
-        out.push_back(static_cast<uint8_t>(std::min(sum >> 4, 255)));
-      }
-    }
-  }
-  return out;
 }
 
 std::vector<uint8_t> PatternFrame(int64_t index, int32_t width, int32_t height) {

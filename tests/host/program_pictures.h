@@ -1,5 +1,5 @@
 // program_pictures.h: what the program's picture files hold, and what they should hold, worked out
-// apart from the filter: the reference conversion, the rows reversed, the 4 x 4 box grid.
+// apart from the filter (support/expected_picture.h).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture_reader.h"
+#include "support/expected_picture.h"
 
 namespace znsshot::testing {
 
@@ -14,9 +15,9 @@ namespace znsshot::testing {
 // with the reason in error.
 bool ReadPictureFile(const std::string& path, DecodedPicture* picture, std::string* error);
 
-// The picture of a width x height YUY2 frame at outWidth x outHeight, bottom row first.
-std::vector<uint8_t> ExpectedPicture(const std::vector<uint8_t>& yuy2, int32_t width, int32_t height,
-                                     int32_t outWidth, int32_t outHeight);
+// The picture of a YUY2 frame, 24-bit, bottom row first: ExpectedPicture(frame, width, height,
+// outWidth, outHeight).
+using test::ExpectedPicture;
 
 // The rectangle at (x, y) (from the top left) of width x height of a picture read back, bottom row
 // first: one tile of a sheet.

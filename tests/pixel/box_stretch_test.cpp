@@ -9,33 +9,23 @@
 
 #include "pixel/picture_repack.h"
 #include "pixel_buffers.h"
+#include "support/box_average_model.h"
 
 namespace {
 
 using Image = std::vector<uint8_t>;
 
-// The 16-sample grid as written: positions accumulated by adding the 16.16 step per pixel and per
-// row, 64-bit so that wide sources are exact.
+// The 16-sample grid as written, on 32-bit pixels; alpha is the first sample's.
 Image NaiveBoxStretch32(const Image& src, LONG srcWidth, LONG srcHeight, LONG srcStride, LONG dstWidth,
                         LONG dstHeight) {
-  const int64_t stepX = (int64_t{srcWidth} << 16) / dstWidth, stepY = (int64_t{srcHeight} << 16) / dstHeight;
-  const int64_t quarterX = stepX / 4, quarterY = stepY / 4;
+  const znsshot::test::BoxAxis columns(srcWidth, dstWidth);
+  const znsshot::test::BoxAxis rows(srcHeight, dstHeight);
+  auto pixel = [&](int64_t x, int64_t y) { return &src[static_cast<size_t>(y * srcStride + x * 4)]; };
   Image dst;
-  int64_t accY = 0;
-  for (LONG j = 0; j < dstHeight; ++j, accY += stepY) {
-    int64_t accX = 0;
-    for (LONG i = 0; i < dstWidth; ++i, accX += stepX) {
-      int sums[3] = {};
-      for (int ky = 0; ky < 4; ++ky) {
-        for (int kx = 0; kx < 4; ++kx) {
-          const uint8_t* p =
-              &src[((accY + ky * quarterY) >> 16) * srcStride + ((accX + kx * quarterX) >> 16) * 4];
-          for (int c = 0; c < 3; ++c) sums[c] += p[c];
-        }
-      }
-      const uint8_t* first = &src[(accY >> 16) * srcStride + (accX >> 16) * 4];
-      for (int c = 0; c < 3; ++c) dst.push_back(static_cast<uint8_t>(std::min(sums[c] >> 4, 255)));
-      dst.push_back(first[3]);
+  for (LONG j = 0; j < dstHeight; ++j) {
+    for (LONG i = 0; i < dstWidth; ++i) {
+      for (int c = 0; c < 3; ++c) dst.push_back(znsshot::test::BoxAverage(columns, rows, i, j, c, pixel));
+      dst.push_back(pixel(columns.Sample(i, 0), rows.Sample(j, 0))[3]);
     }
   }
   return dst;
