@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "baseclasses/transform_filter.h"
-#include "host/graph/frame_hold.h"
+#include "host/graph/frame_hold_state.h"
 #include "pixel/yuy2_colour.h"
 
 namespace znsshot::graph {
@@ -41,51 +41,9 @@ class FrameHoldFilter : public CTransformFilter {
   STDMETHODIMP Stop() override;
 
  private:
-  class HoldState : public FrameHold {
-   public:
-    void HoldFrom(REFERENCE_TIME time) override;
-    void Release() override;
-    void ReleaseRepeating(std::chrono::milliseconds interval) override;
-    Reached WaitUntilHeld(DWORD timeoutMs) override;
-    std::string LastError() const override { return {}; }
-    uint64_t FramesMade() const override { return m_framesMade.load(); }
-    std::optional<REFERENCE_TIME> LastFrameStart() const override {
-      const REFERENCE_TIME start = m_lastFrameStart.load();
-      return start == kNoFrame ? std::nullopt : std::optional<REFERENCE_TIME>(start);
-    }
-    void NoteFrameAt(REFERENCE_TIME time) override;
-    std::optional<FrameInterval> NotedFrame() override;
-    std::optional<FrameInterval> LastFrame() override;
-    // Streaming side: a sample of this interval went by.
-    void Count(FrameInterval frame);
-
-    // Streaming side: true when the sample ending at `stop` is held, once the host lets it go.
-    bool WaitIfHeld(REFERENCE_TIME stop);
-    // After the held sample went: true when it is to go once more, after the interval.
-    bool WaitToRepeat();
-    // No hold from here on; `ended` says the stream ended before reaching one.
-    void End(bool ended);
-
-   private:
-    static constexpr REFERENCE_TIME kNoFrame = INT64_MIN;
-    std::atomic<uint64_t> m_framesMade{0};
-    std::atomic<REFERENCE_TIME> m_lastFrameStart{kNoFrame};
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::optional<REFERENCE_TIME> m_holdFrom;
-    bool m_held = false;
-    bool m_ended = false;
-    bool m_released = false;
-    bool m_repeating = false;
-    std::chrono::milliseconds m_repeatInterval{0};
-    std::optional<REFERENCE_TIME> m_noteFrom;
-    std::optional<FrameInterval> m_noted;
-    std::optional<FrameInterval> m_last;
-  };
-
   FrameHoldFilter();
 
-  HoldState m_hold;
+  FrameHoldState m_hold;
   std::atomic<REFERENCE_TIME> m_segmentStart{0};
   REFERENCE_TIME m_frameDuration = 0;        // of the input's type; 0: the samples' own stops
   std::optional<Yuy2ColourChange> m_colour;  // streaming thread's, set at connection
