@@ -25,7 +25,7 @@ class NullRenderer : public CBaseFilter, public IAMFilterMiscFlags {
     // Connections are accepted only with a type matching this one: its major type, and its
     // subtype, format type and format block where they are given. Empty: any type.
     std::optional<CMediaType> accepted;
-    bool recordSamples = true;  // false: count samples, record only stream events
+    bool recordSamples = false;  // true: a record of each sample too, not only its count
     size_t firstBytes = 16;     // bytes of each sample kept in its record
   };
 

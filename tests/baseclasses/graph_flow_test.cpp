@@ -60,7 +60,7 @@ void ExpectFrames(const std::vector<StreamRecord>& samples, LONG first, LONG las
 class GraphFlowTest : public RunnerGraphTest {
  protected:
   void SetUp() override { Build({kLarge, kSmall}, kFrames, RendererOptions()); }
-  virtual NullRenderer::Options RendererOptions() { return {}; }
+  virtual NullRenderer::Options RendererOptions() { return RecordingRenderer(); }
 
   void TearDown() override {
     m_generator->ReleaseHold();
@@ -383,7 +383,7 @@ TEST_F(GraphFlowTest, ReconnectsWithAnotherType) {
 class PickyRendererTest : public GraphFlowTest {
  protected:
   NullRenderer::Options RendererOptions() override {
-    NullRenderer::Options options;
+    NullRenderer::Options options = RecordingRenderer();
     options.accepted = CountingFrameGenerator::Yuy2Type(kSmall);
     return options;
   }

@@ -13,11 +13,18 @@
 
 namespace znsshot::test {
 
+// The renderer of these tests keeps a record of every sample.
+inline graph::NullRenderer::Options RecordingRenderer() {
+  graph::NullRenderer::Options options;
+  options.recordSamples = true;
+  return options;
+}
+
 class RunnerGraphTest : public testing::Test {
  protected:
   // Adds the three filters, unconnected, and takes their four pins.
   void Build(std::vector<CountingFrameGenerator::Size> sizes, LONG frames,
-             graph::NullRenderer::Options options = {});
+             graph::NullRenderer::Options options = RecordingRenderer());
   // Every reference goes back, and every base-class object made since Build went with them.
   void TearDown() override;
 

@@ -98,7 +98,9 @@ class WineGraphTest : public testing::Test {
   }
 
   void AddOurRenderer() {
-    ASSERT_EQ(NullRenderer::Create(&m_ourRenderer), S_OK);
+    NullRenderer::Options options;
+    options.recordSamples = true;
+    ASSERT_EQ(NullRenderer::Create(std::move(options), &m_ourRenderer), S_OK);
     ASSERT_EQ(m_graph->AddFilter(m_ourRenderer, L"Our Renderer"), S_OK);
     m_rendererIn = graph::FindPin(m_ourRenderer, PINDIR_INPUT);
   }

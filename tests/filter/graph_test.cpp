@@ -295,7 +295,9 @@ TEST(AviSplitterGraphTest, SamplesOfAVariableSizeTypeLeaveWithTheirLength) {
     HRESULT hr = S_OK;
     CUnknown* object = ZNSShot::CreateInstance(nullptr, &hr);
     ASSERT_EQ(object->NonDelegatingQueryInterface(IID_IBaseFilter, filter.OutVoid()), S_OK);
-    ASSERT_EQ(graph::NullRenderer::Create(renderer.Out()), S_OK);
+    graph::NullRenderer::Options options;
+    options.recordSamples = true;
+    ASSERT_EQ(graph::NullRenderer::Create(std::move(options), renderer.Out()), S_OK);
     ASSERT_EQ(manager->AddFilter(reader.Get(), L"Reader"), S_OK);
     ASSERT_EQ(manager->AddFilter(splitter.Get(), L"Splitter"), S_OK);
     ASSERT_EQ(manager->AddFilter(filter.Get(), L"ZNSShot"), S_OK);

@@ -47,6 +47,7 @@ TEST(SourceGraph, EveryFrameOfAFileReachesTheRendererInYuy2WithItsTimes) {
     ASSERT_EQ(graph::PushSource::Create(std::make_unique<SourceFrameGenerator>(std::move(source)), &push),
               S_OK);
     graph::NullRenderer::Options options;
+    options.recordSamples = true;
     options.firstBytes = kWidth * 2 * kHeight;
     ASSERT_EQ(graph::NullRenderer::Create(std::move(options), &renderer), S_OK);
     ASSERT_EQ(runner->AddFilter(push, L"Source"), S_OK);

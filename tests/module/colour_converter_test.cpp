@@ -226,6 +226,7 @@ class ConverterGraphTest : public testing::TestWithParam<bool> {
     ASSERT_EQ(hr, S_OK);
     ASSERT_EQ(converter->NonDelegatingQueryInterface(IID_IBaseFilter, m_converter.OutVoid()), S_OK);
     graph::NullRenderer::Options options;
+    options.recordSamples = true;
     CMediaType yuy2;
     yuy2.SetType(&MEDIATYPE_Video);
     yuy2.SetSubtype(&MEDIASUBTYPE_YUY2);
