@@ -108,6 +108,10 @@ struct FfmpegSource::Decoder {
   WorkAhead<Converted> conversion{kPicturesAhead};
   // How the stream ended, once the thread has said so; the reads tell it again.
   std::optional<Converted> ending;
+  // The times the host will picture, in order, and the first of them whose frame's successor has not
+  // come out of the decoder yet; empty: every frame is decoded.
+  std::vector<int64_t> wanted;
+  size_t nextWanted = 0;
   // The pictures' change to BT.601 as they are written, where the chain leaves it to the writer.
   std::optional<YuvMatrixChange> matrixChange;
 
@@ -117,7 +121,10 @@ struct FfmpegSource::Decoder {
   int Decode(AVFrame* into) {
     while (!ended) {
       int result = avcodec_receive_frame(codec.get(), into);
-      if (result == 0) return 1;
+      if (result == 0) {
+        PassWanted(StartOf(*into));
+        return 1;
+      }
       if (result == AVERROR_EOF) {
         ended = true;
         break;
@@ -132,12 +139,34 @@ struct FfmpegSource::Decoder {
         continue;
       }
       if (result < 0) return result;
-      if (packet->stream_index == streamIndex) result = avcodec_send_packet(codec.get(), packet.get());
+      if (packet->stream_index == streamIndex) {
+        if (!wanted.empty())
+          codec->skip_frame = MayShowNearWanted(*packet) ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
+        result = avcodec_send_packet(codec.get(), packet.get());
+      }
       av_packet_unref(packet.get());
       // A damaged packet is dropped as players drop it; the decoder goes on with the next.
       if (result < 0 && result != AVERROR_INVALIDDATA) return result;
     }
     return 0;
+  }
+
+  // Frames come out in the order they show: once one starts after a wanted time, the frame showing at
+  // that time and the one that ends it are both out.
+  void PassWanted(int64_t start) {
+    while (nextWanted < wanted.size() && wanted[nextWanted] < start) ++nextWanted;
+  }
+
+  // Whether the packet's frame may show from a few frames before the next wanted time on: such
+  // frames are decoded whole, so that the frame showing at the time, the one before it (which a
+  // deinterlacer reads) and the one after it (where it ends) are the stream's own. Frames nothing is
+  // decoded from are left out before that; every frame is decoded after the last wanted time's.
+  bool MayShowNearWanted(const AVPacket& sent) const {
+    if (nextWanted >= wanted.size() || sent.pts == AV_NOPTS_VALUE) return true;
+    const int64_t nominal = frameDuration > 0 ? frameDuration : kUnitsPerSecond / 10;
+    const int64_t length = sent.duration > 0 ? std::max(ToUnits(sent.duration, timeBase), nominal) : nominal;
+    const int64_t start = ToUnits(Subtract(sent.pts, firstPts), timeBase);
+    return Add(start, length + 3 * nominal) >= wanted[nextWanted];
   }
 
   // Makes `frame` the next frame and its times pending: 1, 0 at the end, or a failure. A frame shows
@@ -187,6 +216,7 @@ struct FfmpegSource::Decoder {
                                 : av_seek_frame(format.get(), streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
     if (result < 0) return result;
     avcodec_flush_buffers(codec.get());
+    nextWanted = 0;  // the frames to come pass the wanted times before them again
     chain.reset();
     flushing = ended = pending = false;
     aheadResult = kNothingAhead;
@@ -476,6 +506,12 @@ bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
   if (result >= 0) return true;
   *error = d.path + ": decoding failed: " + AvErrorText(result);
   return false;
+}
+
+void FfmpegSource::DecodeOnlyFor(std::vector<int64_t> times) {
+  std::sort(times.begin(), times.end());
+  decoder_->wanted = std::move(times);
+  decoder_->nextWanted = 0;
 }
 
 ReadResult FfmpegSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceFrame* frame,

@@ -38,6 +38,9 @@ class FfmpegSource : public FrameSource {
   // of pictures, not the file.
   bool Seek(int64_t time, SeekTarget target, std::string* error) override;
   ReadResult ReadNextFrame(uint8_t* buffer, size_t capacity, SourceFrame* frame, std::string* error) override;
+  // Non-reference frames are then not decoded unless they may show within a few frames of a time,
+  // up to the frame that follows it.
+  void DecodeOnlyFor(std::vector<int64_t> times) override;
 
  private:
   struct Decoder;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/sources/video_facts.h"
 
@@ -55,6 +56,11 @@ class FrameSource {
   // Moves to the frame for time (0 <= time <= Duration(); at Duration() the next read is the end).
   // False with a one-line reason in error otherwise, or when the source fails.
   virtual bool Seek(int64_t time, SeekTarget target, std::string* error) = 0;
+
+  // The times the host will picture, told before the stream is read: a source may then
+  // leave out frames that no other frame is decoded from and that show nowhere near those times
+  // (the frame before one left out shows in its place). Sources that decode nothing ignore it.
+  virtual void DecodeOnlyFor(std::vector<int64_t> times) {}
 
   // Writes the next frame into buffer (capacity at least FrameBytes()). Failed with a one-line
   // reason in error; End after the last frame.

@@ -20,6 +20,7 @@ bool Session::Open(const cli::SourceArguments& arguments, std::string* error) {
 #endif
   std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments.ToSourceOptions(), error);
   if (!source) return false;
+  m_frameSource = source.get();
   m_facts = {source->Width(),    source->Height(),      source->FrameDuration(),
              source->Duration(), source->Description(), source->Facts()};
   auto held = std::make_unique<HeldFrames>(std::make_unique<sources::SourceFrameGenerator>(
@@ -73,6 +74,10 @@ bool Session::Connect(std::string* error) {
 std::vector<std::string> Session::Filters() const {
   if (m_fileGraph) return m_fileGraph->Filters();
   return FilterChain(m_source.Get(), m_filter.filter.Get());
+}
+
+void Session::DecodeOnlyFor(std::vector<int64_t> times) {
+  if (m_frameSource != nullptr) m_frameSource->DecodeOnlyFor(std::move(times));
 }
 
 }  // namespace znsshot::host

@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/cli/arguments.h"
 #include "host/graph/frame_hold.h"
 #include "host/graph/push_source.h"
+#include "host/sources/frame_source.h"
 #include "host/sources/video_facts.h"
 #include "host/znsshot/file_graph.h"
 #include "host/znsshot/filter_factory.h"
@@ -46,6 +48,9 @@ class Session {
   bool Open(const cli::SourceArguments& source, std::string* error);
   // Builds and connects the graph.
   bool Connect(std::string* error);
+  // Before the stream plays: the times that will be pictured, so that a decoding source may leave out
+  // frames that show nowhere near them. A file the system's filters play decodes every frame.
+  void DecodeOnlyFor(std::vector<int64_t> times);
 
   const SourceFacts& facts() const { return m_facts; }
   const std::string& filterOrigin() const { return m_filter.origin; }
@@ -74,7 +79,8 @@ class Session {
   bool OpenSystemFile(const std::string& path, std::string* error);
 #endif
 
-  graph::FrameHold* m_hold = nullptr;  // owned by the push source or the file's graph
+  graph::FrameHold* m_hold = nullptr;             // owned by the push source or the file's graph
+  sources::FrameSource* m_frameSource = nullptr;  // owned by the push source; null for a system graph
   ComPtr<graph::PushSource> m_source;
   std::unique_ptr<SourcePlayback> m_sourcePlayback;
   std::unique_ptr<FileGraph> m_fileGraph;

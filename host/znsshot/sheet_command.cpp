@@ -149,6 +149,10 @@ int RunSheet(const cli::Arguments& arguments) {
       image::PlanSheet(arguments.sheetWidth, arguments.grid.width, arguments.grid.height, display.width,
                        display.height, &error);
   if (!layout) return Fail(error, kExitUsage);
+  // Only the sheet's frames and their neighbours need decoding whole.
+  std::vector<int64_t> catchTimes;
+  for (int32_t i = 0; i < count; ++i) catchTimes.push_back(times->CatchTime(i));
+  session.DecodeOnlyFor(std::move(catchTimes));
   if (!session.Connect(&error)) return Fail(error);
 
   SheetTiles tiles(*layout);

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,48 @@ TEST_F(SheetTest, ItsTilesShowTheFramesAtTheMiddlesOfEqualParts) {
               0u)
         << "the tile is not frame " << frame;
     EXPECT_NE(seen, expected(frame)) << "the label is drawn over the picture";
+  }
+}
+
+// A sheet leaves out the frames nothing is decoded from (here MPEG-4's B-frames) away from its times;
+// its tiles and their frames' times are still those of a series that decodes every frame.
+TEST_F(SheetTest, FramesLeftOutOfDecodingChangeNoTile) {
+  std::string error;
+  const std::string video = folder.file("predicted.mkv");
+  VideoFormat format{"mpeg4", "matroska", AV_PIX_FMT_YUV420P, 160, 120, 120, {30, 1}, 30};
+  format.bFrames = 2;
+  ASSERT_TRUE(WritePatternVideo(video, format, &error)) << error;
+  const std::optional<image::SheetLayout> layout = image::PlanSheet(700, 4, 3, 160, 120, &error);
+  ASSERT_TRUE(layout) << error;
+  const ProgramResult sheetRun =
+      Run({video, "--grid", "4x3", "--width", "700", "--json", "-o", folder.file("s.bmp")});
+  ASSERT_EQ(sheetRun.exitCode, 0) << sheetRun.err;
+  const std::string size = std::to_string(layout->tileWidth) + "x" + std::to_string(layout->tileHeight);
+  const ProgramResult series = RunProgram(ZNSSHOT_PROGRAM,
+                                          {"series", video, "--count", "12", "--spread", "--size", size,
+                                           "--json", "-o", folder.file("t-{index}.bmp")},
+                                          scratch.path().string());
+  ASSERT_EQ(series.exitCode, 0) << series.err;
+  DecodedPicture sheet;
+  ASSERT_TRUE(ReadPictureFile(folder.file("s.bmp"), &sheet, &error)) << error;
+  const nlohmann::json tiles = nlohmann::json::parse(sheetRun.out)["tiles"];
+  std::istringstream lines(series.out);
+  const image::LabelSize label = image::MeasureLabel("0:00:00", layout->labelScale);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE("tile " + std::to_string(i));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const nlohmann::json picture = nlohmann::json::parse(line);
+    EXPECT_EQ(tiles[i]["frame_start"], picture["frame_start"]);
+    EXPECT_EQ(tiles[i]["frame_end"], picture["frame_end"]);
+    char name[16];
+    std::snprintf(name, sizeof name, "t-%02d.bmp", i + 1);
+    DecodedPicture alone;
+    ASSERT_TRUE(ReadPictureFile(folder.file(name), &alone, &error)) << error;
+    EXPECT_EQ(DifferencesOutsideTheLabel(
+                  CutTile(sheet, layout->TileX(i), layout->TileY(i), layout->tileWidth, layout->tileHeight),
+                  alone.bgr, layout->tileWidth, layout->tileHeight, label.width, label.height),
+              0u);
   }
 }
 
