@@ -5,8 +5,17 @@
 #include <cstring>
 
 #include "filter/copy_rows.h"
+#include "log/dump_message_switch.h"
 
 namespace znsshot::test {
+namespace {
+
+// The process reads its log switch before any test turns the log on. Left to the first filter, the
+// read would come after a test's setting and overwrite it with whatever the registry holds then, and
+// under Wine the registry is the prefix's one, which the switch's own tests rewrite beside these.
+[[maybe_unused]] const bool kLogSwitchRead = (ReadDumpMessageSwitchOnce(), true);
+
+}  // namespace
 
 CMediaType Yuy2Type(LONG width, LONG height, REFERENCE_TIME avgTimePerFrame) {
   CMediaType type(&MEDIATYPE_Video);
