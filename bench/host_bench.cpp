@@ -88,27 +88,27 @@ std::vector<uint8_t> ReadBitmap(const std::string& path, PictureSize size) {
 // conversion, box averages of a whole reduction, bottom row first. Kept, as each is asked often.
 class ReferencePictures {
  public:
-  ReferencePictures(const PatternVideo& video, PictureSize size) : video_(video), size_(size) {}
+  ReferencePictures(const PatternVideo& video, PictureSize size) : m_video(video), m_size(size) {}
 
   const std::vector<uint8_t>& Of(int64_t index) {
-    auto found = made_.find(index);
-    if (found == made_.end()) found = made_.emplace(index, Make(index)).first;
+    auto found = m_made.find(index);
+    if (found == m_made.end()) found = m_made.emplace(index, Make(index)).first;
     return found->second;
   }
 
  private:
   std::vector<uint8_t> Make(int64_t index) const {
-    const int width = video_.width, height = video_.height;
+    const int width = m_video.width, height = m_video.height;
     std::vector<uint8_t> yuy2(static_cast<size_t>(width) * 2 * height);
     sources::DrawPatternFrame(index, width, height, yuy2.data());
     std::vector<BYTE> argb(static_cast<size_t>(width) * 4 * height);
     ConvertYUY2ToARGB_Reference(yuy2.data(), width, height, width * 2, argb.data(), width, height, width * 4);
     // Each picture pixel averages the frame pixels of its share: whole boxes for a whole reduction.
     std::vector<uint8_t> picture;
-    for (int y = size_.height - 1; y >= 0; --y) {
-      const int top = y * height / size_.height, bottom = (y + 1) * height / size_.height;
-      for (int x = 0; x < size_.width; ++x) {
-        const int left = x * width / size_.width, right = (x + 1) * width / size_.width;
+    for (int y = m_size.height - 1; y >= 0; --y) {
+      const int top = y * height / m_size.height, bottom = (y + 1) * height / m_size.height;
+      for (int x = 0; x < m_size.width; ++x) {
+        const int left = x * width / m_size.width, right = (x + 1) * width / m_size.width;
         for (int c = 0; c < 3; ++c) {
           int sum = 0;
           for (int sy = top; sy < bottom; ++sy) {
@@ -121,9 +121,9 @@ class ReferencePictures {
     return picture;
   }
 
-  const PatternVideo video_;
-  const PictureSize size_;
-  std::map<int64_t, std::vector<uint8_t>> made_;
+  const PatternVideo m_video;
+  const PictureSize m_size;
+  std::map<int64_t, std::vector<uint8_t>> m_made;
 };
 
 double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

@@ -75,28 +75,28 @@ class BoxScaler {
   };
 
   BoxScaler(LONG srcWidth, LONG srcHeight, LONG dstWidth, LONG dstHeight)
-      : columns_(srcWidth, dstWidth),
-        rows_(srcHeight, dstHeight),
-        dstWidth_(dstWidth),
-        sumFourRows_(SelectedSumFourRows()) {
+      : m_columns(srcWidth, dstWidth),
+        m_rows(srcHeight, dstHeight),
+        m_dstWidth(dstWidth),
+        m_sumFourRows(SelectedSumFourRows()) {
     // A block of n destination pixels spans fewer than n x step + 2 source columns.
-    const int64_t fit = ((kChunkPixels - 2) << 16) / (columns_.step > 0 ? columns_.step : 1);
-    blockPixels_ = static_cast<ptrdiff_t>(fit < dstWidth_ ? fit : dstWidth_);
+    const int64_t fit = ((kChunkPixels - 2) << 16) / (m_columns.step > 0 ? m_columns.step : 1);
+    m_blockPixels = static_cast<ptrdiff_t>(fit < m_dstWidth ? fit : m_dstWidth);
     // Whole steps 5 and 6 sample two pairs of neighbouring columns (0, 1, 3, 4 for step 6): one 8-byte
     // load per pair and row, and the columns between are never read. At step 4 every column is a
     // sample, and summing whole column runs is the quicker way.
-    pairedColumns_ = columns_.WholeStep() && columns_.step > (int64_t{4} << 16) &&
-                     columns_.Sample(0, 1) == 1 && columns_.Sample(0, 3) == columns_.Sample(0, 2) + 1;
+    m_pairedColumns = m_columns.WholeStep() && m_columns.step > (int64_t{4} << 16) &&
+                      m_columns.Sample(0, 1) == 1 && m_columns.Sample(0, 3) == m_columns.Sample(0, 2) + 1;
   }
 
-  ptrdiff_t SourceRow(ptrdiff_t j, int k) const { return rows_.Sample(j, k); }
+  ptrdiff_t SourceRow(ptrdiff_t j, int k) const { return m_rows.Sample(j, k); }
 
   void ScaleRow(const SampleRows& rows, BYTE* pDst, Scratch& scratch) const {
-    if (columns_.step == kOneColumn && kSrcBytes == kDstBytes) {
+    if (m_columns.step == kOneColumn && kSrcBytes == kDstBytes) {
       ScaleRowFromRowAverage(rows, pDst, scratch.sums);
-    } else if (pairedColumns_) {
+    } else if (m_pairedColumns) {
       ScaleRowFromColumnPairs(rows, pDst);
-    } else if (columns_.step < (int64_t{8} << 16)) {
+    } else if (m_columns.step < (int64_t{8} << 16)) {
       // Up to 8 source pixels per destination pixel, summing whole column runs beats picking samples.
       ScaleRowFromColumnSums(rows, pDst, scratch);
     } else {
@@ -112,10 +112,10 @@ class BoxScaler {
   // rows, so the average is that four-row sum shifted by 2 (AverageColumns), byte by byte across the
   // row; the alpha stays the first row's.
   void ScaleRowFromRowAverage(const SampleRows& rows, BYTE* pDst, uint16_t* sums) const {
-    const ptrdiff_t bytes = dstWidth_ * kSrcBytes;
+    const ptrdiff_t bytes = m_dstWidth * kSrcBytes;
     for (ptrdiff_t b = 0; b < bytes; b += kChunkBytes) {
       const ptrdiff_t n = std::min(kChunkBytes, bytes - b);
-      sumFourRows_(rows, b, n, sums);
+      m_sumFourRows(rows, b, n, sums);
       AverageColumns(rows.row[0] + b, sums, n, pDst + b);
     }
   }
@@ -128,13 +128,13 @@ class BoxScaler {
   };
 
   void ScaleRowFromColumnSums(const SampleRows& rows, BYTE* pDst, Scratch& scratch) const {
-    const int64_t step = columns_.step, quarter = columns_.quarter;
+    const int64_t step = m_columns.step, quarter = m_columns.quarter;
     uint16_t* sums = scratch.sums;
-    for (ptrdiff_t i = 0; i < dstWidth_;) {
-      const ptrdiff_t end = i + blockPixels_ < dstWidth_ ? i + blockPixels_ : dstWidth_;
-      const ptrdiff_t first = columns_.Sample(i, 0);
-      const ptrdiff_t bytes = (columns_.Sample(end - 1, 3) - first + 1) * kSrcBytes;
-      sumFourRows_(rows, first * kSrcBytes, bytes, sums);
+    for (ptrdiff_t i = 0; i < m_dstWidth;) {
+      const ptrdiff_t end = i + m_blockPixels < m_dstWidth ? i + m_blockPixels : m_dstWidth;
+      const ptrdiff_t first = m_columns.Sample(i, 0);
+      const ptrdiff_t bytes = (m_columns.Sample(end - 1, 3) - first + 1) * kSrcBytes;
+      m_sumFourRows(rows, first * kSrcBytes, bytes, sums);
       // A word of sums per source byte, so one offset serves both the sums and the source row.
       const BYTE* rowStart = rows.row[0] + first * kSrcBytes;
       const int64_t origin = int64_t{first} << 16;
@@ -144,7 +144,7 @@ class BoxScaler {
       } else if (step == 2 * kOneColumn) {
         StoreFromColumnPairSums(i, end, sums + Column(i * step - origin),
                                 rowStart + Column(i * step - origin), pDst);
-      } else if (columns_.WholeStep()) {
+      } else if (m_columns.WholeStep()) {
         // A whole-number step repeats one sample pattern from pixel to pixel: fixed offsets from
         // the first sample, which moves by the step.
         const ptrdiff_t stride = Column(step);
@@ -191,7 +191,7 @@ class BoxScaler {
   // pixel is one word store whose fourth byte the next pixel overwrites, except at the row's end.
   void StoreEnlarged(ptrdiff_t i, ptrdiff_t end, int64_t origin, const uint16_t* sums, const BYTE* averages,
                      const BYTE* rowStart, BYTE* pDst) const {
-    const int64_t step = columns_.step, quarter = columns_.quarter;
+    const int64_t step = m_columns.step, quarter = m_columns.quarter;
     if (kOneColumn % step == 0) {
       StoreRepeated(i, end, origin >> 16, averages, pDst);
       return;
@@ -212,7 +212,7 @@ class BoxScaler {
       uint32_t value;
       std::memcpy(&value, averages + Column(at), 4);
       if constexpr (kSrcBytes == 3 && kDstBytes == 4) value &= 0x00FFFFFFu;
-      if (kDstBytes == 4 || n + 1 < dstWidth_)
+      if (kDstBytes == 4 || n + 1 < m_dstWidth)
         std::memcpy(out, &value, 4);
       else
         std::memcpy(out, &value, 3);
@@ -222,8 +222,8 @@ class BoxScaler {
   // A step of 1/r column (a whole-number enlargement) gives column c's average to pixels r c to
   // r c + r - 1, two pixels a store and with no arithmetic per pixel.
   void StoreRepeated(ptrdiff_t i, ptrdiff_t end, ptrdiff_t first, const BYTE* averages, BYTE* pDst) const {
-    const ptrdiff_t factor = static_cast<ptrdiff_t>(kOneColumn / columns_.step);
-    const ptrdiff_t lastPixel = dstWidth_ - 1;
+    const ptrdiff_t factor = static_cast<ptrdiff_t>(kOneColumn / m_columns.step);
+    const ptrdiff_t lastPixel = m_dstWidth - 1;
     ptrdiff_t n = i, column = first;  // pixel i is in column `first` (i / factor)
     // Whole columns whose last store stays inside the row: nothing to decide per pixel. The factor
     // is a power of two, so a column is whole pairs; 2, the commonest, is one store a column.
@@ -355,7 +355,7 @@ class BoxScaler {
   // Sums straight from the source: per destination pixel, the four rows of each of its two column
   // pairs, two destination pixels at a time as in StorePixels.
   void ScaleRowFromColumnPairs(const SampleRows& rows, BYTE* pDst) const {
-    const ptrdiff_t stride = Column(columns_.step), secondPair = Column(2 * columns_.quarter);
+    const ptrdiff_t stride = Column(m_columns.step), secondPair = Column(2 * m_columns.quarter);
     // The pixel's 16 samples: the two columns of its pairs added up, then the second column's words
     // (from word kSrcBytes on) folded onto the first's.
     auto pixelSum = [&](ptrdiff_t at) {
@@ -363,12 +363,12 @@ class BoxScaler {
       return _mm_add_epi16(columns, _mm_srli_si128(columns, 2 * kSrcBytes));
     };
     ptrdiff_t i = 0;
-    for (; i + 2 <= dstWidth_; i += 2) {
+    for (; i + 2 <= m_dstWidth; i += 2) {
       const ptrdiff_t a = i * stride, b = a + stride;
       StoreTwoAverages(_mm_unpacklo_epi64(pixelSum(a), pixelSum(b)), rows.row[0] + a, rows.row[0] + b,
                        pDst + i * kDstBytes);
     }
-    if (i < dstWidth_) {
+    if (i < m_dstWidth) {
       const ptrdiff_t a = i * stride;
       StoreAverage<kSrcBytes, kDstBytes>(pixelSum(a), rows.row[0] + a, pDst + i * kDstBytes);
     }
@@ -403,10 +403,10 @@ class BoxScaler {
   void ScaleRowBySamples(const SampleRows& rows, BYTE* pDst) const {
     ScalePixelBySamples(rows, 0, pDst);
     ptrdiff_t i = 1;
-    for (; i + 2 <= dstWidth_; i += 2) {
+    for (; i + 2 <= m_dstWidth; i += 2) {
       __m128i sum = _mm_setzero_si128();
       for (int k = 0; k < 4; ++k) {
-        const ptrdiff_t a = columns_.Sample(i, k) * kSrcBytes, b = columns_.Sample(i + 1, k) * kSrcBytes;
+        const ptrdiff_t a = m_columns.Sample(i, k) * kSrcBytes, b = m_columns.Sample(i + 1, k) * kSrcBytes;
         sum = _mm_add_epi16(
             sum,
             _mm_add_epi16(
@@ -414,19 +414,19 @@ class BoxScaler {
                 _mm_add_epi16(LoadTwoSampleWords(rows.row[2], a, b), LoadTwoSampleWords(rows.row[3], a, b))));
       }
       if constexpr (kSrcBytes == 3) sum = _mm_srli_epi64(sum, 16);  // the early byte's word out
-      StoreTwoAverages(sum, rows.row[0] + columns_.Sample(i, 0) * kSrcBytes,
-                       rows.row[0] + columns_.Sample(i + 1, 0) * kSrcBytes, pDst + i * kDstBytes);
+      StoreTwoAverages(sum, rows.row[0] + m_columns.Sample(i, 0) * kSrcBytes,
+                       rows.row[0] + m_columns.Sample(i + 1, 0) * kSrcBytes, pDst + i * kDstBytes);
     }
-    if (i < dstWidth_) ScalePixelBySamples(rows, i, pDst);
+    if (i < m_dstWidth) ScalePixelBySamples(rows, i, pDst);
   }
 
   void ScalePixelBySamples(const SampleRows& rows, ptrdiff_t i, BYTE* pDst) const {
     __m128i sum = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
-      const ptrdiff_t at = columns_.Sample(i, k) * kSrcBytes;
+      const ptrdiff_t at = m_columns.Sample(i, k) * kSrcBytes;
       for (const BYTE* row : rows.row) sum = _mm_add_epi16(sum, LoadSampleWords(row, at));
     }
-    StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + columns_.Sample(i, 0) * kSrcBytes,
+    StoreAverage<kSrcBytes, kDstBytes>(sum, rows.row[0] + m_columns.Sample(i, 0) * kSrcBytes,
                                        pDst + i * kDstBytes);
   }
 
@@ -456,12 +456,12 @@ class BoxScaler {
     }
   }
 
-  GridAxis columns_;
-  GridAxis rows_;
-  ptrdiff_t dstWidth_;
-  ptrdiff_t blockPixels_;
-  bool pairedColumns_;
-  SumFourRowsFn sumFourRows_;
+  GridAxis m_columns;
+  GridAxis m_rows;
+  ptrdiff_t m_dstWidth;
+  ptrdiff_t m_blockPixels;
+  bool m_pairedColumns;
+  SumFourRowsFn m_sumFourRows;
 };
 
 template <int kSrcBytes, int kDstBytes>

@@ -75,17 +75,17 @@ const char* kStreamTimeForms =
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+  explicit Parser(const std::vector<std::string>& args) : m_args(args) {}
 
   ParseResult Run() {
-    if (args_.empty()) return ShapeError("no command given");
-    const std::string& word = args_[0];
+    if (m_args.empty()) return ShapeError("no command given");
+    const std::string& word = m_args[0];
     if (word == "--help" || word == "-h") return Done();
     auto command = kCommands.find(word);
     if (command == kCommands.end()) return ShapeError("unknown command " + Quoted(word));
-    parsed_.command = command->second;
-    for (next_ = 1; next_ < args_.size(); ++next_) {
-      if (std::optional<ParseResult> failed = TakeWord(args_[next_])) return *failed;
+    m_parsed.command = command->second;
+    for (m_next = 1; m_next < m_args.size(); ++m_next) {
+      if (std::optional<ParseResult> failed = TakeWord(m_args[m_next])) return *failed;
     }
     if (std::optional<ParseResult> failed = CheckWhole()) return *failed;
     return Done();
@@ -94,7 +94,7 @@ class Parser {
  private:
   ParseResult Done() {
     ParseResult result;
-    result.arguments = parsed_;
+    result.arguments = m_parsed;
     return result;
   }
 
@@ -114,15 +114,15 @@ class Parser {
   }
 
   std::optional<ParseResult> TakePositional(const std::string& word) {
-    if (parsed_.command == Command::Log && !logGiven_) {
+    if (m_parsed.command == Command::Log && !m_logGiven) {
       if (word != "on" && word != "off") return ShapeError("log takes on or off, not " + Quoted(word));
-      parsed_.logOn = word == "on";
-      logGiven_ = true;
+      m_parsed.logOn = word == "on";
+      m_logGiven = true;
       return std::nullopt;
     }
     // snap and series take any number of inputs, info one.
-    if (TakesSource(parsed_.command) && (inputs_.empty() || parsed_.command != Command::Info)) {
-      inputs_.push_back(word);
+    if (TakesSource(m_parsed.command) && (m_inputs.empty() || m_parsed.command != Command::Info)) {
+      m_inputs.push_back(word);
       return std::nullopt;
     }
     return ShapeError("unexpected argument " + Quoted(word));
@@ -137,42 +137,42 @@ class Parser {
     }
     if (auto alias = kAliases.find(name); alias != kAliases.end()) name = alias->second;
     if (name == "--help" || name == "-h") {
-      parsed_ = Arguments{};  // help for any command is the one usage text
+      m_parsed = Arguments{};  // help for any command is the one usage text
       return Done();
     }
-    if (!OptionsOf(parsed_.command).contains(name)) {
+    if (!OptionsOf(m_parsed.command).contains(name)) {
       bool known = false;
       for (Command c : {Command::Snap, Command::Series, Command::Sheet, Command::Sprites, Command::Info})
         known |= OptionsOf(c).contains(name);
       if (!known) return ShapeError("unknown option " + Quoted(word));
-      return ShapeError(Quoted(name) + " is not an option of " + Quoted(args_[0]));
+      return ShapeError(Quoted(name) + " is not an option of " + Quoted(m_args[0]));
     }
-    if (!seen_.insert(name).second) return ShapeError(Quoted(name) + " is given twice");
+    if (!m_seen.insert(name).second) return ShapeError(Quoted(name) + " is given twice");
     if (kFlags.contains(name)) {
       if (value) return ShapeError(name + " takes no value");
       TakeFlag(name);
       return std::nullopt;
     }
     if (!value) {
-      if (next_ + 1 >= args_.size()) return ShapeError(Quoted(name) + " needs a value");
-      value = args_[++next_];
+      if (m_next + 1 >= m_args.size()) return ShapeError(Quoted(name) + " needs a value");
+      value = m_args[++m_next];
     }
     return TakeValue(name, *value);
   }
 
   void TakeFlag(const std::string& name) {
-    if (name == "--uyvy") uyvy_ = true;
-    if (name == "--no-autorotate") view_.autorotate = false;
-    if (name == "--spread") parsed_.spread = true;
-    if (name == "--json") parsed_.json = true;
-    if (name == "-n") parsed_.noClobber = true;
+    if (name == "--uyvy") m_uyvy = true;
+    if (name == "--no-autorotate") m_view.autorotate = false;
+    if (name == "--spread") m_parsed.spread = true;
+    if (name == "--json") m_parsed.json = true;
+    if (name == "-n") m_parsed.noClobber = true;
   }
 
   std::optional<ParseResult> TakeValue(const std::string& name, const std::string& value) {
     if (name == "--at" || name == "--start") {
       std::optional<StreamTime> time = ParseStreamTime(value);
       if (!time) return ValueError("bad time " + Quoted(value) + " for " + name + " " + kStreamTimeForms);
-      (name == "--at" ? atGiven_ : startGiven_) = *time;
+      (name == "--at" ? m_atGiven : m_startGiven) = *time;
       return std::nullopt;
     }
     if (name == "--frame") {
@@ -181,14 +181,14 @@ class Parser {
         return ValueError("bad frame number " + Quoted(value) + " for --frame (a whole number from 0, the " +
                           "first frame)");
       }
-      frameGiven_ = StreamTime{StreamTime::Kind::Frame, *frame};
+      m_frameGiven = StreamTime{StreamTime::Kind::Frame, *frame};
       return std::nullopt;
     }
     if (name == "--every") {
       std::optional<int64_t> time = ParseTime(value);
       if (!time) return ValueError("bad time " + Quoted(value) + " for --every " + kTimeForms);
       if (*time == 0) return ValueError("--every must be longer than 0");
-      parsed_.every = *time;
+      m_parsed.every = *time;
       return std::nullopt;
     }
     if (name == "--size" || name == "--tile" || name == "--input-size") {
@@ -203,7 +203,7 @@ class Parser {
         return ValueError("bad size " + Quoted(value) +
                           " for --input-size (packed YUY2 frames have an even width)");
       }
-      (picture ? parsed_.size : inputSize_) = *size;
+      (picture ? m_parsed.size : m_inputSize) = *size;
       return std::nullopt;
     }
     if (name == "--grid") {
@@ -212,7 +212,7 @@ class Parser {
         return ValueError("bad grid " + Quoted(value) +
                           " for --grid (use CxR, columns and rows each 1 or more, e.g. 10x10)");
       }
-      parsed_.grid = *grid;
+      m_parsed.grid = *grid;
       return std::nullopt;
     }
     if (name == "--width") {
@@ -221,7 +221,7 @@ class Parser {
         return ValueError("bad width " + Quoted(value) + " for --width (a whole number of pixels from 1 to " +
                           std::to_string(kMaxPictureSide) + ")");
       }
-      parsed_.sheetWidth = static_cast<int32_t>(*width);
+      m_parsed.sheetWidth = static_cast<int32_t>(*width);
       return std::nullopt;
     }
     if (name == "--count") {
@@ -230,21 +230,21 @@ class Parser {
         return ValueError("bad count " + Quoted(value) + " for --count (a whole number from 1 to " +
                           std::to_string(kMaxSeriesCount) + ")");
       }
-      parsed_.count = *count;
+      m_parsed.count = *count;
       return std::nullopt;
     }
     if (name == "--quality") {
       std::optional<int32_t> quality = ParseQuality(value);
       if (!quality)
         return ValueError("bad quality " + Quoted(value) + " for --quality (a whole number from 1 to 100)");
-      parsed_.quality = *quality;
+      m_parsed.quality = *quality;
       return std::nullopt;
     }
     if (name == "--fps") {
       std::optional<FrameRate> rate = ParseFrameRate(value);
       if (!rate)
         return ValueError("bad frame rate " + Quoted(value) + " for --fps (e.g. 25, 29.97 or 30000/1001)");
-      fps_ = *rate;
+      m_fps = *rate;
       return std::nullopt;
     }
     if (name == "--deinterlace") {
@@ -253,85 +253,85 @@ class Parser {
       auto choice = choices.find(value);
       if (choice == choices.end())
         return ValueError("bad choice " + Quoted(value) + " for --deinterlace (auto, on or off)");
-      view_.deinterlace = choice->second;
+      m_view.deinterlace = choice->second;
       return std::nullopt;
     }
     if (name == "--tonemap") {
       if (value != "auto" && value != "off")
         return ValueError("bad choice " + Quoted(value) + " for --tonemap (auto or off)");
-      view_.tonemap = value == "auto";
+      m_view.tonemap = value == "auto";
       return std::nullopt;
     }
     if (name == "--mode") {
       if (value == "next")
-        parsed_.mode = SnapMode::Next;
+        m_parsed.mode = SnapMode::Next;
       else if (value == "keep")
-        parsed_.mode = SnapMode::Keep;
+        m_parsed.mode = SnapMode::Keep;
       else if (value == "pool")
-        parsed_.mode = SnapMode::Pool;
+        m_parsed.mode = SnapMode::Pool;
       else
         return ValueError("bad mode " + Quoted(value) + " for --mode (next, keep or pool)");
       return std::nullopt;
     }
     if (name == "--format") {
       if (value.empty()) return ValueError("--format needs a picture format's name");
-      parsed_.format = value;
+      m_parsed.format = value;
       return std::nullopt;
     }
     if (value.empty()) return ValueError("-o needs a file name");
-    parsed_.output = value;
+    m_parsed.output = value;
     return std::nullopt;
   }
 
   std::optional<ParseResult> CheckWhole() {
-    if (parsed_.command == Command::Log && !logGiven_) return ShapeError("log takes on or off");
+    if (m_parsed.command == Command::Log && !m_logGiven) return ShapeError("log takes on or off");
     if (std::optional<ParseResult> failed = CheckSources()) return failed;
-    if (parsed_.command == Command::Snap) {
-      if (atGiven_ && frameGiven_) return ShapeError("give --at or --frame, not both");
-      if (atGiven_) parsed_.at = atGiven_;
-      if (frameGiven_) parsed_.at = frameGiven_;
+    if (m_parsed.command == Command::Snap) {
+      if (m_atGiven && m_frameGiven) return ShapeError("give --at or --frame, not both");
+      if (m_atGiven) m_parsed.at = m_atGiven;
+      if (m_frameGiven) m_parsed.at = m_frameGiven;
     }
-    if (parsed_.command == Command::Series) {
+    if (m_parsed.command == Command::Series) {
       if (std::optional<ParseResult> failed = CheckSeriesTimes()) return failed;
     }
-    if (parsed_.command == Command::Sprites) return CheckSprites();
-    if (parsed_.command == Command::Sheet) return CheckSheet();
-    if (parsed_.command == Command::Snap || parsed_.command == Command::Series) return CheckOutput();
+    if (m_parsed.command == Command::Sprites) return CheckSprites();
+    if (m_parsed.command == Command::Sheet) return CheckSheet();
+    if (m_parsed.command == Command::Snap || m_parsed.command == Command::Series) return CheckOutput();
     return std::nullopt;
   }
 
   std::optional<ParseResult> CheckSheet() {
-    if (!seen_.contains("--grid")) parsed_.grid = kDefaultSheetGrid;
-    if (int64_t{parsed_.grid.width} * parsed_.grid.height > kMaxSeriesCount) {
-      return ValueError("a grid of " + std::to_string(parsed_.grid.width) + "x" +
-                        std::to_string(parsed_.grid.height) + " is more than " +
+    if (!m_seen.contains("--grid")) m_parsed.grid = kDefaultSheetGrid;
+    if (int64_t{m_parsed.grid.width} * m_parsed.grid.height > kMaxSeriesCount) {
+      return ValueError("a grid of " + std::to_string(m_parsed.grid.width) + "x" +
+                        std::to_string(m_parsed.grid.height) + " is more than " +
                         std::to_string(kMaxSeriesCount) + " pictures");
     }
-    if (parsed_.sheetWidth == 0) parsed_.sheetWidth = kDefaultSheetWidth;
-    if (parsed_.output.empty()) parsed_.output = kDefaultSheetOutput;
+    if (m_parsed.sheetWidth == 0) m_parsed.sheetWidth = kDefaultSheetWidth;
+    if (m_parsed.output.empty()) m_parsed.output = kDefaultSheetOutput;
     return CheckOutput();
   }
 
   std::optional<ParseResult> CheckSources() {
-    if (!inputs_.empty()) parsed_.sources.clear();
-    for (const std::string& input : inputs_) parsed_.sources.push_back({input});
-    for (SourceArguments& source : parsed_.sources) {
-      source.inputSize = inputSize_;
-      source.fps = fps_;
-      source.uyvy = uyvy_;
-      source.view = view_;
+    if (!m_inputs.empty()) m_parsed.sources.clear();
+    for (const std::string& input : m_inputs) m_parsed.sources.push_back({input});
+    for (SourceArguments& source : m_parsed.sources) {
+      source.inputSize = m_inputSize;
+      source.fps = m_fps;
+      source.uyvy = m_uyvy;
+      source.view = m_view;
     }
-    if (!inputSize_ && (seen_.contains("--fps") || uyvy_)) {
+    if (!m_inputSize && (m_seen.contains("--fps") || m_uyvy)) {
       return ValueError("--fps and --uyvy describe raw frames: give --input-size too");
     }
-    for (const SourceArguments& source : parsed_.sources) {
+    for (const SourceArguments& source : m_parsed.sources) {
       if (source.isRaw() && source.isPattern()) {
         return ValueError("the test pattern has its own size: --input-size is for raw frame files");
       }
     }
     std::set<std::string> names;
-    for (const SourceArguments& source : parsed_.sources) {
-      if (!names.insert(InputName(source.name)).second && parsed_.sources.size() > 1) {
+    for (const SourceArguments& source : m_parsed.sources) {
+      if (!names.insert(InputName(source.name)).second && m_parsed.sources.size() > 1) {
         return ValueError("two inputs are named " + Quoted(InputName(source.name)) +
                           ": {name} would give their pictures the same names");
       }
@@ -340,39 +340,39 @@ class Parser {
   }
 
   std::optional<ParseResult> CheckSeriesTimes() {
-    if (parsed_.spread) {
-      if (startGiven_ || frameGiven_ || parsed_.every != 0) {
+    if (m_parsed.spread) {
+      if (m_startGiven || m_frameGiven || m_parsed.every != 0) {
         return ShapeError(
             "--spread places the pictures over the whole stream: leave out --start, --frame and "
             "--every");
       }
-      if (parsed_.count == 0) return ShapeError("series --spread needs --count");
+      if (m_parsed.count == 0) return ShapeError("series --spread needs --count");
       return std::nullopt;
     }
-    if (startGiven_ && frameGiven_) return ShapeError("give --start or --frame, not both");
-    if (!(startGiven_ || frameGiven_) || parsed_.every == 0 || parsed_.count == 0) {
+    if (m_startGiven && m_frameGiven) return ShapeError("give --start or --frame, not both");
+    if (!(m_startGiven || m_frameGiven) || m_parsed.every == 0 || m_parsed.count == 0) {
       return ShapeError("series needs --start (or --frame), --every and --count, or --count and --spread");
     }
-    parsed_.start = startGiven_ ? *startGiven_ : *frameGiven_;
+    m_parsed.start = m_startGiven ? *m_startGiven : *m_frameGiven;
     return std::nullopt;
   }
 
   std::optional<ParseResult> CheckSprites() {
-    if (parsed_.every == 0) parsed_.every = kDefaultSpriteEvery;
+    if (m_parsed.every == 0) m_parsed.every = kDefaultSpriteEvery;
     // Cue times are whole milliseconds; so then is every tile's time.
-    if (parsed_.every % (kUnitsPerSecond / 1000) != 0) {
+    if (m_parsed.every % (kUnitsPerSecond / 1000) != 0) {
       return ValueError(
           "--every must be a whole number of milliseconds for sprites, as WebVTT cue times are");
     }
-    if (!parsed_.size) parsed_.size = kDefaultSpriteTile;
-    if (!seen_.contains("--grid")) parsed_.grid = kDefaultSpriteGrid;
-    if (parsed_.format.empty()) parsed_.format = kDefaultSpriteFormat;
-    const bool several = parsed_.sources.size() > 1;
-    if (parsed_.output.empty())
-      parsed_.output = several ? kDefaultSpritesOutputOfInputs : kDefaultSpritesOutput;
-    if (parsed_.toStandardOutput())
+    if (!m_parsed.size) m_parsed.size = kDefaultSpriteTile;
+    if (!m_seen.contains("--grid")) m_parsed.grid = kDefaultSpriteGrid;
+    if (m_parsed.format.empty()) m_parsed.format = kDefaultSpriteFormat;
+    const bool several = m_parsed.sources.size() > 1;
+    if (m_parsed.output.empty())
+      m_parsed.output = several ? kDefaultSpritesOutputOfInputs : kDefaultSpritesOutput;
+    if (m_parsed.toStandardOutput())
       return ValueError("sprites write an index and its sheets: give -o a .vtt file");
-    const std::string& output = parsed_.output;
+    const std::string& output = m_parsed.output;
     std::string extension = output.size() >= 4 ? output.substr(output.size() - 4) : "";
     for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (extension != ".vtt") {
@@ -392,49 +392,49 @@ class Parser {
   }
 
   std::optional<ParseResult> CheckOutput() {
-    const bool several = parsed_.sources.size() > 1;
-    const bool series = parsed_.command == Command::Series;
-    if (parsed_.noClobber && seen_.contains("-y")) return ShapeError("give -n or -y, not both");
-    if (parsed_.output.empty()) {
-      parsed_.output = series ? (several ? kDefaultSeriesOutputOfInputs : kDefaultSeriesOutput)
-                              : (several ? kDefaultSnapOutputOfInputs : kDefaultSnapOutput);
+    const bool several = m_parsed.sources.size() > 1;
+    const bool series = m_parsed.command == Command::Series;
+    if (m_parsed.noClobber && m_seen.contains("-y")) return ShapeError("give -n or -y, not both");
+    if (m_parsed.output.empty()) {
+      m_parsed.output = series ? (several ? kDefaultSeriesOutputOfInputs : kDefaultSeriesOutput)
+                               : (several ? kDefaultSnapOutputOfInputs : kDefaultSnapOutput);
     }
-    if (parsed_.toStandardOutput()) {
+    if (m_parsed.toStandardOutput()) {
       if (series)
         return ValueError("-o - writes one picture to the standard output: give a series a name pattern");
       if (several)
         return ValueError(
             "-o - writes one picture to the standard output: give several inputs a name "
             "with {name}");
-      if (parsed_.json) return ValueError("--json and -o - would both use the standard output");
-      if (parsed_.noClobber) return ValueError("-n keeps existing files: -o - writes no file");
-      if (parsed_.format.empty()) parsed_.format = kDefaultStandardOutputFormat;
+      if (m_parsed.json) return ValueError("--json and -o - would both use the standard output");
+      if (m_parsed.noClobber) return ValueError("-n keeps existing files: -o - writes no file");
+      if (m_parsed.format.empty()) m_parsed.format = kDefaultStandardOutputFormat;
       return std::nullopt;
     }
-    if (!parsed_.format.empty()) {
+    if (!m_parsed.format.empty()) {
       return ValueError("--format is for -o - (the standard output): a file's name gives its format");
     }
-    const int32_t count = series ? parsed_.count : 1;
-    const int64_t every = series && !parsed_.spread ? parsed_.every : kUnitsPerSecond;
-    if (std::optional<std::string> bad = CheckSeriesPattern(parsed_.output, count, every, several)) {
+    const int32_t count = series ? m_parsed.count : 1;
+    const int64_t every = series && !m_parsed.spread ? m_parsed.every : kUnitsPerSecond;
+    if (std::optional<std::string> bad = CheckSeriesPattern(m_parsed.output, count, every, several)) {
       return ValueError(*bad);
     }
     return std::nullopt;
   }
 
-  const std::vector<std::string>& args_;
-  size_t next_ = 0;
-  Arguments parsed_;
-  std::set<std::string> seen_;
-  bool logGiven_ = false;
-  std::vector<std::string> inputs_;
-  std::optional<PictureSize> inputSize_;
-  FrameRate fps_;
-  bool uyvy_ = false;
-  ViewOptions view_;
-  std::optional<StreamTime> atGiven_;
-  std::optional<StreamTime> startGiven_;
-  std::optional<StreamTime> frameGiven_;
+  const std::vector<std::string>& m_args;
+  size_t m_next = 0;
+  Arguments m_parsed;
+  std::set<std::string> m_seen;
+  bool m_logGiven = false;
+  std::vector<std::string> m_inputs;
+  std::optional<PictureSize> m_inputSize;
+  FrameRate m_fps;
+  bool m_uyvy = false;
+  ViewOptions m_view;
+  std::optional<StreamTime> m_atGiven;
+  std::optional<StreamTime> m_startGiven;
+  std::optional<StreamTime> m_frameGiven;
 };
 
 }  // namespace

@@ -14,8 +14,8 @@ constexpr LONG kMaxWidth = 0x7FFFFFFF / 3;  // so that a row's bytes fit bmWidth
 
 PictureCanvas::PictureCanvas(LONG width, LONG height, Colour background) {
   if (width <= 0 || height <= 0 || width > kMaxWidth) width = height = 0;
-  pixels_.resize(static_cast<size_t>(width) * 3 * static_cast<size_t>(height));
-  record_ = {0, width, height, width * 3, 1, 24, pixels_.data()};
+  m_pixels.resize(static_cast<size_t>(width) * 3 * static_cast<size_t>(height));
+  m_record = {0, width, height, width * 3, 1, 24, m_pixels.data()};
   Fill(background);
 }
 

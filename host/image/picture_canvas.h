@@ -24,8 +24,8 @@ class PictureCanvas {
   PictureCanvas(const PictureCanvas&) = delete;
   PictureCanvas& operator=(const PictureCanvas&) = delete;
 
-  LONG Width() const { return record_.bmWidth; }
-  LONG Height() const { return record_.bmHeight; }
+  LONG Width() const { return m_record.bmWidth; }
+  LONG Height() const { return m_record.bmHeight; }
 
   void Fill(Colour colour) { FillRectangle(0, 0, Width(), Height(), colour); }
   // The part of the rectangle at (x, y) of width x height that lies on the canvas.
@@ -42,7 +42,7 @@ class PictureCanvas {
   Colour PixelAt(LONG x, LONG y) const;
 
   // The canvas as a picture record for the picture writers; valid while the canvas lives.
-  const BITMAP& Picture() const { return record_; }
+  const BITMAP& Picture() const { return m_record; }
 
  private:
   struct Span {  // the part of a rectangle that lies on the canvas
@@ -50,13 +50,15 @@ class PictureCanvas {
     bool Empty() const { return left >= right || top >= bottom; }
   };
   Span Clip(LONG x, LONG y, LONG width, LONG height) const;
-  BYTE* Row(LONG y) { return pixels_.data() + static_cast<size_t>(Height() - 1 - y) * record_.bmWidthBytes; }
+  BYTE* Row(LONG y) {
+    return m_pixels.data() + static_cast<size_t>(Height() - 1 - y) * m_record.bmWidthBytes;
+  }
   const BYTE* Row(LONG y) const {
-    return pixels_.data() + static_cast<size_t>(Height() - 1 - y) * record_.bmWidthBytes;
+    return m_pixels.data() + static_cast<size_t>(Height() - 1 - y) * m_record.bmWidthBytes;
   }
 
-  std::vector<BYTE> pixels_;
-  BITMAP record_{};
+  std::vector<BYTE> m_pixels;
+  BITMAP m_record{};
 };
 
 }  // namespace znsshot::image

@@ -11,15 +11,15 @@ namespace {
 // COM for the calling thread while the encoder works, unless the thread has it already.
 class ComScope {
  public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+  ComScope() : m_result(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
   ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
+    if (SUCCEEDED(m_result)) CoUninitialize();
   }
   // RPC_E_CHANGED_MODE: the thread is in a single-threaded apartment, which serves as well.
-  HRESULT result() const { return result_ == RPC_E_CHANGED_MODE ? S_OK : result_; }
+  HRESULT result() const { return m_result == RPC_E_CHANGED_MODE ? S_OK : m_result; }
 
  private:
-  HRESULT result_;
+  HRESULT m_result;
 };
 
 struct Container {

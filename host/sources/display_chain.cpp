@@ -33,10 +33,10 @@ InOut EndAt(const char* name, AVFilterContext* filter) {
 std::unique_ptr<DisplayChain> DisplayChain::Build(const DisplayPlan& plan, const AVFrame& first,
                                                   AVRational timeBase, std::string* error) {
   std::unique_ptr<DisplayChain> chain(new DisplayChain);
-  chain->width_ = first.width;
-  chain->height_ = first.height;
-  chain->format_ = first.format;
-  AVFilterGraph* graph = chain->graph_.get();
+  chain->m_width = first.width;
+  chain->m_height = first.height;
+  chain->m_format = first.format;
+  AVFilterGraph* graph = chain->m_graph.get();
   if (graph == nullptr) {
     *error = "out of memory";
     return nullptr;
@@ -49,13 +49,13 @@ std::unique_ptr<DisplayChain> DisplayChain::Build(const DisplayPlan& plan, const
                 first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio.num : 1,
                 first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio.den : 1);
   const std::string filters = plan.Filters();
-  int result = avfilter_graph_create_filter(&chain->source_, avfilter_get_by_name("buffer"), "in", source,
+  int result = avfilter_graph_create_filter(&chain->m_source, avfilter_get_by_name("buffer"), "in", source,
                                             nullptr, graph);
   if (result >= 0) {
-    result = avfilter_graph_create_filter(&chain->sink_, avfilter_get_by_name("buffersink"), "out", nullptr,
+    result = avfilter_graph_create_filter(&chain->m_sink, avfilter_get_by_name("buffersink"), "out", nullptr,
                                           nullptr, graph);
   }
-  InOut outputs = EndAt("in", chain->source_), inputs = EndAt("out", chain->sink_);
+  InOut outputs = EndAt("in", chain->m_source), inputs = EndAt("out", chain->m_sink);
   if (result >= 0 && (!outputs || !inputs)) result = AVERROR(ENOMEM);
   if (result >= 0) {
     AVFilterInOut* open = inputs.release();
@@ -75,12 +75,12 @@ std::unique_ptr<DisplayChain> DisplayChain::Build(const DisplayPlan& plan, const
 }
 
 int DisplayChain::Push(const AVFrame* frame) {
-  return av_buffersrc_add_frame_flags(source_, const_cast<AVFrame*>(frame), AV_BUFFERSRC_FLAG_KEEP_REF);
+  return av_buffersrc_add_frame_flags(m_source, const_cast<AVFrame*>(frame), AV_BUFFERSRC_FLAG_KEEP_REF);
 }
 
 int DisplayChain::Pull(AVFrame* picture) {
   av_frame_unref(picture);
-  return av_buffersink_get_frame(sink_, picture);
+  return av_buffersink_get_frame(m_sink, picture);
 }
 
 }  // namespace znsshot::sources

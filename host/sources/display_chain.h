@@ -28,7 +28,7 @@ class DisplayChain {
   // Whether `frame` is of the size and pixel format the chain was built for; another needs a chain of
   // its own.
   bool Takes(const AVFrame& frame) const {
-    return frame.width == width_ && frame.height == height_ && frame.format == format_;
+    return frame.width == m_width && frame.height == m_height && frame.format == m_format;
   }
   // Hands the chain a frame, which the caller keeps; null ends the stream. A negative code on failure.
   int Push(const AVFrame* frame);
@@ -39,12 +39,12 @@ class DisplayChain {
  private:
   DisplayChain() = default;
 
-  std::unique_ptr<AVFilterGraph, FilterGraphFreer> graph_{avfilter_graph_alloc()};
-  AVFilterContext* source_ = nullptr;  // owned by the graph
-  AVFilterContext* sink_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
-  int format_ = -1;
+  std::unique_ptr<AVFilterGraph, FilterGraphFreer> m_graph{avfilter_graph_alloc()};
+  AVFilterContext* m_source = nullptr;  // owned by the graph
+  AVFilterContext* m_sink = nullptr;
+  int m_width = 0;
+  int m_height = 0;
+  int m_format = -1;
 };
 
 }  // namespace znsshot::sources

@@ -459,32 +459,32 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const 
   return std::unique_ptr<FfmpegSource>(new FfmpegSource(std::move(decoder)));
 }
 
-FfmpegSource::FfmpegSource(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
+FfmpegSource::FfmpegSource(std::unique_ptr<Decoder> decoder) : m_decoder(std::move(decoder)) {}
 FfmpegSource::~FfmpegSource() = default;
 
 int32_t FfmpegSource::Width() const {
-  return decoder_->width;
+  return m_decoder->width;
 }
 int32_t FfmpegSource::Height() const {
-  return decoder_->height;
+  return m_decoder->height;
 }
 int64_t FfmpegSource::FrameDuration() const {
-  return decoder_->frameDuration;
+  return m_decoder->frameDuration;
 }
 int64_t FfmpegSource::Duration() const {
-  return decoder_->duration;
+  return m_decoder->duration;
 }
 
 std::string FfmpegSource::Description() const {
-  return std::string(decoder_->codec->codec->name) + " in " + decoder_->format->iformat->name;
+  return std::string(m_decoder->codec->codec->name) + " in " + m_decoder->format->iformat->name;
 }
 
 VideoFacts FfmpegSource::Facts() const {
-  return decoder_->facts;
+  return m_decoder->facts;
 }
 
 bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
-  Decoder& d = *decoder_;
+  Decoder& d = *m_decoder;
   d.conversion.Stop();
   d.ending.reset();
   if (time < 0 || (d.duration > 0 && time > d.duration)) {
@@ -510,13 +510,13 @@ bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
 
 void FfmpegSource::DecodeOnlyFor(std::vector<int64_t> times) {
   std::sort(times.begin(), times.end());
-  decoder_->wanted = std::move(times);
-  decoder_->nextWanted = 0;
+  m_decoder->wanted = std::move(times);
+  m_decoder->nextWanted = 0;
 }
 
 ReadResult FfmpegSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceFrame* frame,
                                        std::string* error) {
-  Decoder& d = *decoder_;
+  Decoder& d = *m_decoder;
   if (capacity < FrameBytes()) {
     *error = "a frame buffer of " + std::to_string(capacity) + " bytes is too small for " +
              std::to_string(FrameBytes());

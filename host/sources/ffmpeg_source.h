@@ -46,7 +46,7 @@ class FfmpegSource : public FrameSource {
   struct Decoder;
   explicit FfmpegSource(std::unique_ptr<Decoder> decoder);
 
-  std::unique_ptr<Decoder> decoder_;
+  std::unique_ptr<Decoder> m_decoder;
 };
 
 }  // namespace znsshot::sources

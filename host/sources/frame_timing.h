@@ -14,17 +14,17 @@ struct FrameRate {
 // gap and never drift, whatever the rate (frame 30 of 30000/1001 starts at exactly 1.001 s).
 class FrameTiming {
  public:
-  explicit FrameTiming(FrameRate rate) : rate_(rate) {}
+  explicit FrameTiming(FrameRate rate) : m_rate(rate) {}
 
   int64_t StartOf(int64_t index) const;
   // The frame whose interval holds time (time >= 0).
   int64_t IndexAt(int64_t time) const;
   // The nominal interval, rounded down.
   int64_t FrameDuration() const;
-  FrameRate rate() const { return rate_; }
+  FrameRate rate() const { return m_rate; }
 
  private:
-  FrameRate rate_;
+  FrameRate m_rate;
 };
 
 }  // namespace znsshot::sources

@@ -6,7 +6,7 @@
 namespace znsshot::sources {
 
 SourceFrame IndexedSource::FrameAt(int64_t index) const {
-  return SourceFrame{timing_.StartOf(index), timing_.StartOf(index + 1), index, true};
+  return SourceFrame{m_timing.StartOf(index), m_timing.StartOf(index + 1), index, true};
 }
 
 bool IndexedSource::Seek(int64_t time, SeekTarget, std::string* error) {
@@ -15,20 +15,20 @@ bool IndexedSource::Seek(int64_t time, SeekTarget, std::string* error) {
              cli::FormatTime(Duration()) + ")";
     return false;
   }
-  next_ = time == Duration() ? frameCount_ : timing_.IndexAt(time);
+  m_next = time == Duration() ? m_frameCount : m_timing.IndexAt(time);
   return true;
 }
 
 ReadResult IndexedSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceFrame* frame,
                                         std::string* error) {
-  if (next_ >= frameCount_) return ReadResult::End;
+  if (m_next >= m_frameCount) return ReadResult::End;
   if (capacity < FrameBytes()) {
     *error = "a frame buffer of " + std::to_string(capacity) + " bytes is too small for " +
              std::to_string(FrameBytes());
     return ReadResult::Failed;
   }
-  if (!ReadFrame(next_, buffer, error)) return ReadResult::Failed;
-  *frame = FrameAt(next_++);
+  if (!ReadFrame(m_next, buffer, error)) return ReadResult::Failed;
+  *frame = FrameAt(m_next++);
   return ReadResult::Frame;
 }
 

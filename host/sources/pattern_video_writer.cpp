@@ -29,17 +29,17 @@ class PatternVideoWriter {
     std::vector<uint8_t> yuy2(static_cast<size_t>(settings.width) * 2 * settings.height);
     for (int i = 0; i < settings.frames; ++i) {
       DrawPatternFrame(i, settings.width, settings.height, yuy2.data());
-      if (av_frame_make_writable(frame_.get()) < 0) return Fail("frame not writable", error);
+      if (av_frame_make_writable(m_frame.get()) < 0) return Fail("frame not writable", error);
       // libswscale reads whole vectors, past the end of a row: it reads from padded rows of its own.
-      av_image_copy_plane(drawn_->data[0], drawn_->linesize[0], yuy2.data(), settings.width * 2,
+      av_image_copy_plane(m_drawn->data[0], m_drawn->linesize[0], yuy2.data(), settings.width * 2,
                           settings.width * 2, settings.height);
-      sws_scale(scaler_.get(), drawn_->data, drawn_->linesize, 0, settings.height, frame_->data,
-                frame_->linesize);
-      frame_->pts = settings.stampOf ? settings.stampOf(i) : i;
-      if (!Encode(frame_.get(), error)) return false;
+      sws_scale(m_scaler.get(), m_drawn->data, m_drawn->linesize, 0, settings.height, m_frame->data,
+                m_frame->linesize);
+      m_frame->pts = settings.stampOf ? settings.stampOf(i) : i;
+      if (!Encode(m_frame.get(), error)) return false;
     }
     if (!Encode(nullptr, error)) return false;
-    if (av_write_trailer(output_.get()) < 0) return Fail("trailer", error);
+    if (av_write_trailer(m_output.get()) < 0) return Fail("trailer", error);
     return true;
   }
 
@@ -54,74 +54,74 @@ class PatternVideoWriter {
     if (avformat_alloc_output_context2(&output, nullptr, settings.container, path.c_str()) < 0) {
       return Fail("no muxer", error);
     }
-    output_.reset(output);
+    m_output.reset(output);
     if (!OpenEncoder(settings, error)) return false;
-    stream_ = avformat_new_stream(output, nullptr);
-    if (stream_ == nullptr || avcodec_parameters_from_context(stream_->codecpar, codec_.get()) < 0) {
+    m_stream = avformat_new_stream(output, nullptr);
+    if (m_stream == nullptr || avcodec_parameters_from_context(m_stream->codecpar, m_codec.get()) < 0) {
       return Fail("no stream", error);
     }
-    stream_->time_base = codec_->time_base;
-    stream_->avg_frame_rate = settings.rate;
-    stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
-    if (settings.tuneStream) settings.tuneStream(*stream_);
+    m_stream->time_base = m_codec->time_base;
+    m_stream->avg_frame_rate = settings.rate;
+    m_stream->sample_aspect_ratio = m_codec->sample_aspect_ratio;
+    if (settings.tuneStream) settings.tuneStream(*m_stream);
     if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
       return Fail("cannot create " + path, error);
     if (avformat_write_header(output, nullptr) < 0) return Fail("header", error);
-    frame_.reset(av_frame_alloc());
-    if (!frame_ || !packet_) return Fail("out of memory", error);
-    frame_->format = settings.pixelFormat;
-    frame_->width = settings.width;
-    frame_->height = settings.height;
-    if (av_frame_get_buffer(frame_.get(), 0) < 0) return Fail("frame buffer", error);
-    drawn_.reset(av_frame_alloc());
-    if (!drawn_) return Fail("out of memory", error);
-    drawn_->format = AV_PIX_FMT_YUYV422;
-    drawn_->width = settings.width;
-    drawn_->height = settings.height;
-    if (av_frame_get_buffer(drawn_.get(), 0) < 0) return Fail("frame buffer", error);
-    scaler_.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_YUYV422, settings.width,
-                                 settings.height, settings.pixelFormat, settings.scalerFlags, nullptr,
-                                 nullptr, nullptr));
-    if (!scaler_) return Fail("scaler", error);
+    m_frame.reset(av_frame_alloc());
+    if (!m_frame || !m_packet) return Fail("out of memory", error);
+    m_frame->format = settings.pixelFormat;
+    m_frame->width = settings.width;
+    m_frame->height = settings.height;
+    if (av_frame_get_buffer(m_frame.get(), 0) < 0) return Fail("frame buffer", error);
+    m_drawn.reset(av_frame_alloc());
+    if (!m_drawn) return Fail("out of memory", error);
+    m_drawn->format = AV_PIX_FMT_YUYV422;
+    m_drawn->width = settings.width;
+    m_drawn->height = settings.height;
+    if (av_frame_get_buffer(m_drawn.get(), 0) < 0) return Fail("frame buffer", error);
+    m_scaler.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_YUYV422, settings.width,
+                                  settings.height, settings.pixelFormat, settings.scalerFlags, nullptr,
+                                  nullptr, nullptr));
+    if (!m_scaler) return Fail("scaler", error);
     return true;
   }
 
   bool OpenEncoder(const PatternVideoSettings& settings, std::string* error) {
-    codec_.reset(avcodec_alloc_context3(settings.encoder));
-    if (!codec_) return Fail("out of memory", error);
-    codec_->width = settings.width;
-    codec_->height = settings.height;
-    codec_->pix_fmt = settings.pixelFormat;
-    codec_->time_base = av_inv_q(settings.rate);
-    codec_->framerate = settings.rate;
-    codec_->gop_size = settings.keyFrameInterval;
-    if (output_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (settings.tuneEncoder) settings.tuneEncoder(*codec_);
-    if (avcodec_open2(codec_.get(), settings.encoder, nullptr) < 0) {
+    m_codec.reset(avcodec_alloc_context3(settings.encoder));
+    if (!m_codec) return Fail("out of memory", error);
+    m_codec->width = settings.width;
+    m_codec->height = settings.height;
+    m_codec->pix_fmt = settings.pixelFormat;
+    m_codec->time_base = av_inv_q(settings.rate);
+    m_codec->framerate = settings.rate;
+    m_codec->gop_size = settings.keyFrameInterval;
+    if (m_output->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (settings.tuneEncoder) settings.tuneEncoder(*m_codec);
+    if (avcodec_open2(m_codec.get(), settings.encoder, nullptr) < 0) {
       return Fail("the encoder does not open", error);
     }
     return true;
   }
 
   bool Encode(AVFrame* frame, std::string* error) {
-    if (avcodec_send_frame(codec_.get(), frame) < 0) return Fail("send frame", error);
+    if (avcodec_send_frame(m_codec.get(), frame) < 0) return Fail("send frame", error);
     for (;;) {
-      const int result = avcodec_receive_packet(codec_.get(), packet_.get());
+      const int result = avcodec_receive_packet(m_codec.get(), m_packet.get());
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
       if (result < 0) return Fail("encode", error);
-      av_packet_rescale_ts(packet_.get(), codec_->time_base, stream_->time_base);
-      packet_->stream_index = stream_->index;
-      if (av_interleaved_write_frame(output_.get(), packet_.get()) < 0) return Fail("write", error);
+      av_packet_rescale_ts(m_packet.get(), m_codec->time_base, m_stream->time_base);
+      m_packet->stream_index = m_stream->index;
+      if (av_interleaved_write_frame(m_output.get(), m_packet.get()) < 0) return Fail("write", error);
     }
   }
 
-  std::unique_ptr<AVFormatContext, OutputCloser> output_;
-  std::unique_ptr<AVCodecContext, CodecFreer> codec_;
-  std::unique_ptr<AVFrame, FrameFreer> frame_;
-  std::unique_ptr<AVFrame, FrameFreer> drawn_;  // the pattern frame, in YUY2
-  std::unique_ptr<AVPacket, PacketFreer> packet_{av_packet_alloc()};
-  std::unique_ptr<SwsContext, ScalerFreer> scaler_;
-  AVStream* stream_ = nullptr;
+  std::unique_ptr<AVFormatContext, OutputCloser> m_output;
+  std::unique_ptr<AVCodecContext, CodecFreer> m_codec;
+  std::unique_ptr<AVFrame, FrameFreer> m_frame;
+  std::unique_ptr<AVFrame, FrameFreer> m_drawn;  // the pattern frame, in YUY2
+  std::unique_ptr<AVPacket, PacketFreer> m_packet{av_packet_alloc()};
+  std::unique_ptr<SwsContext, ScalerFreer> m_scaler;
+  AVStream* m_stream = nullptr;
 };
 
 }  // namespace

@@ -54,22 +54,22 @@ std::unique_ptr<RawFileSource> RawFileSource::Open(const RawFileOptions& options
 }
 
 RawFileSource::RawFileSource(const RawFileOptions& options, int64_t frameCount, std::ifstream file)
-    : IndexedSource(options.rate, frameCount), options_(options), file_(std::move(file)) {}
+    : IndexedSource(options.rate, frameCount), m_options(options), m_file(std::move(file)) {}
 
 std::string RawFileSource::Description() const {
-  return std::string("raw ") + OrderName(options_.order) + " frames";
+  return std::string("raw ") + OrderName(m_options.order) + " frames";
 }
 
 bool RawFileSource::ReadFrame(int64_t index, uint8_t* buffer, std::string* error) {
   const size_t bytes = FrameBytes();
-  file_.clear();
-  file_.seekg(static_cast<std::streamoff>(index) * static_cast<std::streamoff>(bytes));
-  file_.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(bytes));
-  if (file_.gcount() != static_cast<std::streamsize>(bytes)) {
-    *error = options_.path + ": frame " + std::to_string(index) + " could not be read";
+  m_file.clear();
+  m_file.seekg(static_cast<std::streamoff>(index) * static_cast<std::streamoff>(bytes));
+  m_file.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(bytes));
+  if (m_file.gcount() != static_cast<std::streamsize>(bytes)) {
+    *error = m_options.path + ": frame " + std::to_string(index) + " could not be read";
     return false;
   }
-  if (options_.order == PackedOrder::Uyvy) UyvyToYuy2(buffer, bytes);
+  if (m_options.order == PackedOrder::Uyvy) UyvyToYuy2(buffer, bytes);
   return true;
 }
 

@@ -24,8 +24,8 @@ class RawFileSource : public IndexedSource {
   // refused: it almost always means the wrong --input-size. Null with a one-line reason in error.
   static std::unique_ptr<RawFileSource> Open(const RawFileOptions& options, std::string* error);
 
-  int32_t Width() const override { return options_.width; }
-  int32_t Height() const override { return options_.height; }
+  int32_t Width() const override { return m_options.width; }
+  int32_t Height() const override { return m_options.height; }
   std::string Description() const override;
   // UYVY frames are handed out in YUY2 byte order.
   bool ReadFrame(int64_t index, uint8_t* buffer, std::string* error) override;
@@ -33,8 +33,8 @@ class RawFileSource : public IndexedSource {
  private:
   RawFileSource(const RawFileOptions& options, int64_t frameCount, std::ifstream file);
 
-  RawFileOptions options_;
-  std::ifstream file_;
+  RawFileOptions m_options;
+  std::ifstream m_file;
 };
 
 }  // namespace znsshot::sources

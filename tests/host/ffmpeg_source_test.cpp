@@ -45,49 +45,49 @@ void PrintTo(const LosslessCase& c, std::ostream* out) {
 class FfmpegLosslessTest : public ::testing::TestWithParam<LosslessCase> {
  protected:
   void SetUp() override {
-    path_ = folder_.file(std::string("clip.") + GetParam().format.container);
+    m_path = m_folder.file(std::string("clip.") + GetParam().format.container);
     std::string error;
-    ASSERT_TRUE(testing::WritePatternVideo(path_, GetParam().format, &error)) << error;
-    source_ = FfmpegSource::Open(path_, &error);
-    ASSERT_TRUE(source_) << error;
-    buffer_.resize(source_->FrameBytes());
+    ASSERT_TRUE(testing::WritePatternVideo(m_path, GetParam().format, &error)) << error;
+    m_source = FfmpegSource::Open(m_path, &error);
+    ASSERT_TRUE(m_source) << error;
+    m_buffer.resize(m_source->FrameBytes());
   }
 
   // Reads one frame and checks it is pattern frame `index` at its time.
   void ExpectFrame(int64_t index) {
     SourceFrame frame;
     std::string error;
-    ASSERT_EQ(source_->ReadNextFrame(buffer_.data(), buffer_.size(), &frame, &error), ReadResult::Frame)
+    ASSERT_EQ(m_source->ReadNextFrame(m_buffer.data(), m_buffer.size(), &frame, &error), ReadResult::Frame)
         << error;
     EXPECT_EQ(frame.index, index);
     EXPECT_NEAR(frame.start, kTiming.StartOf(index), GetParam().timeStep / 2);
     EXPECT_NEAR(frame.stop, kTiming.StartOf(index + 1), GetParam().timeStep);
     EXPECT_TRUE(frame.keyFrame);
-    Bytes expected(buffer_.size());
+    Bytes expected(m_buffer.size());
     DrawPatternFrame(index, kWidth, kHeight, expected.data());
-    EXPECT_TRUE(buffer_ == expected) << "frame " << index << " differs";
+    EXPECT_TRUE(m_buffer == expected) << "frame " << index << " differs";
   }
 
   void ExpectEnd() {
     SourceFrame frame;
     std::string error;
-    EXPECT_EQ(source_->ReadNextFrame(buffer_.data(), buffer_.size(), &frame, &error), ReadResult::End)
+    EXPECT_EQ(m_source->ReadNextFrame(m_buffer.data(), m_buffer.size(), &frame, &error), ReadResult::End)
         << error;
   }
 
-  testing::TempFolder folder_;
-  std::string path_;
-  std::unique_ptr<FfmpegSource> source_;
-  Bytes buffer_;
+  testing::TempFolder m_folder;
+  std::string m_path;
+  std::unique_ptr<FfmpegSource> m_source;
+  Bytes m_buffer;
 };
 
 TEST_P(FfmpegLosslessTest, DecodesEveryFrameExactlyWithItsTimes) {
-  EXPECT_EQ(source_->Width(), kWidth);
-  EXPECT_EQ(source_->Height(), kHeight);
-  EXPECT_EQ(source_->FrameDuration(), 333'333);
-  EXPECT_NEAR(source_->Duration(), kTiming.StartOf(kFrames), GetParam().timeStep);
-  EXPECT_NE(source_->Description().find(GetParam().format.codec), std::string::npos)
-      << source_->Description();
+  EXPECT_EQ(m_source->Width(), kWidth);
+  EXPECT_EQ(m_source->Height(), kHeight);
+  EXPECT_EQ(m_source->FrameDuration(), 333'333);
+  EXPECT_NEAR(m_source->Duration(), kTiming.StartOf(kFrames), GetParam().timeStep);
+  EXPECT_NE(m_source->Description().find(GetParam().format.codec), std::string::npos)
+      << m_source->Description();
   for (int64_t i = 0; i < kFrames; ++i) ExpectFrame(i);
   ExpectEnd();
 }
@@ -99,16 +99,16 @@ TEST_P(FfmpegLosslessTest, SeeksToTheFrameThatHoldsTheTime) {
     for (int64_t index : {17, 3, 23, 0, 9}) {
       SCOPED_TRACE("frame " + std::to_string(index));
       const int64_t time = kTiming.StartOf(index) + kTiming.FrameDuration() / 2;
-      ASSERT_TRUE(source_->Seek(time, target, &error)) << error;
+      ASSERT_TRUE(m_source->Seek(time, target, &error)) << error;
       ExpectFrame(index);
       if (index + 1 < kFrames) ExpectFrame(index + 1);  // and decoding goes on from there
     }
   }
-  ASSERT_TRUE(source_->Seek(source_->Duration(), SeekTarget::FrameContaining, &error)) << error;
+  ASSERT_TRUE(m_source->Seek(m_source->Duration(), SeekTarget::FrameContaining, &error)) << error;
   ExpectEnd();
-  EXPECT_FALSE(source_->Seek(source_->Duration() + 1, SeekTarget::FrameContaining, &error));
+  EXPECT_FALSE(m_source->Seek(m_source->Duration() + 1, SeekTarget::FrameContaining, &error));
   EXPECT_NE(error.find("is outside the stream"), std::string::npos) << error;
-  EXPECT_FALSE(source_->Seek(-1, SeekTarget::KeyFrameBefore, &error));
+  EXPECT_FALSE(m_source->Seek(-1, SeekTarget::KeyFrameBefore, &error));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -284,24 +284,24 @@ class GuardedPixels {
   GuardedPixels(const std::vector<BYTE>& pixels, bool atEnd) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t inner = (pixels.size() + page - 1) / page * page;
-    size_ = inner + 2 * page;
-    void* mapped = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    m_size = inner + 2 * page;
+    void* mapped = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     EXPECT_NE(mapped, MAP_FAILED);
-    base_ = static_cast<BYTE*>(mapped);
-    mprotect(base_, page, PROT_NONE);
-    mprotect(base_ + page + inner, page, PROT_NONE);
-    bits_ = atEnd ? base_ + page + inner - pixels.size() : base_ + page;
-    std::copy(pixels.begin(), pixels.end(), bits_);
+    m_base = static_cast<BYTE*>(mapped);
+    mprotect(m_base, page, PROT_NONE);
+    mprotect(m_base + page + inner, page, PROT_NONE);
+    m_bits = atEnd ? m_base + page + inner - pixels.size() : m_base + page;
+    std::copy(pixels.begin(), pixels.end(), m_bits);
   }
-  ~GuardedPixels() { munmap(base_, size_); }
+  ~GuardedPixels() { munmap(m_base, m_size); }
   GuardedPixels(const GuardedPixels&) = delete;
   GuardedPixels& operator=(const GuardedPixels&) = delete;
-  BYTE* bits() const { return bits_; }
+  BYTE* bits() const { return m_bits; }
 
  private:
-  BYTE* base_ = nullptr;
-  BYTE* bits_ = nullptr;
-  size_t size_ = 0;
+  BYTE* m_base = nullptr;
+  BYTE* m_bits = nullptr;
+  size_t m_size = 0;
 };
 
 TEST(PictureFile, EncodersReadNoByteOutsideThePicture) {

@@ -24,21 +24,21 @@ class PlaybackTest : public ::testing::TestWithParam<bool> {
 #ifdef _WIN32
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
 #endif
-    objectsBefore_ = CBaseObject::ObjectsActive();
+    m_objectsBefore = CBaseObject::ObjectsActive();
   }
   void TearDown() override {
     // The playback is gone: the source and the filter hold nothing of it, and everything made went.
-    if (source_ != nullptr) EXPECT_EQ(source_->Release(), 0u);
-    if (filter_ != nullptr) EXPECT_EQ(filter_->Release(), 0u);
-    EXPECT_EQ(CBaseObject::ObjectsActive(), objectsBefore_);
+    if (m_source != nullptr) EXPECT_EQ(m_source->Release(), 0u);
+    if (m_filter != nullptr) EXPECT_EQ(m_filter->Release(), 0u);
+    EXPECT_EQ(CBaseObject::ObjectsActive(), m_objectsBefore);
 #ifdef _WIN32
     CoUninitialize();
 #endif
   }
 
-  LONG objectsBefore_ = 0;
-  graph::PushSource* source_ = nullptr;
-  PassThroughFilter* filter_ = nullptr;
+  LONG m_objectsBefore = 0;
+  graph::PushSource* m_source = nullptr;
+  PassThroughFilter* m_filter = nullptr;
 };
 
 // true: the source's seek fails as a damaged file's does, so it cannot start.
@@ -47,20 +47,20 @@ TEST_P(PlaybackTest, RunReportsAStartThatFailsAndEveryFilterGoesWhole) {
   auto generator =
       std::make_unique<CountingFrameGenerator>(std::vector<CountingFrameGenerator::Size>{{64, 32}}, kFrames);
   if (failing) generator->FailSeeks(E_INVALIDARG);
-  ASSERT_EQ(graph::PushSource::Create(std::move(generator), &source_), S_OK);
-  ASSERT_EQ(PassThroughFilter::Create(&filter_), S_OK);
+  ASSERT_EQ(graph::PushSource::Create(std::move(generator), &m_source), S_OK);
+  ASSERT_EQ(PassThroughFilter::Create(&m_filter), S_OK);
   {
     std::string error;
     std::unique_ptr<SourcePlayback> playback = CreatePlayback(&error);
     ASSERT_TRUE(playback) << error;
-    ASSERT_TRUE(playback->Build(source_, filter_, &error)) << error;
+    ASSERT_TRUE(playback->Build(m_source, m_filter, &error)) << error;
     const HRESULT hr = playback->Run();
     if (failing) {
       EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
     } else {
       EXPECT_EQ(hr, S_OK);
       EXPECT_EQ(playback->WaitForEnd(kWaitMs), S_OK);
-      EXPECT_EQ(filter_->MediaStarts().size(), size_t(kFrames));
+      EXPECT_EQ(m_filter->MediaStarts().size(), size_t(kFrames));
     }
     playback->Stop();
   }

@@ -158,15 +158,15 @@ class RawFileSourceTest : public ::testing::Test {
   RawFileSourceTest() {
     for (int i = 0; i < kFrames; ++i) {
       Bytes frame = PatternFrame(i * 40, kWidth, kHeight);
-      yuy2_.insert(yuy2_.end(), frame.begin(), frame.end());
+      m_yuy2.insert(m_yuy2.end(), frame.begin(), frame.end());
     }
-    uyvy_ = yuy2_;
-    for (size_t i = 0; i < uyvy_.size(); i += 2) std::swap(uyvy_[i], uyvy_[i + 1]);
+    m_uyvy = m_yuy2;
+    for (size_t i = 0; i < m_uyvy.size(); i += 2) std::swap(m_uyvy[i], m_uyvy[i + 1]);
   }
 
   std::unique_ptr<RawFileSource> Open(const Bytes& contents, PackedOrder order, std::string* error,
                                       FrameRate rate = {25, 1}) {
-    const std::string path = folder_.file("frames.yuv");
+    const std::string path = m_folder.file("frames.yuv");
     testing::WriteFileBytes(path, contents);
     return RawFileSource::Open({path, kWidth, kHeight, rate, order}, error);
   }
@@ -184,36 +184,36 @@ class RawFileSourceTest : public ::testing::Test {
     return all;
   }
 
-  testing::TempFolder folder_;
-  Bytes yuy2_;
-  Bytes uyvy_;
+  testing::TempFolder m_folder;
+  Bytes m_yuy2;
+  Bytes m_uyvy;
 };
 
 TEST_F(RawFileSourceTest, Yuy2AndUyvyFilesGiveTheSameYuy2Frames) {
   for (PackedOrder order : {PackedOrder::Yuy2, PackedOrder::Uyvy}) {
     SCOPED_TRACE(order == PackedOrder::Yuy2 ? "YUY2" : "UYVY");
     std::string error;
-    std::unique_ptr<RawFileSource> source = Open(order == PackedOrder::Yuy2 ? yuy2_ : uyvy_, order, &error);
+    std::unique_ptr<RawFileSource> source = Open(order == PackedOrder::Yuy2 ? m_yuy2 : m_uyvy, order, &error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(source->FrameCount(), kFrames);
     EXPECT_EQ(source->Duration(), 3 * 400'000);
     EXPECT_EQ(source->FrameDuration(), 400'000);
     std::vector<SourceFrame> frames;
-    EXPECT_EQ(ReadAll(*source, &frames), yuy2_);
+    EXPECT_EQ(ReadAll(*source, &frames), m_yuy2);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[2].start, 800'000);
     EXPECT_EQ(frames[2].stop, 1'200'000);
 
     ASSERT_TRUE(source->Seek(400'000, SeekTarget::FrameContaining, &error));
     frames.clear();
-    EXPECT_EQ(ReadAll(*source, &frames), Bytes(yuy2_.begin() + yuy2_.size() / 3, yuy2_.end()));
+    EXPECT_EQ(ReadAll(*source, &frames), Bytes(m_yuy2.begin() + m_yuy2.size() / 3, m_yuy2.end()));
     EXPECT_EQ(frames.front().index, 1);
   }
 }
 
 TEST_F(RawFileSourceTest, RefusesFilesThatAreNotWholeFrames) {
   std::string error;
-  Bytes truncated(yuy2_.begin(), yuy2_.end() - 5);
+  Bytes truncated(m_yuy2.begin(), m_yuy2.end() - 5);
   EXPECT_FALSE(Open(truncated, PackedOrder::Yuy2, &error));
   EXPECT_NE(
       error.find("139 bytes is not a whole number of 6x4 YUY2 frames (48 bytes each): the last frame is "
@@ -222,9 +222,9 @@ TEST_F(RawFileSourceTest, RefusesFilesThatAreNotWholeFrames) {
       << error;
   EXPECT_FALSE(Open({}, PackedOrder::Uyvy, &error));
   EXPECT_NE(error.find("the file is empty"), std::string::npos) << error;
-  EXPECT_FALSE(RawFileSource::Open({folder_.file("missing.yuv"), kWidth, kHeight}, &error));
-  EXPECT_EQ(error.rfind(folder_.file("missing.yuv") + ": ", 0), 0u) << error;
-  EXPECT_FALSE(RawFileSource::Open({folder_.file("x.yuv"), 5, 4}, &error));
+  EXPECT_FALSE(RawFileSource::Open({m_folder.file("missing.yuv"), kWidth, kHeight}, &error));
+  EXPECT_EQ(error.rfind(m_folder.file("missing.yuv") + ": ", 0), 0u) << error;
+  EXPECT_FALSE(RawFileSource::Open({m_folder.file("x.yuv"), 5, 4}, &error));
   EXPECT_NE(error.find("even width"), std::string::npos) << error;
 }
 
