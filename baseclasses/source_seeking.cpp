@@ -60,36 +60,36 @@ HRESULT CSourceSeeking::ChangeRate(const Segment& next) {
 }
 
 void CSourceSeeking::CommitSegment(const Segment& segment, bool moveCurrent) {
-  std::lock_guard position(m_positionLock);
-  m_segment = segment;
-  if (moveCurrent) m_current = segment.start;
+  std::lock_guard position(m_PositionLock);
+  m_Segment = segment;
+  if (moveCurrent) m_rtCurrent = segment.start;
 }
 
 CSourceSeeking::Segment CSourceSeeking::CurrentSegment() const {
-  std::lock_guard position(m_positionLock);
-  return m_segment;
+  std::lock_guard position(m_PositionLock);
+  return m_Segment;
 }
 
 REFERENCE_TIME CSourceSeeking::CurrentPosition() const {
-  std::lock_guard position(m_positionLock);
-  return m_current;
+  std::lock_guard position(m_PositionLock);
+  return m_rtCurrent;
 }
 
 void CSourceSeeking::SetCurrentPosition(REFERENCE_TIME current) {
-  std::lock_guard position(m_positionLock);
-  m_current = current;
+  std::lock_guard position(m_PositionLock);
+  m_rtCurrent = current;
 }
 
 STDMETHODIMP CSourceSeeking::GetCapabilities(DWORD* pCapabilities) {
   if (pCapabilities == nullptr) return E_POINTER;
-  *pCapabilities = m_capabilities;
+  *pCapabilities = m_dwCapabilities;
   return S_OK;
 }
 
 STDMETHODIMP CSourceSeeking::CheckCapabilities(DWORD* pCapabilities) {
   if (pCapabilities == nullptr) return E_POINTER;
   const DWORD asked = *pCapabilities;
-  *pCapabilities &= m_capabilities;
+  *pCapabilities &= m_dwCapabilities;
   if (*pCapabilities == asked) return S_OK;
   return *pCapabilities != 0 ? S_FALSE : E_FAIL;
 }
@@ -150,7 +150,7 @@ STDMETHODIMP CSourceSeeking::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFla
   const bool movesStop = Moves(dwStopFlags);
   if ((movesCurrent && pCurrent == nullptr) || (movesStop && pStop == nullptr)) return E_POINTER;
 
-  std::lock_guard change(m_changeLock);
+  std::lock_guard change(m_ChangeLock);
   Segment next = CurrentSegment();
   const REFERENCE_TIME end = StreamEnd();
   next.start =
@@ -182,7 +182,7 @@ STDMETHODIMP CSourceSeeking::GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest
 
 STDMETHODIMP CSourceSeeking::SetRate(double dRate) {
   if (dRate <= 0.0) return E_INVALIDARG;
-  std::lock_guard change(m_changeLock);
+  std::lock_guard change(m_ChangeLock);
   Segment next = CurrentSegment();
   next.rate = dRate;
   return ChangeRate(next);

@@ -58,7 +58,7 @@ class CSourceSeeking : public IMediaSeeking {
                                                 AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration;
 
  protected:
-  explicit CSourceSeeking(DWORD capabilities = kDefaultCapabilities) : m_capabilities(capabilities) {}
+  explicit CSourceSeeking(DWORD capabilities = kDefaultCapabilities) : m_dwCapabilities(capabilities) {}
   virtual ~CSourceSeeking() = default;
 
   // The stream's duration; 0 when its length is unknown.
@@ -81,12 +81,12 @@ class CSourceSeeking : public IMediaSeeking {
   // The source reports where its stream is.
   void SetCurrentPosition(REFERENCE_TIME position);
 
-  std::mutex& ChangeLock() { return m_changeLock; }
+  std::mutex& ChangeLock() { return m_ChangeLock; }
 
  private:
-  const DWORD m_capabilities;
-  std::mutex m_changeLock;
-  mutable std::mutex m_positionLock;
-  Segment m_segment;
-  REFERENCE_TIME m_current = 0;
+  const DWORD m_dwCapabilities;
+  std::mutex m_ChangeLock;
+  mutable std::mutex m_PositionLock;
+  Segment m_Segment;
+  REFERENCE_TIME m_rtCurrent = 0;
 };

@@ -11,13 +11,13 @@ namespace {
 // Counts a request in for as long as it runs.
 class RequestCount {
  public:
-  explicit RequestCount(std::atomic<int>& count) : m_count(count) { ++m_count; }
-  ~RequestCount() { --m_count; }
+  explicit RequestCount(std::atomic<int>& count) : m_nCount(count) { ++m_nCount; }
+  ~RequestCount() { --m_nCount; }
   RequestCount(const RequestCount&) = delete;
   RequestCount& operator=(const RequestCount&) = delete;
 
  private:
-  std::atomic<int>& m_count;
+  std::atomic<int>& m_nCount;
 };
 
 }  // namespace

@@ -41,12 +41,12 @@ HRESULT ZNSColourConverter::CheckTransform(const CMediaType* mtIn, const CMediaT
 HRESULT ZNSColourConverter::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pProperties) {
   if (pAlloc == nullptr || pProperties == nullptr) return E_POINTER;
   if (pProperties->cBuffers < 1) pProperties->cBuffers = 1;
-  if (pProperties->cbBuffer < m_layout.yuy2Bytes) pProperties->cbBuffer = m_layout.yuy2Bytes;
+  if (pProperties->cbBuffer < m_Layout.yuy2Bytes) pProperties->cbBuffer = m_Layout.yuy2Bytes;
   if (pProperties->cbAlign < 1) pProperties->cbAlign = 1;
   ALLOCATOR_PROPERTIES actual = {};
   const HRESULT hr = pAlloc->SetProperties(pProperties, &actual);
   if (FAILED(hr)) return hr;
-  return actual.cbBuffer >= m_layout.yuy2Bytes && actual.cBuffers >= 1 ? S_OK : E_FAIL;
+  return actual.cbBuffer >= m_Layout.yuy2Bytes && actual.cBuffers >= 1 ? S_OK : E_FAIL;
 }
 
 HRESULT ZNSColourConverter::GetMediaType(int iPosition, CMediaType* pMediaType) {
@@ -54,11 +54,11 @@ HRESULT ZNSColourConverter::GetMediaType(int iPosition, CMediaType* pMediaType) 
   if (iPosition < 0) return E_INVALIDARG;
   if (!m_pInput->IsConnected()) return E_UNEXPECTED;
   if (iPosition > 0) return VFW_S_NO_MORE_ITEMS;
-  return Yuy2TypeOf(m_layout, pMediaType);
+  return Yuy2TypeOf(m_Layout, pMediaType);
 }
 
 HRESULT ZNSColourConverter::SetMediaType(PIN_DIRECTION direction, const CMediaType* pmt) {
-  if (direction == PINDIR_INPUT && !ReadConverterLayout(*pmt, &m_layout)) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (direction == PINDIR_INPUT && !ReadConverterLayout(*pmt, &m_Layout)) return VFW_E_TYPE_NOT_ACCEPTED;
   return S_OK;
 }
 
@@ -66,10 +66,10 @@ bool ZNSColourConverter::FollowSampleType(IMediaSample* pIn, IMediaSample* pOut)
   AM_MEDIA_TYPE* brought = nullptr;
   if (pIn->GetMediaType(&brought) != S_OK || brought == nullptr) return true;
   ConverterLayout layout;
-  const bool follows = ReadConverterLayout(CMediaType(*brought), &layout) && layout.width == m_layout.width &&
-                       layout.height == m_layout.height;
+  const bool follows = ReadConverterLayout(CMediaType(*brought), &layout) && layout.width == m_Layout.width &&
+                       layout.height == m_Layout.height;
   DeleteMediaType(brought);
-  if (follows) m_layout = layout;
+  if (follows) m_Layout = layout;
   // The output keeps its own type: the input's change ends here.
   pOut->SetMediaType(nullptr);
   return follows;
@@ -83,14 +83,14 @@ HRESULT ZNSColourConverter::Transform(IMediaSample* pIn, IMediaSample* pOut) {
   if (SUCCEEDED(hr)) hr = pOut->GetPointer(&target);
   if (FAILED(hr)) return hr;
   // A short sample is dropped rather than read past its end.
-  if (pIn->GetActualDataLength() < m_layout.sampleBytes || pIn->GetSize() < m_layout.sampleBytes)
+  if (pIn->GetActualDataLength() < m_Layout.sampleBytes || pIn->GetSize() < m_Layout.sampleBytes)
     return S_FALSE;
-  if (pOut->GetSize() < m_layout.yuy2Bytes) return E_FAIL;
-  if (!ConvertToYUY2(PictureIn(m_layout, source), static_cast<DWORD>(m_layout.width),
-                     static_cast<DWORD>(m_layout.height), target, m_layout.width * 2)) {
+  if (pOut->GetSize() < m_Layout.yuy2Bytes) return E_FAIL;
+  if (!ConvertToYUY2(PictureIn(m_Layout, source), static_cast<DWORD>(m_Layout.width),
+                     static_cast<DWORD>(m_Layout.height), target, m_Layout.width * 2)) {
     return E_UNEXPECTED;
   }
-  if (m_layout.colour)
-    ChangeYuy2Colours(target, static_cast<size_t>(m_layout.yuy2Bytes) / 4, *m_layout.colour);
-  return pOut->SetActualDataLength(m_layout.yuy2Bytes);
+  if (m_Layout.colour)
+    ChangeYuy2Colours(target, static_cast<size_t>(m_Layout.yuy2Bytes) / 4, *m_Layout.colour);
+  return pOut->SetActualDataLength(m_Layout.yuy2Bytes);
 }

@@ -27,5 +27,5 @@ class ZNSColourConverter : public CTransformFilter {
   // Follows a type the sample brings; false when it cannot be converted into the connected output.
   bool FollowSampleType(IMediaSample* pIn, IMediaSample* pOut);
 
-  ConverterLayout m_layout;  // of the connected input
+  ConverterLayout m_Layout;  // of the connected input
 };
