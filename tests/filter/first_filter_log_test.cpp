@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.h"
+#include "support/registration_turn.h"
 #include "support/temp_registry.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 constexpr char kKey[] = "Software\\Zenfor\\ZNSSHOT";
 
 TEST(FirstFilterLogTest, OnlyTheSecondFilterLogsItsConstruction) {
+  znsshot::test::RegistrationTurn turn{znsshot::test::kLogSwitchTurn};
   TempRegistry registry;
   registry.forgetOnExit(HKEY_CURRENT_USER, kKey);
   HKEY key = nullptr;

@@ -9,6 +9,7 @@
 #include "log_switch_probe_result.h"
 #include "log_switch_registry.h"
 #include "run_program.h"
+#include "support/registration_turn.h"
 #include "support/temp_registry.h"
 
 namespace {
@@ -39,6 +40,7 @@ TEST(DumpMessageSwitch, ReadsUpToFourBytesOfAnyTypeOncePerProcess) {
       {"switched off while running stays on", true, Value{REG_DWORD, {1, 0, 0, 0}}, true, kProbeLogOn},
       {"switched on while running stays off", false, std::nullopt, true, kProbeLogOff},
   };
+  znsshot::test::RegistrationTurn turn{znsshot::test::kLogSwitchTurn};
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempRegistry registry;

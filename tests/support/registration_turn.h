@@ -1,4 +1,5 @@
-// registration_turn.h: test cases that register classes take turns when their processes share a registry.
+// registration_turn.h: test cases that register classes, or write the log switch, take turns when their
+// processes share a registry.
 #pragma once
 
 #include "platform/win32.h"
@@ -7,6 +8,8 @@ namespace znsshot::test {
 
 // The turn every test that registers the product's module takes, whichever program it runs in.
 inline constexpr char kModuleRegistrationTurn[] = "ZNSShotModuleRegistration";
+// The turn of every test that writes the log switch's value, which each process reads once.
+inline constexpr char kLogSwitchTurn[] = "ZNSShotLogSwitch";
 
 #ifdef _WIN32
 // Under Wine every test process shares the prefix's one registry, so cases that register the same
