@@ -325,7 +325,7 @@ class Parser {
       return ValueError("--fps and --uyvy describe raw frames: give --input-size too");
     }
     for (const SourceArguments& source : m_parsed.sources) {
-      if (source.isRaw() && source.isPattern()) {
+      if (source.IsRaw() && source.IsPattern()) {
         return ValueError("the test pattern has its own size: --input-size is for raw frame files");
       }
     }
@@ -370,7 +370,7 @@ class Parser {
     const bool several = m_parsed.sources.size() > 1;
     if (m_parsed.output.empty())
       m_parsed.output = several ? kDefaultSpritesOutputOfInputs : kDefaultSpritesOutput;
-    if (m_parsed.toStandardOutput())
+    if (m_parsed.ToStandardOutput())
       return ValueError("sprites write an index and its sheets: give -o a .vtt file");
     const std::string& output = m_parsed.output;
     std::string extension = output.size() >= 4 ? output.substr(output.size() - 4) : "";
@@ -399,7 +399,7 @@ class Parser {
       m_parsed.output = series ? (several ? kDefaultSeriesOutputOfInputs : kDefaultSeriesOutput)
                                : (several ? kDefaultSnapOutputOfInputs : kDefaultSnapOutput);
     }
-    if (m_parsed.toStandardOutput()) {
+    if (m_parsed.ToStandardOutput()) {
       if (series)
         return ValueError("-o - writes one picture to the standard output: give a series a name pattern");
       if (several)

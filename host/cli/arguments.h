@@ -40,8 +40,8 @@ struct SourceArguments {
   bool uyvy = false;                     // raw frames only: UYVY rather than YUY2 byte order
   ViewOptions view;                      // decoded files only
   bool operator==(const SourceArguments&) const = default;
-  bool isPattern() const { return name == kPatternSource; }
-  bool isRaw() const { return inputSize.has_value(); }
+  bool IsPattern() const { return name == kPatternSource; }
+  bool IsRaw() const { return inputSize.has_value(); }
   // What the sources open it by.
   sources::SourceOptions ToSourceOptions() const;
 };
@@ -87,7 +87,7 @@ struct Arguments {
   bool spread = false;     // series: count pictures spread over the whole stream
   bool logOn = false;      // log on|off
   bool operator==(const Arguments&) const = default;
-  bool toStandardOutput() const { return output == kStandardOutput; }
+  bool ToStandardOutput() const { return output == kStandardOutput; }
 };
 
 // A parse either gives arguments or a one-line error; a user fault is exit code 2, and the

@@ -46,7 +46,7 @@ class ContactSheet {
  public:
   explicit ContactSheet(const SheetLayout& layout);
 
-  const SheetLayout& layout() const { return m_layout; }
+  const SheetLayout& Layout() const { return m_layout; }
   // The header line at the top left, its middle cut out if it is too long for the sheet.
   void DrawHeader(std::string_view text);
   // Pastes picture (the layout's tile size; a picture of another size is clipped or leaves a gap)

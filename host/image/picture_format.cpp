@@ -50,10 +50,10 @@ const PictureFormat* PictureFormatNamed(std::string_view name) {
 }
 
 std::optional<std::string> CheckQuality(const PictureFormat& format, int quality) {
-  if (quality == 0 || format.lossy()) return std::nullopt;
+  if (quality == 0 || format.Lossy()) return std::nullopt;
   std::string lossy;
   for (const PictureFormat& other : PictureFormats()) {
-    if (other.lossy()) lossy += std::string(lossy.empty() ? "" : " and ") + other.extensions[0];
+    if (other.Lossy()) lossy += std::string(lossy.empty() ? "" : " and ") + other.extensions[0];
   }
   return "--quality is for " + lossy + " pictures: " + format.extensions[0] + " keeps every pixel as it is";
 }

@@ -18,7 +18,7 @@ struct PictureFormat {
   std::vector<const char*> extensions;  // ".jpg", ".jpeg": the first one is the format's own
   int defaultQuality;                   // 0: lossless, no quality to choose
   PictureEncoder encode;                // the target's encoder
-  bool lossy() const { return defaultQuality > 0; }
+  bool Lossy() const { return defaultQuality > 0; }
 };
 
 // Every format, in the order messages list them.

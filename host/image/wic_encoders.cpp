@@ -16,7 +16,7 @@ class ComScope {
     if (SUCCEEDED(m_result)) CoUninitialize();
   }
   // RPC_E_CHANGED_MODE: the thread is in a single-threaded apartment, which serves as well.
-  HRESULT result() const { return m_result == RPC_E_CHANGED_MODE ? S_OK : m_result; }
+  HRESULT Result() const { return m_result == RPC_E_CHANGED_MODE ? S_OK : m_result; }
 
  private:
   HRESULT m_result;
@@ -99,8 +99,8 @@ bool EncodeAs(const Container& container, const BITMAP& picture, int quality, st
               std::string* error) {
   if (!HasPicture(picture, error)) return false;
   ComScope com;
-  if (FAILED(com.result())) {
-    *error = "COM cannot be started: " + DescribeFileResult(com.result());
+  if (FAILED(com.Result())) {
+    *error = "COM cannot be started: " + DescribeFileResult(com.Result());
     return false;
   }
   std::string step;

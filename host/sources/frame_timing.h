@@ -21,7 +21,7 @@ class FrameTiming {
   int64_t IndexAt(int64_t time) const;
   // The nominal interval, rounded down.
   int64_t FrameDuration() const;
-  FrameRate rate() const { return m_rate; }
+  FrameRate Rate() const { return m_rate; }
 
  private:
   FrameRate m_rate;

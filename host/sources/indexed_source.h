@@ -11,7 +11,7 @@ class IndexedSource : public FrameSource {
   IndexedSource(FrameRate rate, int64_t frameCount) : m_timing(rate), m_frameCount(frameCount) {}
 
   int64_t FrameCount() const { return m_frameCount; }
-  const FrameTiming& timing() const { return m_timing; }
+  const FrameTiming& Timing() const { return m_timing; }
   SourceFrame FrameAt(int64_t index) const;
 
   // Writes frame index (0 <= index < FrameCount()) into buffer of FrameBytes().

@@ -11,8 +11,8 @@
 namespace znsshot::sources {
 
 std::unique_ptr<FrameSource> OpenSource(const SourceOptions& source, std::string* error) {
-  if (source.isPattern()) return std::make_unique<TestPatternSource>();
-  if (source.isRaw()) {
+  if (source.IsPattern()) return std::make_unique<TestPatternSource>();
+  if (source.IsRaw()) {
     RawFileOptions options;
     options.path = source.name;
     options.width = source.raw->width;

@@ -36,8 +36,8 @@ struct SourceOptions {
   std::string name = kPatternSource;  // kPatternSource, or a file
   std::optional<RawLayout> raw;       // set: the file holds raw packed frames laid out so
   ViewOptions view;                   // decoded files only
-  bool isPattern() const { return name == kPatternSource; }
-  bool isRaw() const { return raw.has_value(); }
+  bool IsPattern() const { return name == kPatternSource; }
+  bool IsRaw() const { return raw.has_value(); }
 };
 
 }  // namespace znsshot::sources

@@ -115,7 +115,7 @@ void AddVideoFacts(const sources::VideoFacts& video, cli::JsonLine& line) {
 // The facts as one JSON object on one line; times in seconds, an unknown duration null.
 void PrintJson(Session& session, const std::string& filter, const std::string& accepted,
                const std::string& chain, LONG width, LONG height) {
-  const SourceFacts& facts = session.facts();
+  const SourceFacts& facts = session.Facts();
   cli::JsonLine line;
   line.Text("source", facts.description).Number("width", facts.width).Number("height", facts.height);
   line.Seconds("frame_duration", facts.frameDuration);
@@ -141,10 +141,10 @@ int RunInfo(const cli::Arguments& arguments) {
   Session session;
   if (!session.Open(arguments.sources.front(), &error)) return Fail(error);
   if (!session.Connect(&error)) return Fail(error);
-  const std::string filter = session.filterOrigin() == "registered"
+  const std::string filter = session.FilterOrigin() == "registered"
                                  ? "registered, created by CoCreateInstance"
-                                 : "loaded from " + session.filterOrigin();
-  const std::string accepted = AcceptedType(session.filter());
+                                 : "loaded from " + session.FilterOrigin();
+  const std::string accepted = AcceptedType(session.Filter());
   std::string chain;  // the graph's filters in order
   for (const std::string& name : session.Filters()) chain += (chain.empty() ? "" : " -> ") + name;
   ComPtr<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
@@ -154,7 +154,7 @@ int RunInfo(const cli::Arguments& arguments) {
     PrintJson(session, filter, accepted, chain, width, height);
     return 0;
   }
-  const SourceFacts& facts = session.facts();
+  const SourceFacts& facts = session.Facts();
   std::printf("source:         %s\n", facts.description.c_str());
   std::printf("size:           %dx%d\n", facts.width, facts.height);
   std::printf("frame duration: %lld units (%s)\n", static_cast<long long>(facts.frameDuration),

@@ -8,7 +8,7 @@ namespace znsshot::host {
 
 std::optional<std::string> CheckPictureTarget(const cli::Arguments& arguments, const std::string& firstFile) {
   const image::PictureFormat* format = nullptr;
-  if (arguments.toStandardOutput()) {
+  if (arguments.ToStandardOutput()) {
     format = image::PictureFormatNamed(arguments.format);
     if (format == nullptr) {
       return "bad format '" + arguments.format + "' for --format (" + image::PictureFormatList(false) + ")";
@@ -27,7 +27,7 @@ std::optional<std::string> CheckPictureTarget(const cli::Arguments& arguments, c
 
 image::FileOutcome WritePicture(const cli::Arguments& arguments, const BITMAP& picture,
                                 const std::string& fileName, std::string* error) {
-  if (arguments.toStandardOutput()) {
+  if (arguments.ToStandardOutput()) {
     const image::PictureFormat& format = *image::PictureFormatNamed(arguments.format);
     return image::WritePictureToStandardOutput(picture, format, arguments.quality, error)
                ? image::FileOutcome::Written

@@ -99,13 +99,13 @@ int RunSeries(const cli::Arguments& arguments) {
   std::string error;
   Session session;
   if (!session.Open(source, &error)) return Fail(error);
-  const std::optional<SeriesTimes> times = PlanSeries(arguments, session.facts(), &error);
+  const std::optional<SeriesTimes> times = PlanSeries(arguments, session.Facts(), &error);
   if (!times) return Fail(error, kExitUsage);
   const std::optional<int64_t> last = times->LastCatchTime();
   const std::optional<std::string> late =
-      last ? CheckTimeInStream(session.facts(), *last) : std::optional<std::string>("the series is too long");
+      last ? CheckTimeInStream(session.Facts(), *last) : std::optional<std::string>("the series is too long");
   if (late) return Fail("the series' last picture: " + *late, kExitUsage);
-  const cli::PictureSize size = cli::ResolvePictureSize(arguments.size, session.facts().displaySize());
+  const cli::PictureSize size = cli::ResolvePictureSize(arguments.size, session.Facts().DisplaySize());
   if (!session.Connect(&error)) return Fail(error);
 
   InterruptCatch interrupts;

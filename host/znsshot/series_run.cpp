@@ -143,11 +143,11 @@ SeriesOutcome PlaySeries(Session& session, const SeriesTimes& times, const cli::
   // Pictures are made from the frame each catch copies; without the option they are not.
   control->SetSnapShotKeepBuffer(TRUE);
   const int64_t last = times.LastCatchTime().value_or(times.start);
-  HRESULT hr = session.playback().SetPositions(times.start, StopAfter(session.facts(), last));
+  HRESULT hr = session.Graph().SetPositions(times.start, StopAfter(session.Facts(), last));
   if (FAILED(hr))
     return Refused("cannot seek to " + cli::FormatTime(times.start) + ": " + DescribeResult(hr));
 
-  SeriesPictures series(times, steps, control.Get(), &session.frames());
+  SeriesPictures series(times, steps, control.Get(), &session.Frames());
   SeriesRegistration registration(&series);
   hr = times.length > 0
            ? control->SnapShotContinueWithSetTime(OnSeriesPicture, OnSeriesNextTime, times.start, times.count,
@@ -155,14 +155,14 @@ SeriesOutcome PlaySeries(Session& session, const SeriesTimes& times, const cli::
            : control->SnapShotContinue(OnSeriesPicture, times.start, times.count, times.every, kSeriesContext,
                                        size.width, size.height);
   if (FAILED(hr)) return Refused("the filter refused the series: " + DescribeResult(hr));
-  hr = session.playback().Run();
-  const StreamWatch watch([&] { return session.frames().FramesMade() + writer.Progress(); },
+  hr = session.Graph().Run();
+  const StreamWatch watch([&] { return session.Frames().FramesMade() + writer.Progress(); },
                           [&] { return writer.Announcing(); });
   StreamWatch::End end = StreamWatch::End::Done;
   if (SUCCEEDED(hr)) {
     // A series that failed needs nothing more of the stream.
     end = watch.Wait([&](DWORD sliceMs) {
-      const HRESULT waited = session.playback().WaitForEnd(sliceMs);
+      const HRESULT waited = session.Graph().WaitForEnd(sliceMs);
       if (waited != VFW_E_TIMEOUT) hr = waited;
       if (steps.eachSlice) steps.eachSlice();
       return waited != VFW_E_TIMEOUT || series.Stopped() || !writer.Error().empty();
@@ -171,8 +171,8 @@ SeriesOutcome PlaySeries(Session& session, const SeriesTimes& times, const cli::
   if (end == StreamWatch::End::Stuck) {
     // Nothing is joined: what holds the stream may never let go.
     const std::string busy = writer.Busy();
-    QuitStuck(StuckReport(watch.stallLimit(), busy.empty() ? series.Due() : busy,
-                          session.frames().LastFrameStart()) +
+    QuitStuck(StuckReport(watch.StallLimit(), busy.empty() ? series.Due() : busy,
+                          session.Frames().LastFrameStart()) +
               "; " + steps.written());
   }
   if (end == StreamWatch::End::Done) {
@@ -185,7 +185,7 @@ SeriesOutcome PlaySeries(Session& session, const SeriesTimes& times, const cli::
   control->AbortSnapShotContinue();
   // A callback under way when the series was aborted still uses the series' state, which ends with
   // this call: the graph's stop waits for the streaming thread.
-  session.playback().Stop();
+  session.Graph().Stop();
 
   if (end == StreamWatch::End::Interrupted) return {SeriesOutcome::End::Interrupted, ""};
   if (FAILED(hr)) {

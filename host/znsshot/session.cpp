@@ -16,7 +16,7 @@ Session::~Session() {
 
 bool Session::Open(const cli::SourceArguments& arguments, std::string* error) {
 #ifdef _WIN32
-  if (!arguments.isPattern() && !arguments.isRaw()) return OpenSystemFile(arguments.name, error);
+  if (!arguments.IsPattern() && !arguments.IsRaw()) return OpenSystemFile(arguments.name, error);
 #endif
   std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments.ToSourceOptions(), error);
   if (!source) return false;

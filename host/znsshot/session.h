@@ -26,7 +26,7 @@ struct SourceFacts {
   std::string description;
   sources::VideoFacts video;  // for `info`, and the pictures' default size: the display size
   // The frames' own size where the source tells no display size.
-  cli::PictureSize displaySize() const {
+  cli::PictureSize DisplaySize() const {
     if (video.displayWidth <= 0 || video.displayHeight <= 0) return {width, height};
     return {video.displayWidth, video.displayHeight};
   }
@@ -52,14 +52,14 @@ class Session {
   // frames that show nowhere near them. A file the system's filters play decodes every frame.
   void DecodeOnlyFor(std::vector<int64_t> times);
 
-  const SourceFacts& facts() const { return m_facts; }
-  const std::string& filterOrigin() const { return m_filter.origin; }
-  IBaseFilter* filter() const { return m_filter.filter.Get(); }
+  const SourceFacts& Facts() const { return m_facts; }
+  const std::string& FilterOrigin() const { return m_filter.origin; }
+  IBaseFilter* Filter() const { return m_filter.filter.Get(); }
   // The stream as the host watches and holds it.
-  graph::FrameHold& frames() { return *m_hold; }
+  graph::FrameHold& Frames() { return *m_hold; }
   // The filters of the connected graph, from the source to the renderer.
   std::vector<std::string> Filters() const;
-  Playback& playback() { return *m_playback; }
+  Playback& Graph() { return *m_playback; }
 
   // The control interface of the filter, with a reference; null when the filter lacks it.
   template <typename T>

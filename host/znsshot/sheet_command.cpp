@@ -51,7 +51,7 @@ std::string HeaderText(const std::string& input, const SourceFacts& facts) {
   std::string text = slash == std::string::npos ? input : input.substr(slash + 1);
   text += "   " + ClockText(facts.duration) + "   ";
   const bool stored = facts.video.storedWidth > 0 && facts.video.storedHeight > 0;
-  const cli::PictureSize display = facts.displaySize();
+  const cli::PictureSize display = facts.DisplaySize();
   const cli::PictureSize frames = stored ? cli::PictureSize{facts.video.storedWidth, facts.video.storedHeight}
                                          : cli::PictureSize{facts.width, facts.height};
   text += SizeText(frames.width, frames.height);
@@ -89,7 +89,7 @@ class SheetTiles {
     std::lock_guard lock(m_lock);
     return m_tiles;
   }
-  const image::ContactSheet& sheet() const { return m_sheet; }
+  const image::ContactSheet& Sheet() const { return m_sheet; }
 
  private:
   std::mutex m_lock;
@@ -134,17 +134,17 @@ int RunSheet(const cli::Arguments& arguments) {
   Session session;
   if (!session.Open(source, &error)) return Fail(error);
   // A sheet is a whole pass through the stream: not one to make only to keep the old file.
-  if (arguments.noClobber && !arguments.toStandardOutput() && image::NameIsTaken(file)) {
+  if (arguments.noClobber && !arguments.ToStandardOutput() && image::NameIsTaken(file)) {
     std::fprintf(HumanLines(arguments), "skipped %s: it exists already\n", file.c_str());
     return 0;
   }
-  const SourceFacts& facts = session.facts();
+  const SourceFacts& facts = session.Facts();
   const std::optional<SeriesTimes> times = SpreadTimes(facts, count, "a sheet", &error);
   if (!times) return Fail(error, kExitUsage);
   if (std::optional<std::string> late = CheckTimeInStream(facts, times->CatchTime(count - 1))) {
     return Fail("the sheet's last picture: " + *late, kExitUsage);
   }
-  const cli::PictureSize display = facts.displaySize();
+  const cli::PictureSize display = facts.DisplaySize();
   const std::optional<image::SheetLayout> layout =
       image::PlanSheet(arguments.sheetWidth, arguments.grid.width, arguments.grid.height, display.width,
                        display.height, &error);
@@ -191,7 +191,7 @@ int RunSheet(const cli::Arguments& arguments) {
   }
   // An interrupt after the last picture still means: no sheet.
   if (Interrupted()) return Fail("interrupted: " + MadeCount(count, count), InterruptExitCode());
-  const image::FileOutcome written = WritePicture(arguments, tiles.sheet().Picture(), file, &error);
+  const image::FileOutcome written = WritePicture(arguments, tiles.Sheet().Picture(), file, &error);
   if (written == image::FileOutcome::Failed) return Fail(error);
   if (written == image::FileOutcome::Kept) {
     std::fprintf(HumanLines(arguments), "skipped %s: it exists already\n", file.c_str());
@@ -199,7 +199,7 @@ int RunSheet(const cli::Arguments& arguments) {
   }
   if (arguments.json) std::fputs(SheetJsonLine(file, *layout, tiles.Tiles()).c_str(), stdout);
   // The standard output that carries the sheet takes no line.
-  if (!arguments.toStandardOutput()) {
+  if (!arguments.ToStandardOutput()) {
     std::fprintf(HumanLines(arguments), "wrote %s: %dx%d, %dx%d pictures from %s every %s\n", file.c_str(),
                  static_cast<int>(layout->width), static_cast<int>(layout->height), layout->columns,
                  layout->rows, cli::FormatTime(times->start).c_str(), cli::FormatTime(times->every).c_str());

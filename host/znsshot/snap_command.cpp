@@ -51,7 +51,7 @@ std::string SnapFailure(SnapMode mode, HRESULT hr) {
 // Waits until step says done while the stream moves: S_OK, or E_ABORT after an interrupt. A stuck
 // stream ends the program.
 HRESULT WatchStream(Session& session, const std::string& waitingFor, const std::function<bool(DWORD)>& step) {
-  const StreamWatch watch([&] { return session.frames().FramesMade(); });
+  const StreamWatch watch([&] { return session.Frames().FramesMade(); });
   switch (watch.Wait(step)) {
     case StreamWatch::End::Done:
       return S_OK;
@@ -60,7 +60,7 @@ HRESULT WatchStream(Session& session, const std::string& waitingFor, const std::
     case StreamWatch::End::Stuck:
       break;
   }
-  QuitStuck(StuckReport(watch.stallLimit(), waitingFor, session.frames().LastFrameStart()));
+  QuitStuck(StuckReport(watch.StallLimit(), waitingFor, session.Frames().LastFrameStart()));
 }
 
 // The next frame: the stream stops in front of the frame at the time, the request is started, and
@@ -70,12 +70,12 @@ HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli
                  std::string* error) {
   ComPtr<IZNSShot2> control = session.Interface<IZNSShot2>(IID_IZNSShot2);
   if (!control) return E_NOINTERFACE;
-  session.frames().HoldFrom(at);
-  HRESULT hr = session.playback().Run();
+  session.Frames().HoldFrom(at);
+  HRESULT hr = session.Graph().Run();
   if (FAILED(hr)) return hr;
   graph::FrameHold::Reached reached = graph::FrameHold::Reached::TimedOut;
   hr = WatchStream(session, "the frame at " + cli::FormatTime(at), [&](DWORD sliceMs) {
-    reached = session.frames().WaitUntilHeld(sliceMs);
+    reached = session.Frames().WaitUntilHeld(sliceMs);
     return reached != graph::FrameHold::Reached::TimedOut;
   });
   if (FAILED(hr)) return hr;
@@ -86,9 +86,9 @@ HRESULT SnapNext(Session& session, int64_t at, PictureBuffer* picture, const cli
   }
   HRESULT result = E_FAIL;
   std::thread request([&] { result = control->SnapShot(&picture->record, size.width, size.height); });
-  session.frames().ReleaseRepeating(kRepeatInterval);
+  session.Frames().ReleaseRepeating(kRepeatInterval);
   request.join();
-  session.frames().Release();
+  session.Frames().Release();
   return result;
 }
 
@@ -106,11 +106,11 @@ HRESULT SnapAfterStream(Session& session, SnapMode mode, int64_t at, PictureBuff
     if (!kept) return E_NOINTERFACE;
     kept->SetSnapShotKeepBuffer(TRUE);
   }
-  HRESULT hr = session.playback().Run();
+  HRESULT hr = session.Graph().Run();
   HRESULT ended = S_OK;
   if (SUCCEEDED(hr)) {
     hr = WatchStream(session, "the end of the stream after " + cli::FormatTime(at), [&](DWORD sliceMs) {
-      ended = session.playback().WaitForEnd(sliceMs);
+      ended = session.Graph().WaitForEnd(sliceMs);
       return ended != VFW_E_TIMEOUT;
     });
   }
@@ -137,10 +137,10 @@ int RunSnap(const cli::Arguments& arguments) {
   Session session;
   if (!session.Open(source, &error)) return Fail(error);
   const std::optional<int64_t> resolved =
-      ResolveTime(arguments.at.value_or(cli::StreamTime::At(0)), source, session.facts(), &error);
+      ResolveTime(arguments.at.value_or(cli::StreamTime::At(0)), source, session.Facts(), &error);
   if (!resolved) return Fail(error, kExitUsage);
   const int64_t at = *resolved;
-  if (std::optional<std::string> late = CheckTimeInStream(session.facts(), at))
+  if (std::optional<std::string> late = CheckTimeInStream(session.Facts(), at))
     return Fail(*late, kExitUsage);
   const std::string file = cli::SeriesFileName(arguments.output, 1, 1, at, inputName);
   // A file that is to be kept needs no picture.
@@ -149,13 +149,13 @@ int RunSnap(const cli::Arguments& arguments) {
     return 0;
   }
   const cli::PictureSize size =
-      cli::ResolvePictureSize(arguments.size, session.facts().displaySize());
+      cli::ResolvePictureSize(arguments.size, session.Facts().DisplaySize());
   if (!session.Connect(&error)) return Fail(error);
-  HRESULT hr = session.playback().SetPositions(at, StopAfter(session.facts(), at));
+  HRESULT hr = session.Graph().SetPositions(at, StopAfter(session.Facts(), at));
   if (FAILED(hr)) return Fail("cannot seek to " + cli::FormatTime(at) + ": " + DescribeResult(hr));
 
   // Every mode takes the frame showing at the time: the first one whose interval ends after it.
-  session.frames().NoteFrameAt(at);
+  session.Frames().NoteFrameAt(at);
   // From here an interrupt lets the picture's file complete (or not begin) and ends with its code.
   InterruptCatch interrupts;
   PictureBuffer picture(size.width, size.height);
@@ -172,12 +172,12 @@ int RunSnap(const cli::Arguments& arguments) {
   if (outcome == image::FileOutcome::Failed) return Fail(error);
   if (outcome == image::FileOutcome::Kept) {
     std::fprintf(HumanLines(arguments), "skipped %s: it exists already\n", file.c_str());
-  } else if (!arguments.toStandardOutput()) {
+  } else if (!arguments.ToStandardOutput()) {
     std::fprintf(HumanLines(arguments), "wrote %s: %dx%d, %s mode, at %s\n", file.c_str(), size.width,
                  size.height, ModeName(mode), cli::FormatTime(at).c_str());
     if (arguments.json) {
       const graph::FrameHold::FrameInterval frame =
-          session.frames().NotedFrame().value_or(graph::FrameHold::FrameInterval{});
+          session.Frames().NotedFrame().value_or(graph::FrameHold::FrameInterval{});
       std::fputs(PictureJsonLine(file, at, frame.start, frame.stop, size, ModeName(mode)).c_str(), stdout);
     }
   }

@@ -59,7 +59,7 @@ std::optional<SpritePlan> PlanSprites(const cli::Arguments& arguments, const Sou
              ": give a longer --every";
     return std::nullopt;
   }
-  plan.layout = {static_cast<int32_t>(tiles), cli::ResolvePictureSize(arguments.size, facts.displaySize()),
+  plan.layout = {static_cast<int32_t>(tiles), cli::ResolvePictureSize(arguments.size, facts.DisplaySize()),
                  arguments.grid.width, arguments.grid.height};
   // The first sheet is the largest; its sides fit (each factor is at most 16384).
   const cli::PictureSize first = plan.layout.SheetSize(0);
@@ -245,7 +245,7 @@ int RunSprites(const cli::Arguments& arguments) {
   std::string error;
   Session session;
   if (!session.Open(source, &error)) return Fail(error);
-  const std::optional<SpritePlan> plan = PlanSprites(arguments, session.facts(), &error);
+  const std::optional<SpritePlan> plan = PlanSprites(arguments, session.Facts(), &error);
   if (!plan) return Fail(error, kExitUsage);
   std::vector<std::string> names;
   for (int32_t sheet = 0; sheet < plan->layout.Sheets(); ++sheet) {

@@ -30,7 +30,7 @@ class StreamWatch {
   // Calls step with a slice of time to wait until it returns true.
   End Wait(const std::function<bool(DWORD sliceMs)>& step) const;
 
-  std::chrono::milliseconds stallLimit() const { return m_stallLimit; }
+  std::chrono::milliseconds StallLimit() const { return m_stallLimit; }
 
  private:
   const std::function<uint64_t()> m_progress;

@@ -18,7 +18,7 @@ class FileObject : public HandleObject {
   explicit FileObject(int descriptor) : HandleObject(kKind), m_descriptor(descriptor) {}
   ~FileObject() override { close(m_descriptor); }
 
-  int descriptor() const { return m_descriptor; }
+  int Descriptor() const { return m_descriptor; }
 
  private:
   const int m_descriptor;
@@ -145,7 +145,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
   const char* next = static_cast<const char*>(lpBuffer);
   DWORD done = 0;
   while (done < nNumberOfBytesToWrite) {
-    ssize_t written = write(file->descriptor(), next + done, nNumberOfBytesToWrite - done);
+    ssize_t written = write(file->Descriptor(), next + done, nNumberOfBytesToWrite - done);
     if (written < 0) {
       if (errno == EINTR) continue;
       SetLastError(Win32ErrorFromErrno(errno, false));
@@ -170,7 +170,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
   char* next = static_cast<char*>(lpBuffer);
   DWORD done = 0;
   while (done < nNumberOfBytesToRead) {
-    ssize_t got = read(file->descriptor(), next + done, nNumberOfBytesToRead - done);
+    ssize_t got = read(file->Descriptor(), next + done, nNumberOfBytesToRead - done);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -12,7 +12,7 @@ thread_local DWORD t_lastError = ERROR_SUCCESS;
 
 class HandleTable {
  public:
-  HANDLE insert(std::shared_ptr<HandleObject> object) {
+  HANDLE Insert(std::shared_ptr<HandleObject> object) {
     std::lock_guard<std::mutex> guard(m_lock);
     // Multiples of 4 from 4 up, as Windows hands them out: never NULL nor INVALID_HANDLE_VALUE.
     m_next += 4;
@@ -20,14 +20,14 @@ class HandleTable {
     return reinterpret_cast<HANDLE>(m_next);
   }
 
-  std::shared_ptr<HandleObject> find(HANDLE handle) {
+  std::shared_ptr<HandleObject> Find(HANDLE handle) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_objects.find(reinterpret_cast<uintptr_t>(handle));
     return found == m_objects.end() ? nullptr : found->second;
   }
 
   // The object leaves the table here but is destroyed by the caller, outside the lock.
-  std::shared_ptr<HandleObject> remove(HANDLE handle) {
+  std::shared_ptr<HandleObject> Remove(HANDLE handle) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_objects.find(reinterpret_cast<uintptr_t>(handle));
     if (found == m_objects.end()) return nullptr;
@@ -52,7 +52,7 @@ HandleTable& Table() {
 
 HANDLE InsertHandle(std::shared_ptr<HandleObject> object) noexcept {
   try {
-    return Table().insert(std::move(object));
+    return Table().Insert(std::move(object));
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -60,13 +60,13 @@ HANDLE InsertHandle(std::shared_ptr<HandleObject> object) noexcept {
 }
 
 std::shared_ptr<HandleObject> FindHandle(HANDLE handle) noexcept {
-  return Table().find(handle);
+  return Table().Find(handle);
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
   // The value is also the current process's own handle, which Windows closes without effect.
   if (hObject == INVALID_HANDLE_VALUE) return TRUE;
-  if (!Table().remove(hObject)) {
+  if (!Table().Remove(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -15,7 +15,7 @@ class HandleObject {
   HandleObject(const HandleObject&) = delete;
   HandleObject& operator=(const HandleObject&) = delete;
 
-  HandleKind kind() const { return m_kind; }
+  HandleKind Kind() const { return m_kind; }
 
  private:
   const HandleKind m_kind;
@@ -33,7 +33,7 @@ std::shared_ptr<HandleObject> FindHandle(HANDLE handle) noexcept;
 template <class Object>
 std::shared_ptr<Object> FindHandleOf(HANDLE handle) noexcept {
   std::shared_ptr<HandleObject> object = FindHandle(handle);
-  if (!object || object->kind() != Object::kKind) {
+  if (!object || object->Kind() != Object::kKind) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }

@@ -76,7 +76,7 @@ class FaultCatcher {
   FaultCatcher(const FaultCatcher&) = delete;
   FaultCatcher& operator=(const FaultCatcher&) = delete;
 
-  bool ready() const { return m_installed[0] && m_installed[1]; }
+  bool Ready() const { return m_installed[0] && m_installed[1]; }
 
  private:
   std::lock_guard<std::mutex> m_lock;
@@ -104,7 +104,7 @@ __attribute__((no_sanitize("address", "thread"))) void TouchEveryPage(uintptr_t 
 
 bool EveryPageReadable(uintptr_t first, uintptr_t last) {
   FaultCatcher catcher;
-  if (!catcher.ready()) return false;
+  if (!catcher.Ready()) return false;
   sigjmp_buf probeExit;
   // The mask saved here (with the caller's blocked signals) is the one a caught fault restores.
   if (sigsetjmp(probeExit, 1) != 0) {

@@ -31,7 +31,7 @@ constexpr char kClassesRootPath[] = "Software\\Classes";
 // The open key handles, so that a closed or made-up handle is refused instead of followed.
 class KeyTable {
  public:
-  HKEY insert(PlatformRegistryKey key) {
+  HKEY Insert(PlatformRegistryKey key) {
     auto owned = std::make_unique<PlatformRegistryKey>(std::move(key));
     HKEY handle = owned.get();
     std::lock_guard<std::mutex> guard(m_lock);
@@ -39,14 +39,14 @@ class KeyTable {
     return handle;
   }
 
-  std::optional<PlatformRegistryKey> find(HKEY handle) {
+  std::optional<PlatformRegistryKey> Find(HKEY handle) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_keys.find(handle);
     if (found == m_keys.end()) return std::nullopt;
     return *found->second;
   }
 
-  bool remove(HKEY handle) {
+  bool Remove(HKEY handle) {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_keys.erase(handle) == 1;
   }
@@ -71,7 +71,7 @@ std::optional<PlatformRegistryKey> ResolveKey(HKEY key) {
   if (key == HKEY_CLASSES_ROOT) {
     return PlatformRegistryKey{RegistryHiveId::kLocalMachine, kClassesRootPath, kAllKeyRights, true};
   }
-  return Keys().find(key);
+  return Keys().Find(key);
 }
 
 // Generic rights stand for the key rights they mean.
@@ -141,13 +141,13 @@ std::string_view ValueName(LPCSTR name) {
 }
 
 bool KeyExists(const RegistryHive& content, const PlatformRegistryKey& key) {
-  return key.predefined || content.findKey(key.path) != nullptr;
+  return key.predefined || content.FindKey(key.path) != nullptr;
 }
 
 // The key record to write to; a predefined key comes into being on its first write.
 RegistryKeyRecord* WritableKey(RegistryHive& content, const PlatformRegistryKey& key) {
-  if (key.predefined) return content.createKey(key.path).first;
-  return content.findKey(key.path);
+  if (key.predefined) return content.CreateKey(key.path).first;
+  return content.FindKey(key.path);
 }
 
 // Copies data out by the rules of RegQueryValueEx: NULL data asks for the size only; a buffer that
@@ -183,9 +183,9 @@ LSTATUS OpenKey(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, PHKEY phkResult) 
   if (result != ERROR_SUCCESS) return result;
   if (!KeyExists(content, base)) return ERROR_KEY_DELETED;
   bool same = path == base.path;
-  const RegistryKeyRecord* record = content.findKey(path);
+  const RegistryKeyRecord* record = content.FindKey(path);
   if (record == nullptr && !(same && base.predefined)) return ERROR_FILE_NOT_FOUND;
-  *phkResult = Keys().insert(PlatformRegistryKey{base.hive, record ? record->path : path,
+  *phkResult = Keys().Insert(PlatformRegistryKey{base.hive, record ? record->path : path,
                                                  GrantedRights(samDesired), same && base.predefined});
   return ERROR_SUCCESS;
 }
@@ -199,14 +199,14 @@ LSTATUS CreateKey(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, PHKEY phkResult
   bool created = false;
   LSTATUS result = UpdateHive(base.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
     if (!KeyExists(content, base)) return ERROR_KEY_DELETED;
-    auto [record, isNew] = content.createKey(path);
+    auto [record, isNew] = content.CreateKey(path);
     spelling = record->path;
     created = isNew;
     modified = isNew;
     return ERROR_SUCCESS;
   });
   if (result != ERROR_SUCCESS) return result;
-  *phkResult = Keys().insert(
+  *phkResult = Keys().Insert(
       PlatformRegistryKey{base.hive, spelling, GrantedRights(samDesired), same && base.predefined});
   if (lpdwDisposition != nullptr) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
@@ -238,8 +238,8 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDW
     LSTATUS result = LoadHive(key.hive, content);
     if (result != ERROR_SUCCESS) return result;
     if (!KeyExists(content, key)) return ERROR_KEY_DELETED;
-    const RegistryKeyRecord* record = content.findKey(key.path);
-    const RegistryValue* value = record ? record->findValue(ValueName(lpValueName)) : nullptr;
+    const RegistryKeyRecord* record = content.FindKey(key.path);
+    const RegistryValue* value = record ? record->FindValue(ValueName(lpValueName)) : nullptr;
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     if (lpType != nullptr) *lpType = value->type;
     return CopyData(value->data, lpData, lpcbData);
@@ -257,7 +257,7 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
     return UpdateHive(key.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
       RegistryKeyRecord* record = WritableKey(content, key);
       if (record == nullptr) return ERROR_KEY_DELETED;
-      record->setValue(std::move(value));
+      record->SetValue(std::move(value));
       modified = true;
       return ERROR_SUCCESS;
     });
@@ -270,8 +270,8 @@ LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     if (LSTATUS status = ResolveKeyFor(hKey, KEY_SET_VALUE, &key); status != ERROR_SUCCESS) return status;
     return UpdateHive(key.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
       if (!KeyExists(content, key)) return ERROR_KEY_DELETED;
-      RegistryKeyRecord* record = content.findKey(key.path);
-      if (record == nullptr || !record->removeValue(ValueName(lpValueName))) return ERROR_FILE_NOT_FOUND;
+      RegistryKeyRecord* record = content.FindKey(key.path);
+      if (record == nullptr || !record->RemoveValue(ValueName(lpValueName))) return ERROR_FILE_NOT_FOUND;
       modified = true;
       return ERROR_SUCCESS;
     });
@@ -288,10 +288,10 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (path == base.path && base.predefined) return ERROR_ACCESS_DENIED;
     return UpdateHive(base.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
       if (!KeyExists(content, base)) return ERROR_KEY_DELETED;
-      if (content.findKey(path) == nullptr) return ERROR_FILE_NOT_FOUND;
+      if (content.FindKey(path) == nullptr) return ERROR_FILE_NOT_FOUND;
       // As on Windows, only a key without subkeys can be deleted this way.
-      if (content.hasSubkeys(path)) return ERROR_ACCESS_DENIED;
-      content.removeTree(path);
+      if (content.HasSubkeys(path)) return ERROR_ACCESS_DENIED;
+      content.RemoveTree(path);
       modified = true;
       return ERROR_SUCCESS;
     });
@@ -307,12 +307,12 @@ LSTATUS RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
     bool emptyOnly = lpSubKey == nullptr || path == base.path;
     return UpdateHive(base.hive, [&](RegistryHive& content, bool& modified) -> LSTATUS {
       if (!KeyExists(content, base)) return ERROR_KEY_DELETED;
-      RegistryKeyRecord* record = emptyOnly ? WritableKey(content, base) : content.findKey(path);
+      RegistryKeyRecord* record = emptyOnly ? WritableKey(content, base) : content.FindKey(path);
       if (record == nullptr) return ERROR_FILE_NOT_FOUND;
       if (emptyOnly) {
-        content.clearKey(path);
+        content.ClearKey(path);
       } else {
-        content.removeTree(path);
+        content.RemoveTree(path);
       }
       modified = true;
       return ERROR_SUCCESS;
@@ -331,7 +331,7 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
     LSTATUS result = LoadHive(key.hive, content);
     if (result != ERROR_SUCCESS) return result;
     if (!KeyExists(content, key)) return ERROR_KEY_DELETED;
-    std::vector<std::string> names = content.subkeyNames(key.path);
+    std::vector<std::string> names = content.SubkeyNames(key.path);
     if (dwIndex >= names.size()) return ERROR_NO_MORE_ITEMS;
     result = CopyName(names[dwIndex], lpName, lpcchName);
     if (result != ERROR_SUCCESS) return result;
@@ -358,7 +358,7 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
     LSTATUS result = LoadHive(key.hive, content);
     if (result != ERROR_SUCCESS) return result;
     if (!KeyExists(content, key)) return ERROR_KEY_DELETED;
-    const RegistryKeyRecord* record = content.findKey(key.path);
+    const RegistryKeyRecord* record = content.FindKey(key.path);
     if (record == nullptr || dwIndex >= record->values.size()) return ERROR_NO_MORE_ITEMS;
     const RegistryValue& value = record->values[dwIndex];
     result = CopyName(value.name, lpValueName, lpcchValueName);
@@ -372,7 +372,7 @@ LSTATUS RegCloseKey(HKEY hKey) {
   if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT) {
     return ERROR_SUCCESS;
   }
-  return Keys().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  return Keys().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 const char* PlatformRegistryDamage() {

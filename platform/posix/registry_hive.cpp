@@ -44,13 +44,13 @@ std::string FoldName(std::string_view name) {
   return folded;
 }
 
-const RegistryValue* RegistryKeyRecord::findValue(std::string_view name) const {
+const RegistryValue* RegistryKeyRecord::FindValue(std::string_view name) const {
   auto found = std::find_if(values.begin(), values.end(),
                             [name](const RegistryValue& v) { return SameName(v.name, name); });
   return found == values.end() ? nullptr : &*found;
 }
 
-void RegistryKeyRecord::setValue(RegistryValue value) {
+void RegistryKeyRecord::SetValue(RegistryValue value) {
   auto found = std::find_if(values.begin(), values.end(),
                             [&value](const RegistryValue& v) { return SameName(v.name, value.name); });
   if (found == values.end()) {
@@ -62,7 +62,7 @@ void RegistryKeyRecord::setValue(RegistryValue value) {
   }
 }
 
-bool RegistryKeyRecord::removeValue(std::string_view name) {
+bool RegistryKeyRecord::RemoveValue(std::string_view name) {
   auto found = std::find_if(values.begin(), values.end(),
                             [name](const RegistryValue& v) { return SameName(v.name, name); });
   if (found == values.end()) return false;
@@ -74,18 +74,18 @@ RegistryHive::RegistryHive() {
   m_keys.emplace(std::string(), RegistryKeyRecord{});
 }
 
-const RegistryKeyRecord* RegistryHive::findKey(std::string_view path) const {
+const RegistryKeyRecord* RegistryHive::FindKey(std::string_view path) const {
   auto found = m_keys.find(FoldName(path));
   return found == m_keys.end() ? nullptr : &found->second;
 }
 
-RegistryKeyRecord* RegistryHive::findKey(std::string_view path) {
+RegistryKeyRecord* RegistryHive::FindKey(std::string_view path) {
   auto found = m_keys.find(FoldName(path));
   return found == m_keys.end() ? nullptr : &found->second;
 }
 
-std::pair<RegistryKeyRecord*, bool> RegistryHive::createKey(std::string_view path) {
-  if (RegistryKeyRecord* existing = findKey(path)) return {existing, false};
+std::pair<RegistryKeyRecord*, bool> RegistryHive::CreateKey(std::string_view path) {
+  if (RegistryKeyRecord* existing = FindKey(path)) return {existing, false};
   // Parents keep their own spelling; only missing names are spelled as asked.
   RegistryKeyRecord* key = &m_keys.find(std::string())->second;
   size_t start = 0;
@@ -103,7 +103,7 @@ std::pair<RegistryKeyRecord*, bool> RegistryHive::createKey(std::string_view pat
   return {key, true};
 }
 
-std::vector<std::string> RegistryHive::subkeyNames(std::string_view path) const {
+std::vector<std::string> RegistryHive::SubkeyNames(std::string_view path) const {
   const std::string prefix = DescendantPrefix(path);
   std::vector<std::string> names;
   for (auto it = m_keys.lower_bound(prefix); it != m_keys.end() && it->first.starts_with(prefix); ++it) {
@@ -113,14 +113,14 @@ std::vector<std::string> RegistryHive::subkeyNames(std::string_view path) const 
   return names;
 }
 
-bool RegistryHive::hasSubkeys(std::string_view path) const {
+bool RegistryHive::HasSubkeys(std::string_view path) const {
   const std::string prefix = DescendantPrefix(path);
   auto it = m_keys.lower_bound(prefix);
   if (it != m_keys.end() && it->first.empty()) ++it;  // the root is no subkey of itself
   return it != m_keys.end() && it->first.starts_with(prefix);
 }
 
-void RegistryHive::removeDescendants(std::string_view path) {
+void RegistryHive::RemoveDescendants(std::string_view path) {
   const std::string prefix = DescendantPrefix(path);
   auto first = m_keys.lower_bound(prefix);
   if (first != m_keys.end() && first->first.empty()) ++first;  // the root is no descendant of itself
@@ -129,16 +129,16 @@ void RegistryHive::removeDescendants(std::string_view path) {
   m_keys.erase(first, last);
 }
 
-void RegistryHive::removeTree(std::string_view path) {
+void RegistryHive::RemoveTree(std::string_view path) {
   if (path.empty()) {
-    clearKey(path);
+    ClearKey(path);
     return;
   }
-  removeDescendants(path);
+  RemoveDescendants(path);
   m_keys.erase(FoldName(path));
 }
 
-void RegistryHive::clearKey(std::string_view path) {
-  removeDescendants(path);
-  if (RegistryKeyRecord* key = findKey(path)) key->values.clear();
+void RegistryHive::ClearKey(std::string_view path) {
+  RemoveDescendants(path);
+  if (RegistryKeyRecord* key = FindKey(path)) key->values.clear();
 }

@@ -30,38 +30,38 @@ struct RegistryKeyRecord {
   std::string path;                   // below the hive's root, components joined by '\'; "" is the root
   std::vector<RegistryValue> values;  // in the order they were first set
 
-  const RegistryValue* findValue(std::string_view name) const;
+  const RegistryValue* FindValue(std::string_view name) const;
   // Replaces a value of the same name in its place or appends a new one.
-  void setValue(RegistryValue value);
-  bool removeValue(std::string_view name);
+  void SetValue(RegistryValue value);
+  bool RemoveValue(std::string_view name);
 };
 
 class RegistryHive {
  public:
   RegistryHive();
 
-  const RegistryKeyRecord* findKey(std::string_view path) const;
-  RegistryKeyRecord* findKey(std::string_view path);
+  const RegistryKeyRecord* FindKey(std::string_view path) const;
+  RegistryKeyRecord* FindKey(std::string_view path);
 
   // Creates the key and its missing parents; returns the key and whether it is new. The path must be
   // sound (IsSoundKeyPath).
-  std::pair<RegistryKeyRecord*, bool> createKey(std::string_view path);
+  std::pair<RegistryKeyRecord*, bool> CreateKey(std::string_view path);
 
   // The names of the key's direct subkeys, ordered by their upper-case form as Windows lists them.
-  std::vector<std::string> subkeyNames(std::string_view path) const;
-  bool hasSubkeys(std::string_view path) const;
+  std::vector<std::string> SubkeyNames(std::string_view path) const;
+  bool HasSubkeys(std::string_view path) const;
 
   // Removes the key with its subkeys; the root only loses its values and subkeys.
-  void removeTree(std::string_view path);
+  void RemoveTree(std::string_view path);
   // Takes the key's values and subkeys away and keeps the key.
-  void clearKey(std::string_view path);
+  void ClearKey(std::string_view path);
 
   // Every key, parents before children.
-  const std::map<std::string, RegistryKeyRecord>& keys() const { return m_keys; }
+  const std::map<std::string, RegistryKeyRecord>& Keys() const { return m_keys; }
 
  private:
   // By folded path: a key's descendants form one run, the paths that start with its path and '\'.
   std::map<std::string, RegistryKeyRecord> m_keys;
 
-  void removeDescendants(std::string_view path);
+  void RemoveDescendants(std::string_view path);
 };

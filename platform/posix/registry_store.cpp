@@ -82,7 +82,7 @@ class Descriptor {
   }
 
   int get() const { return m_descriptor; }
-  bool valid() const { return m_descriptor >= 0; }
+  bool Valid() const { return m_descriptor >= 0; }
 
  private:
   int m_descriptor;
@@ -110,7 +110,7 @@ bool MakeDirectories(const std::string& path) {
 
 LONG ReadWholeFile(const std::string& path, std::string& text) {
   Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return errno == ENOENT ? ERROR_SUCCESS : ReadError(errno);
+  if (!file.Valid()) return errno == ENOENT ? ERROR_SUCCESS : ReadError(errno);
   char chunk[65536];
   while (true) {
     ssize_t got = read(file.get(), chunk, sizeof(chunk));
@@ -139,7 +139,7 @@ bool WriteAll(int descriptor, std::string_view text) {
 LONG ReplaceFile(const std::string& path, std::string_view text) {
   const std::string temporary = path + ".tmp";
   Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!file.valid()) return WriteError(errno);
+  if (!file.Valid()) return WriteError(errno);
   if (!WriteAll(file.get(), text) || fsync(file.get()) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
     LONG error = WriteError(errno);
     unlink(temporary.c_str());
@@ -174,7 +174,7 @@ LONG LockHive(RegistryHiveId hive, std::string& path, Descriptor& lock) {
   path = directory + '/' + HiveFileName(hive);
   // Each lock opens the lock file anew, so threads of one process exclude each other as well.
   lock = Descriptor(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (!lock.valid()) return WriteError(errno);
+  if (!lock.Valid()) return WriteError(errno);
   while (flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return WriteError(errno);
   }

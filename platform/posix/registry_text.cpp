@@ -101,19 +101,19 @@ class Reader {
  public:
   Reader(std::string_view text, std::string_view rootName) : m_text(text), m_rootName(rootName) {}
 
-  ParsedRegistryText read() {
+  ParsedRegistryText Read() {
     std::string_view line;
-    if (!nextContentLine(line)) return {std::move(m_hive), 0};
+    if (!NextContentLine(line)) return {std::move(m_hive), 0};
     if (line != kHeader) return {std::move(m_hive), m_lineNumber};
-    while (nextContentLine(line)) {
-      bool sound = line.front() == '[' ? readKeyLine(line) : readValueLine(line);
+    while (NextContentLine(line)) {
+      bool sound = line.front() == '[' ? ReadKeyLine(line) : ReadValueLine(line);
       if (!sound) return {std::move(m_hive), m_lineNumber};
     }
     return {std::move(m_hive), 0};
   }
 
  private:
-  bool nextLine(std::string_view& line) {
+  bool NextLine(std::string_view& line) {
     if (m_position >= m_text.size()) return false;
     size_t end = m_text.find('\n', m_position);
     if (end == std::string_view::npos) end = m_text.size();
@@ -128,14 +128,14 @@ class Reader {
   }
 
   // Skips blank lines and ';' comments.
-  bool nextContentLine(std::string_view& line) {
-    while (nextLine(line)) {
+  bool NextContentLine(std::string_view& line) {
+    while (NextLine(line)) {
       if (!line.empty() && line.front() != ';') return true;
     }
     return false;
   }
 
-  bool readKeyLine(std::string_view line) {
+  bool ReadKeyLine(std::string_view line) {
     if (line.back() != ']') return false;
     std::string_view name = line.substr(1, line.size() - 2);
     if (name.size() < m_rootName.size() ||
@@ -148,29 +148,29 @@ class Reader {
       path.remove_prefix(1);
       if (path.empty() || !IsSoundKeyPath(path)) return false;
     }
-    m_key = m_hive.createKey(path).first;
+    m_key = m_hive.CreateKey(path).first;
     return true;
   }
 
-  bool readValueLine(std::string_view line) {
+  bool ReadValueLine(std::string_view line) {
     if (m_key == nullptr) return false;
     RegistryValue value;
     if (line.front() == '@') {
       line.remove_prefix(1);
-    } else if (!readQuoted(line, value.name) || value.name.empty()) {
+    } else if (!ReadQuoted(line, value.name) || value.name.empty()) {
       return false;
     }
     if (line.empty() || line.front() != '=') return false;
     line.remove_prefix(1);
-    if (!readData(line, value)) return false;
-    m_key->setValue(std::move(value));
+    if (!ReadData(line, value)) return false;
+    m_key->SetValue(std::move(value));
     return true;
   }
 
-  bool readData(std::string_view line, RegistryValue& value) {
+  bool ReadData(std::string_view line, RegistryValue& value) {
     if (!line.empty() && line.front() == '"') {
       std::string text;
-      if (!readQuoted(line, text) || !line.empty()) return false;
+      if (!ReadQuoted(line, text) || !line.empty()) return false;
       value.type = REG_SZ;
       value.data.assign(text.begin(), text.end());
       value.data.push_back(0);
@@ -179,7 +179,7 @@ class Reader {
     if (line.starts_with("dword:")) {
       line.remove_prefix(6);
       DWORD number;
-      if (!readHexNumber(line, 8, number) || !line.empty()) return false;
+      if (!ReadHexNumber(line, 8, number) || !line.empty()) return false;
       value.type = REG_DWORD;
       value.data = {BYTE(number), BYTE(number >> 8), BYTE(number >> 16), BYTE(number >> 24)};
       return true;
@@ -189,16 +189,16 @@ class Reader {
       value.type = REG_BINARY;
     } else if (line.starts_with("hex(")) {
       line.remove_prefix(4);
-      if (!readHexNumber(line, 8, value.type) || !line.starts_with("):")) return false;
+      if (!ReadHexNumber(line, 8, value.type) || !line.starts_with("):")) return false;
       line.remove_prefix(2);
     } else {
       return false;
     }
-    return readHexBytes(line, value.data);
+    return ReadHexBytes(line, value.data);
   }
 
   // A quoted string at the front of `line`, taken off it.
-  static bool readQuoted(std::string_view& line, std::string& text) {
+  static bool ReadQuoted(std::string_view& line, std::string& text) {
     if (line.empty() || line.front() != '"') return false;
     size_t i = 1;
     while (i < line.size() && line[i] != '"') {
@@ -228,7 +228,7 @@ class Reader {
   }
 
   // One to maxDigits hexadecimal digits at the front of `line`, taken off it.
-  static bool readHexNumber(std::string_view& line, size_t maxDigits, DWORD& number) {
+  static bool ReadHexNumber(std::string_view& line, size_t maxDigits, DWORD& number) {
     size_t digits = 0;
     number = 0;
     while (digits < line.size() && digits < maxDigits) {
@@ -249,13 +249,13 @@ class Reader {
   }
 
   // "xx,xx,...", continued on the next line after a trailing '\'.
-  bool readHexBytes(std::string_view line, std::vector<BYTE>& bytes) {
+  bool ReadHexBytes(std::string_view line, std::vector<BYTE>& bytes) {
     while (true) {
       bool continued = !line.empty() && line.back() == '\\';
       if (continued) line.remove_suffix(1);
       while (!line.empty()) {
         DWORD byte;
-        if (!readHexNumber(line, 2, byte)) return false;
+        if (!ReadHexNumber(line, 2, byte)) return false;
         bytes.push_back(static_cast<BYTE>(byte));
         if (line.empty()) break;
         if (line.front() != ',') return false;
@@ -264,7 +264,7 @@ class Reader {
         if (line.empty() && !continued) return false;
       }
       if (!continued) return true;
-      if (!nextLine(line)) return false;
+      if (!NextLine(line)) return false;
     }
   }
 
@@ -281,7 +281,7 @@ class Reader {
 std::string FormatRegistryText(const RegistryHive& hive, std::string_view rootName) {
   std::string out(kHeader);
   out += '\n';
-  for (const auto& [folded, key] : hive.keys()) {
+  for (const auto& [folded, key] : hive.Keys()) {
     if (key.path.empty() && key.values.empty()) continue;
     out += "\n[";
     out += rootName;
@@ -296,5 +296,5 @@ std::string FormatRegistryText(const RegistryHive& hive, std::string_view rootNa
 }
 
 ParsedRegistryText ParseRegistryText(std::string_view text, std::string_view rootName) {
-  return Reader(text, rootName).read();
+  return Reader(text, rootName).Read();
 }

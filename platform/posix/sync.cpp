@@ -33,7 +33,7 @@ class EventObject : public HandleObject {
   EventObject(bool manualReset, bool signalled)
       : HandleObject(kKind), m_manualReset(manualReset), m_signalled(signalled) {}
 
-  void set() {
+  void Set() {
     {
       std::lock_guard<std::mutex> guard(m_lock);
       m_signalled = true;
@@ -47,12 +47,12 @@ class EventObject : public HandleObject {
     }
   }
 
-  void reset() {
+  void Reset() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_signalled = false;
   }
 
-  DWORD wait(DWORD milliseconds) {
+  DWORD Wait(DWORD milliseconds) {
     std::unique_lock<std::mutex> guard(m_lock);
     auto isSignalled = [this] { return m_signalled; };
     if (milliseconds == INFINITE) {
@@ -130,14 +130,14 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManual
 BOOL WINAPI SetEvent(HANDLE hEvent) {
   std::shared_ptr<EventObject> event = FindHandleOf<EventObject>(hEvent);
   if (!event) return FALSE;
-  event->set();
+  event->Set();
   return TRUE;
 }
 
 BOOL WINAPI ResetEvent(HANDLE hEvent) {
   std::shared_ptr<EventObject> event = FindHandleOf<EventObject>(hEvent);
   if (!event) return FALSE;
-  event->reset();
+  event->Reset();
   return TRUE;
 }
 
@@ -152,7 +152,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
   }
   std::shared_ptr<EventObject> event = FindHandleOf<EventObject>(hHandle);
   if (!event) return WAIT_FAILED;
-  return event->wait(dwMilliseconds);
+  return event->Wait(dwMilliseconds);
 }
 
 DWORD WINAPI GetCurrentThreadId() {

@@ -103,7 +103,7 @@ TEST(PictureFormats, TheExtensionOrNameChoosesTheRowInAnyCase) {
   EXPECT_EQ(PictureFormatNamed("jpeg"), PictureFormatOf("a.jpg"));
   EXPECT_EQ(PictureFormatOf("a.jpg")->defaultQuality, 90);
   EXPECT_EQ(PictureFormatOf("a.webp")->defaultQuality, 80);
-  EXPECT_FALSE(PictureFormatOf("a.png")->lossy());
+  EXPECT_FALSE(PictureFormatOf("a.png")->Lossy());
 
   EXPECT_EQ(CheckPictureFileName("shot.JPEG"), std::nullopt);
   EXPECT_EQ(CheckPictureFileName("shot.gif"),

@@ -81,7 +81,7 @@ TEST(TestPattern, FramesAreAFunctionOfTheirNumberAlone) {
   SourceFrame frame;
   std::string error;
   for (int64_t index : {250, 0, 17, 299, 17}) {
-    ASSERT_TRUE(source.Seek(source.timing().StartOf(index), SeekTarget::FrameContaining, &error)) << error;
+    ASSERT_TRUE(source.Seek(source.Timing().StartOf(index), SeekTarget::FrameContaining, &error)) << error;
     ASSERT_EQ(source.ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame);
     EXPECT_EQ(frame.index, index);
     EXPECT_EQ(buffer, PatternFrame(index)) << "frame " << index;
