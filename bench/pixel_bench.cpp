@@ -26,6 +26,7 @@ extern "C" {
 #include "pixel/picture_repack.h"
 #include "pixel/pixel_variants.h"
 #include "pixel/snapshot_picture.h"
+#include "pixel/yuy2_picture.h"
 #include "pixel/yuy2_to_argb.h"
 
 namespace {
@@ -261,10 +262,11 @@ void PrintPictureTable() {
   std::printf("\nSnapshot picture throughput / libyuv YUY2ToARGB + ARGBScale box, %d alternating rounds:\n",
               kPictureRounds);
   // whole: the whole frame converted to 24 bits, then scaled; 32-bit: through a 32-bit frame and a
-  // repack; classic: the rows the picture reads, as the classic requests convert them; pool: the same
-  // from a stored frame of the history.
-  std::printf("  %-10s %-9s %9s %8s %8s %8s %8s\n", "frame", "picture", "libyuv us", "whole", "32-bit", "classic",
-              "pool");
+  // repack; rows: the rows the picture reads converted into the work buffer, then scaled; classic:
+  // converted and scaled in one pass, as the classic requests make an even width's picture; pool:
+  // the same from a stored frame of the history.
+  std::printf("  %-10s %-9s %9s %8s %8s %8s %8s %8s\n", "frame", "picture", "libyuv us", "whole", "32-bit", "rows",
+              "classic", "pool");
   for (const Size& frame : sources) {
     const int w = frame.width, h = frame.height;
     const Bytes yuy2 = PseudoRandomBytes(size_t(w) * h * 2);
@@ -293,14 +295,17 @@ void PrintPictureTable() {
         MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
         benchmark::ClobberMemory();
       };
-      const Body classic = [&] {
+      const Body readRows = [&] {
         ConvertYUY2RowsThePictureReads(yuy2.data(), h, RowOrder::kReversed, work.data(), w, h, dw, dh);
         MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
         benchmark::ClobberMemory();
       };
+      const Body classic = [&] {
+        MakeBGR24PictureOfYUY2({yuy2.data(), w, h, h, RowOrder::kReversed}, out.data(), dw, dh);
+        benchmark::ClobberMemory();
+      };
       const Body pool = [&] {
-        stored.copyToWorkBuffer(work.data(), &format, dw, dh);
-        MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
+        stored.makePicture(out.data(), &format, dw, dh);
         benchmark::ClobberMemory();
       };
       SelectColorConverter(3);
@@ -308,12 +313,12 @@ void PrintPictureTable() {
           std::max(1, static_cast<int>(kPictureRoundMicros / znsshot::bench::RoundMicros(1, anchor)));
       const auto a = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, fused);
       const auto b = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, throughARGB);
+      const auto r = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, readRows);
       const auto c = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, classic);
       const auto d = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, pool);
-      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx %7.2fx %7.2fx%s\n", frame.Name().c_str(),
-                  picture.Name().c_str(), a.anchorMicros, a.Throughput(), b.Throughput(), c.Throughput(),
-                  d.Throughput(),
-                  CellKind(frame, picture));
+      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx %7.2fx %7.2fx %7.2fx%s\n", frame.Name().c_str(),
+                  picture.Name().c_str(), a.anchorMicros, a.Throughput(), b.Throughput(), r.Throughput(),
+                  c.Throughput(), d.Throughput(), CellKind(frame, picture));
     }
   }
 }

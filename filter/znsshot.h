@@ -11,6 +11,7 @@
 #include "baseclasses/transform_filter.h"
 #include "history/znsshot_buffer_pool.h"
 #include "pixel/picture_repack.h"
+#include "pixel/yuy2_picture.h"
 #include "platform/dshow.h"
 #include "platform/win32.h"
 #include "znsshot/znsshot_interfaces.h"
@@ -131,9 +132,13 @@ class ZNSShot : public CTransformFilter,
   HRESULT RecordInputFormat(const VIDEOINFOHEADER& vih, LONG lWidth, LONG lHeight);
   HRESULT RecordInputType(const CMediaType* mtIn);
 
-  // The 24-bit picture a request scales from: the work buffer m_pData, or a buffer of the request's
-  // own when the kept frame is of another size than the current format.
+  // What a request makes its picture from: for an even width the kept frame itself, converted as
+  // the picture is made (yuy2_picture.h); for an odd width the 24-bit picture converted ahead into
+  // the work buffer m_pData, or into a buffer of the request's own when the kept frame is of
+  // another size than the current format.
   struct WorkPicture {
+    bool bFromFrame = false;
+    YUY2Frame frame = {};
     BYTE* pPixels = nullptr;
     LONG lWidth = 0;
     LONG lHeight = 0;
@@ -143,15 +148,22 @@ class ZNSShot : public CTransformFilter,
   // Single snapshots (znsshot_snapshot.cpp). The caller holds m_SnapShotLock.
   HRESULT RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME rtRequestTime, bool bTimed);
   HRESULT WaitForCapture();
-  // Only the rows an lWidth x lHeight picture reads are converted (PictureReadsWorkRow).
+  // For an odd width, only the rows an lWidth x lHeight picture reads are converted
+  // (PictureReadsWorkRow); an even width converts nothing yet.
   HRESULT FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed, LONG lWidth, LONG lHeight,
                          WorkPicture* pWork);
-  HRESULT ConvertKeptRows(const WorkPicture& work, LONG lRows, RowOrder order, LONG lWidth, LONG lHeight);
   HRESULT ConvertKeptRowsThroughARGB(const WorkPicture& work, LONG lRows, RowOrder order);
   HRESULT BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight, const WorkPicture& work);
+  HRESULT MakeARGBSnapShot(BYTE* pPixels, LONG lWidth, LONG lHeight, const WorkPicture& work);
+  // The address the request lines give for the work buffer.
+  const BYTE* WorkAddress(const WorkPicture& work) const;
   // From m_pData at the current format.
   HRESULT BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight);
   void UseBitmapSizeWhenUnset();
+
+  // SnapShot4's picture of an even-width stored frame (znsshot_history_requests.cpp).
+  HRESULT PoolPicture(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFERENCE_TIME rtRequestTime,
+                      const BITMAPINFOHEADER& format);
 
   // Continuous series (znsshot_continuous.cpp).
   HRESULT FireSeries(IMediaSample* pIn, REFERENCE_TIME rtStart, REFERENCE_TIME rtStop);

@@ -1,10 +1,12 @@
 // znsshot_history_requests.cpp: SnapShot4 from the frame history, and the history's settings.
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "filter/znsshot.h"
 #include "log/dump_message.h"
 #include "pixel/picture_repack.h"
+#include "pixel/snapshot_picture.h"
 
 namespace {
 
@@ -39,33 +41,46 @@ STDMETHODIMP ZNSShot::SnapShot4(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFE
     format = m_bmpHeader;
   }
   if (format.biWidth <= 0 || format.biHeight <= 0) return E_POINTER;
-  // An even width is converted straight into a work buffer's 24-bit rows, the very bytes of the
-  // 32-bit frame repacked at about half the cost; an odd width has no 24-bit row conversion.
-  const bool direct = format.biWidth % 2 == 0;
-  const size_t bytes = static_cast<size_t>(format.biWidth) * (direct ? 3 : 4) * static_cast<size_t>(format.biHeight);
+  // An even width is scaled straight from the stored frame; an odd width has no 24-bit row
+  // conversion and goes through a 32-bit frame and the work buffer.
+  if (format.biWidth % 2 == 0) return PoolPicture(pBitmap, lWidth, lHeight, rtRequestTime, format);
+  const size_t bytes = static_cast<size_t>(format.biWidth) * 4 * static_cast<size_t>(format.biHeight);
   std::unique_ptr<BYTE[]> frame(new (std::nothrow) BYTE[bytes]);
   if (!frame) return E_OUTOFMEMORY;
   // No frame will come after the end of the stream: no point in waiting for one.
   if (m_bEOSDelivered && m_BufferPool.isEmpty()) return E_OUTOFMEMORY;
   // The pool waits with no filter lock held, so the streaming thread goes on storing.
-  // Only the rows the picture reads are converted: a large reduction reads a small part of the frame.
-  const HRESULT found = direct ? m_BufferPool.copyBufferToWorkBuffer(rtRequestTime, frame.get(), &format,
-                                                                     lWidth, lHeight)
-                               : m_BufferPool.copyBufferToARGB(rtRequestTime, frame.get(), &format);
+  const HRESULT found = m_BufferPool.copyBufferToARGB(rtRequestTime, frame.get(), &format);
   if (FAILED(found)) return found;
 
   CAutoLock lock(&m_SnapShotLock);
   if (!m_pData) return E_POINTER;
   // The frame was converted at the format read above; a format change since then makes it stale.
   if (m_bmpHeader.biWidth != format.biWidth || m_bmpHeader.biHeight != format.biHeight) return E_FAIL;
-  // The converted frame is a work buffer of the current format: it takes the old one's place.
-  if (direct) {
-    m_pData.swap(frame);
-  } else {
-    RepackARGBToBGR24(frame.get(), format.biWidth, format.biHeight, RowOrder::kReversed, m_pData.get());
-  }
+  RepackARGBToBGR24(frame.get(), format.biWidth, format.biHeight, RowOrder::kReversed, m_pData.get());
   frame.reset();
   return BuildSnapShotBitmap(pBitmap, lWidth, lHeight);
+}
+
+// The picture of the stored frame made by the pool straight into the caller's pixels: no frame
+// buffer and no work buffer. The checks the work buffer's route makes after the pool's wait run
+// before the lookup, under m_SnapShotLock, which is then held while the picture is made (the lock
+// order puts it before the pool's); so a failure still writes nothing.
+HRESULT ZNSShot::PoolPicture(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFERENCE_TIME rtRequestTime,
+                             const BITMAPINFOHEADER& format) {
+  if (m_bEOSDelivered && m_BufferPool.isEmpty()) return E_OUTOFMEMORY;
+  std::optional<CAutoLock> lock;
+  BITMAP record = *pBitmap;
+  const HRESULT hr = m_BufferPool.makeBufferPicture(
+      rtRequestTime, static_cast<BYTE*>(pBitmap->bmBits), &format, lWidth, lHeight, [&]() -> HRESULT {
+        lock.emplace(&m_SnapShotLock);
+        if (!m_pData) return E_POINTER;
+        if (m_bmpHeader.biWidth != format.biWidth || m_bmpHeader.biHeight != format.biHeight) return E_FAIL;
+        return DescribeBGR24Picture(&record, lWidth, lHeight, m_bmpHeader.biPlanes);
+      });
+  if (FAILED(hr)) return hr;
+  *pBitmap = record;
+  return S_OK;
 }
 
 STDMETHODIMP ZNSShot::SetSnapShotKeepBuffer(BOOL bKeep) {

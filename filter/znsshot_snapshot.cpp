@@ -11,6 +11,7 @@
 #include "log/dump_message.h"
 #include "pixel/picture_repack.h"
 #include "pixel/snapshot_picture.h"
+#include "pixel/yuy2_picture.h"
 #include "pixel/yuy2_to_argb.h"
 
 namespace {
@@ -82,8 +83,9 @@ HRESULT ZNSShot::RequestFrame(const SnapShotRequestLines& lines, REFERENCE_TIME 
   return S_OK;
 }
 
-// Converts the kept frame, at the size it was captured at, into the work buffer, or into a buffer of
-// that size when the input format has changed since. Rows the kept frame does not cover (a sample
+// The kept frame, at the size it was captured at, as the picture's source: an even width is
+// converted as the picture is made, an odd one into the work buffer now, or into a buffer of that
+// size when the input format has changed since. Rows the kept frame does not cover (a sample
 // shorter than its format says) stay black: nothing is read past m_lByteSize.
 HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReversed, LONG lWidth, LONG lHeight,
                                 WorkPicture* pWork) {
@@ -96,38 +98,32 @@ HRESULT ZNSShot::FillWorkBuffer(const SnapShotRequestLines& lines, bool bReverse
   if (lines.sizeImage)
     DumpMessage(lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight, m_bmpHeader.biWidth);
 
-  pWork->lWidth = width;
-  pWork->lHeight = height;
-  if (width == m_bmpHeader.biWidth && height == m_bmpHeader.biHeight) {
-    pWork->pPixels = m_pData.get();
-  } else {
-    pWork->pOwned.reset(new (std::nothrow) BYTE[RowBytes(width, 3) * static_cast<size_t>(height)]);
-    if (!pWork->pOwned) return E_OUTOFMEMORY;
-    pWork->pPixels = pWork->pOwned.get();
-  }
   const LONG rows = static_cast<LONG>(std::min<int64_t>(height, m_lByteSize / (int64_t{width} * 2)));
   const RowOrder order = bReversed ? RowOrder::kReversed : RowOrder::kSame;
-  const HRESULT hr = width % 2 == 0 ? ConvertKeptRows(*pWork, rows, order, lWidth, lHeight)
-                                    : ConvertKeptRowsThroughARGB(*pWork, rows, order);
-  if (FAILED(hr)) return hr;
+  pWork->lWidth = width;
+  pWork->lHeight = height;
+  if (width % 2 == 0) {
+    pWork->bFromFrame = true;
+    pWork->frame = {m_pByte.get(), width, height, rows, order};
+  } else {
+    if (width == m_bmpHeader.biWidth && height == m_bmpHeader.biHeight) {
+      pWork->pPixels = m_pData.get();
+    } else {
+      pWork->pOwned.reset(new (std::nothrow) BYTE[RowBytes(width, 3) * static_cast<size_t>(height)]);
+      if (!pWork->pOwned) return E_OUTOFMEMORY;
+      pWork->pPixels = pWork->pOwned.get();
+    }
+    if (HRESULT hr = ConvertKeptRowsThroughARGB(*pWork, rows, order); FAILED(hr)) return hr;
+  }
   if (lines.srcDst) {
     const BYTE* firstRead = m_pByte.get() + (bReversed && rows > 0 ? RowBytes(width, 2) * (rows - 1) : 0);
-    DumpMessage(lines.srcDst, LogPointer(firstRead), LogPointer(pWork->pPixels));
+    DumpMessage(lines.srcDst, LogPointer(firstRead), LogPointer(WorkAddress(*pWork)));
   }
   return S_OK;
 }
 
-// From the kept frame to the work picture, the rows the picture reads; in reversed order the black
-// rows come first.
-HRESULT ZNSShot::ConvertKeptRows(const WorkPicture& work, LONG lRows, RowOrder order, LONG lWidth,
-                                 LONG lHeight) {
-  const size_t workRowBytes = RowBytes(work.lWidth, 3);
-  const size_t blackRows = static_cast<size_t>(work.lHeight - lRows);
-  BYTE* black =
-      order == RowOrder::kReversed ? work.pPixels : work.pPixels + workRowBytes * static_cast<size_t>(lRows);
-  std::fill(black, black + workRowBytes * blackRows, BYTE{0});
-  return ConvertYUY2RowsThePictureReads(m_pByte.get(), lRows, order, work.pPixels, work.lWidth, work.lHeight,
-                                        lWidth, lHeight);
+const BYTE* ZNSShot::WorkAddress(const WorkPicture& work) const {
+  return work.bFromFrame ? m_pData.get() : work.pPixels;
 }
 
 // An odd width goes through the 32-bit frame of the selected conversion, which leaves the last
@@ -148,8 +144,14 @@ HRESULT ZNSShot::ConvertKeptRowsThroughARGB(const WorkPicture& work, LONG lRows,
 HRESULT ZNSShot::BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight, const WorkPicture& work) {
   const HRESULT hr = DescribeBGR24Picture(pBitmap, lWidth, lHeight, m_bmpHeader.biPlanes);
   if (FAILED(hr)) return hr;
-  return MakeBGR24Picture(work.pPixels, work.lWidth, work.lHeight, static_cast<BYTE*>(pBitmap->bmBits),
-                          lWidth, lHeight);
+  BYTE* pixels = static_cast<BYTE*>(pBitmap->bmBits);
+  if (work.bFromFrame) return MakeBGR24PictureOfYUY2(work.frame, pixels, lWidth, lHeight);
+  return MakeBGR24Picture(work.pPixels, work.lWidth, work.lHeight, pixels, lWidth, lHeight);
+}
+
+HRESULT ZNSShot::MakeARGBSnapShot(BYTE* pPixels, LONG lWidth, LONG lHeight, const WorkPicture& work) {
+  if (work.bFromFrame) return MakeARGBPictureOfYUY2(work.frame, pPixels, lWidth, lHeight);
+  return MakeARGBPicture(work.pPixels, work.lWidth, work.lHeight, pPixels, lWidth, lHeight);
 }
 
 HRESULT ZNSShot::BuildSnapShotBitmap(BITMAP* pBitmap, LONG lWidth, LONG lHeight) {
@@ -239,7 +241,7 @@ STDMETHODIMP ZNSShot::SnapShot2(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFE
     DumpMessage("[ZNSShot][SnapShot2] Stretch ~ m_lRcRight:(%d), m_lRcBottom:(%d)", m_lRcRight, m_lRcBottom);
     DumpMessage(kSnapShot2Lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight,
                 m_bmpHeader.biWidth);
-    DumpMessage(kSnapShot2Lines.srcDst, LogPointer(work.pPixels), LogPointer(pBitmap->bmBits));
+    DumpMessage(kSnapShot2Lines.srcDst, LogPointer(WorkAddress(work)), LogPointer(pBitmap->bmBits));
   }
   if (hr = BuildSnapShotBitmap(pBitmap, lWidth, lHeight, work); FAILED(hr)) return hr;
   DumpMessage("[ZNSShot][SnapShot2] finished resize time :%d ms\n", Elapsed(begin));
@@ -272,10 +274,10 @@ STDMETHODIMP ZNSShot::SnapShot3(BITMAP* pBitmap, REFERENCE_TIME rtRequestTime) {
     DumpMessage("[VIDUZ] Stretch ~ m_lRcRight:(%d), m_lRcBottom:(%d)", m_lRcRight, m_lRcBottom);
     DumpMessage(kSnapShot3Lines.sizeImage, m_bmpHeader.biSizeImage, m_bmpHeader.biHeight,
                 m_bmpHeader.biWidth);
-    DumpMessage("[VIDUZ] Src=0X%08X, Dst=0X%08X \n", LogPointer(work.pPixels), LogPointer(pBitmap->bmBits));
+    DumpMessage("[VIDUZ] Src=0X%08X, Dst=0X%08X \n", LogPointer(WorkAddress(work)),
+                LogPointer(pBitmap->bmBits));
   }
-  HRESULT hr = MakeARGBPicture(work.pPixels, work.lWidth, work.lHeight, static_cast<BYTE*>(pBitmap->bmBits),
-                               width, height);
+  HRESULT hr = MakeARGBSnapShot(static_cast<BYTE*>(pBitmap->bmBits), width, height, work);
   if (FAILED(hr)) return hr;
   DumpMessage("[VIduz] Snapshot() finished resize time :%d ms\n", Elapsed(begin));
   DumpMessage("[VIDUZ] m_SnapShotLock leave\n");

@@ -1,4 +1,4 @@
-// znsshot_buffer.cpp: storing one frame, its times, and converting it to 32-bit or work-buffer pixels.
+// znsshot_buffer.cpp: storing one frame, its times, and converting it: 32-bit, work buffer, picture.
 #include "history/znsshot_buffer.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "log/dump_message.h"
 #include "pixel/picture_repack.h"
 #include "pixel/snapshot_picture.h"
+#include "pixel/yuy2_picture.h"
 #include "pixel/yuy2_to_argb.h"
 
 ZNSShotBuffer::ZNSShotBuffer() = default;
@@ -121,6 +122,17 @@ HRESULT ZNSShotBuffer::copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEAD
   std::memset(pDestination, 0, blackBytes);
   return ConvertYUY2RowsThePictureReads(m_pBuffer.get(), rows, RowOrder::kReversed, pDestination, width,
                                         height, pictureWidth, pictureHeight);
+}
+
+HRESULT ZNSShotBuffer::makePicture(BYTE* pDestination, const BITMAPINFOHEADER* pFormat, LONG pictureWidth,
+                                   LONG pictureHeight) {
+  CAutoLock lock(&m_BufferLock);
+  if (pDestination == nullptr || pFormat == nullptr) return E_POINTER;
+  const LONG width = pFormat->biWidth;
+  const LONG height = pFormat->biHeight;
+  if (width <= 0 || height <= 0) return E_INVALIDARG;
+  const YUY2Frame frame = {m_pBuffer.get(), width, height, storedRows(width, height), RowOrder::kReversed};
+  return MakeBGR24PictureOfYUY2(frame, pDestination, pictureWidth, pictureHeight);
 }
 
 // A frame stored at a smaller format than the one asked for is converted only as far as its whole

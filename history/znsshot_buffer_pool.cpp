@@ -167,22 +167,27 @@ HRESULT ZNSShotBufferPool::copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDest
   return copyFoundBuffer(rtWanted, [&](ZNSShotBuffer& buffer) { return buffer.copyToARGB(pDestination, pFormat); });
 }
 
-HRESULT ZNSShotBufferPool::copyBufferToWorkBuffer(REFERENCE_TIME rtWanted, BYTE* pDestination,
-                                                  const BITMAPINFOHEADER* pFormat, LONG pictureWidth,
-                                                  LONG pictureHeight) {
-  return copyFoundBuffer(rtWanted, [&](ZNSShotBuffer& buffer) {
-    return buffer.copyToWorkBuffer(pDestination, pFormat, pictureWidth, pictureHeight);
-  });
+HRESULT ZNSShotBufferPool::makeBufferPicture(REFERENCE_TIME rtWanted, BYTE* pDestination,
+                                             const BITMAPINFOHEADER* pFormat, LONG pictureWidth,
+                                             LONG pictureHeight, const std::function<HRESULT()>& admit) {
+  return copyFoundBuffer(
+      rtWanted,
+      [&](ZNSShotBuffer& buffer) {
+        return buffer.makePicture(pDestination, pFormat, pictureWidth, pictureHeight);
+      },
+      admit);
 }
 
 // The request's trace is the same whichever layout the frame is converted to.
 template <typename Copy>
-HRESULT ZNSShotBufferPool::copyFoundBuffer(REFERENCE_TIME rtWanted, const Copy& copy) {
+HRESULT ZNSShotBufferPool::copyFoundBuffer(REFERENCE_TIME rtWanted, const Copy& copy,
+                                           const std::function<HRESULT()>& admit) {
   DumpMessage("[ZNSShotBufferPool][copyBufferToARGB]\n");
   _waitBufferReady();
   int index = -1;
-  HRESULT hr = E_FAIL;
-  {
+  HRESULT hr = admit ? admit() : S_OK;
+  if (SUCCEEDED(hr)) {
+    hr = E_FAIL;
     // The lookup and the conversion under one hold: the streaming thread cannot replace the frame
     // found before it is converted.
     CAutoLock lock(&m_PoolLock);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "box_stretch_rows.h"
 #include "image_size.h"
 #include "row_kernels.h"
 
@@ -464,6 +465,28 @@ class BoxScaler {
   SumFourRowsFn m_sumFourRows;
 };
 
+// Every destination row from the four source rows fetch(rows) gives for its grid rows.
+template <int kSrcBytes, int kDstBytes, typename Fetch>
+void StretchRows(LONG srcWidth, LONG srcHeight, BYTE* pDst, LONG dstWidth, LONG dstHeight,
+                 const Fetch& fetch) {
+  using Scaler = BoxScaler<kSrcBytes, kDstBytes>;
+  const Scaler scaler(srcWidth, srcHeight, dstWidth, dstHeight);
+  typename Scaler::Scratch scratch = {};
+  const ptrdiff_t dstRowBytes = RowBytes(dstWidth, kDstBytes);
+  ptrdiff_t previous[4] = {-1, -1, -1, -1};
+  for (ptrdiff_t j = 0; j < dstHeight; ++j) {
+    ptrdiff_t rows[4];
+    for (int k = 0; k < 4; ++k) rows[k] = scaler.SourceRow(j, k);
+    BYTE* pRow = pDst + j * dstRowBytes;
+    // An enlargement samples the same four rows for neighbouring picture rows: the same row again.
+    if (std::equal(std::begin(rows), std::end(rows), std::begin(previous)))
+      std::memcpy(pRow, pRow - dstRowBytes, static_cast<size_t>(dstRowBytes));
+    else
+      scaler.ScaleRow(fetch(rows), pRow, scratch);
+    std::copy(std::begin(rows), std::end(rows), std::begin(previous));
+  }
+}
+
 template <int kSrcBytes, int kDstBytes>
 HRESULT Stretch(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride, BYTE* pDst, LONG dstWidth,
                 LONG dstHeight) {
@@ -471,24 +494,13 @@ HRESULT Stretch(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, LONG srcStride,
   if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return E_INVALIDARG;
   const int64_t stride = srcStride;
   if ((stride < 0 ? -stride : stride) < RowBytes(srcWidth, kSrcBytes)) return E_INVALIDARG;
-
-  using Scaler = BoxScaler<kSrcBytes, kDstBytes>;
-  const Scaler scaler(srcWidth, srcHeight, dstWidth, dstHeight);
-  typename Scaler::Scratch scratch = {};
-  const ptrdiff_t dstRowBytes = RowBytes(dstWidth, kDstBytes);
-  SampleRows previous = {};
-  for (ptrdiff_t j = 0; j < dstHeight; ++j) {
-    SampleRows rows;
-    for (int k = 0; k < 4; ++k)
-      rows.row[k] = pSrc + scaler.SourceRow(j, k) * static_cast<ptrdiff_t>(srcStride);
-    BYTE* pRow = pDst + j * dstRowBytes;
-    // An enlargement samples the same four rows for neighbouring picture rows: the same row again.
-    if (j > 0 && std::equal(std::begin(rows.row), std::end(rows.row), std::begin(previous.row)))
-      std::memcpy(pRow, pRow - dstRowBytes, static_cast<size_t>(dstRowBytes));
-    else
-      scaler.ScaleRow(rows, pRow, scratch);
-    previous = rows;
-  }
+  StretchRows<kSrcBytes, kDstBytes>(srcWidth, srcHeight, pDst, dstWidth, dstHeight,
+                                    [&](const ptrdiff_t (&rows)[4]) {
+                                      SampleRows sample;
+                                      for (int k = 0; k < 4; ++k)
+                                        sample.row[k] = pSrc + rows[k] * static_cast<ptrdiff_t>(srcStride);
+                                      return sample;
+                                    });
   return S_OK;
 }
 
@@ -508,3 +520,16 @@ HRESULT BoxStretchBGR24ToARGB(const BYTE* pSrc, LONG srcWidth, LONG srcHeight, L
                               LONG dstWidth, LONG dstHeight) {
   return Stretch<3, 4>(pSrc, srcWidth, srcHeight, srcStride, pDst, dstWidth, dstHeight);
 }
+
+namespace pixel_detail {
+
+void BoxStretchBGR24FromRows(BoxSourceRows& source, LONG srcWidth, LONG srcHeight, BYTE* pDst, LONG dstWidth,
+                             LONG dstHeight, int dstBytes) {
+  auto fetch = [&source](const ptrdiff_t (&rows)[4]) { return source.Fetch(rows); };
+  if (dstBytes == 4)
+    StretchRows<3, 4>(srcWidth, srcHeight, pDst, dstWidth, dstHeight, fetch);
+  else
+    StretchRows<3, 3>(srcWidth, srcHeight, pDst, dstWidth, dstHeight, fetch);
+}
+
+}  // namespace pixel_detail

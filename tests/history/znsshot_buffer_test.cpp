@@ -296,6 +296,37 @@ TEST_F(BufferTest, WorkBufferIsTheARGBFramePackedBottomRowFirst) {
   }
 }
 
+// The picture made straight from the stored frame is the picture of that work buffer, a frame
+// shorter than its format included; an odd width is refused with nothing written.
+TEST_F(BufferTest, PictureIsThatOfTheWorkBuffer) {
+  std::vector<BYTE> stored(8 * 2 * 5);  // 8 x 5 pixels
+  for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 151 + 7);
+  ASSERT_EQ(store(stored, 0, 40), S_OK);
+  struct Case {
+    LONG width, height, pictureWidth, pictureHeight;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {8, 5, 8, 5, S_OK}, {8, 5, 4, 2, S_OK}, {8, 9, 3, 7, S_OK}, {8, 5, 19, 11, S_OK}, {4, 12, 2, 2, S_OK},
+      {7, 5, 4, 2, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.pictureWidth << "x"
+                                    << c.pictureHeight);
+    const BITMAPINFOHEADER format = FrameFormat(c.width, c.height);
+    std::vector<BYTE> picture(static_cast<size_t>(c.pictureWidth * c.pictureHeight * 3), 0xAB);
+    ASSERT_EQ(buffer.makePicture(picture.data(), &format, c.pictureWidth, c.pictureHeight), c.result);
+    std::vector<BYTE> expected(picture.size(), 0xAB);
+    if (c.result == S_OK) {
+      std::vector<BYTE> work(static_cast<size_t>(c.width * c.height * 3));
+      ASSERT_EQ(buffer.copyToWorkBuffer(work.data(), &format, c.width, c.height), S_OK);
+      ASSERT_EQ(MakeBGR24Picture(work.data(), c.width, c.height, expected.data(), c.pictureWidth, c.pictureHeight),
+                S_OK);
+    }
+    EXPECT_EQ(picture, expected);
+  }
+}
+
 TEST_F(BufferTest, EmptyBufferConvertsToZero) {
   EXPECT_EQ(convert(2, 2), std::vector<BYTE>(16, 0));
 }

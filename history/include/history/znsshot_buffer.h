@@ -34,6 +34,11 @@ class ZNSShotBuffer {
   // 24-bit row conversion.
   HRESULT copyToWorkBuffer(BYTE* pDestination, const BITMAPINFOHEADER* pFormat, LONG pictureWidth,
                            LONG pictureHeight);
+  // The 24-bit picture (pictureWidth x pictureHeight) of that work buffer, made straight from the
+  // stored frame with no work buffer (MakeBGR24PictureOfYUY2): the same bytes. Its failures
+  // (E_INVALIDARG for an odd width) write nothing.
+  HRESULT makePicture(BYTE* pDestination, const BITMAPINFOHEADER* pFormat, LONG pictureWidth,
+                      LONG pictureHeight);
 
   // TRUE when t lies in [m_rtStart, m_rtEnd), or t == m_rtStart; difference = m_rtStart - t.
   BOOL matchTime(REFERENCE_TIME t, REFERENCE_TIME& difference) const;

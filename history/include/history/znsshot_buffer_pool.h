@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -32,10 +33,13 @@ class ZNSShotBufferPool {
   HRESULT addBuffer(IMediaSample* pSample, REFERENCE_TIME rtSegmentStart);
   // S_OK with width x height x 4 bytes written, or E_FAIL when no frame fits the time.
   HRESULT copyBufferToARGB(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat);
-  // The same frame as the filter's 24-bit work buffer (ZNSShotBuffer::copyToWorkBuffer): S_OK with
-  // width x height x 3 bytes written, E_INVALIDARG for an odd width, E_FAIL when no frame fits.
-  HRESULT copyBufferToWorkBuffer(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat,
-                                 LONG pictureWidth, LONG pictureHeight);
+  // The same frame as the 24-bit picture of the filter's work buffer (ZNSShotBuffer::makePicture):
+  // S_OK with pictureWidth x pictureHeight x 3 bytes written, E_INVALIDARG for an odd width, E_FAIL
+  // when no frame fits. After the wait and before the lookup, admit() runs with no pool lock held
+  // (it may take the filter's locks, which come first); its failure is returned with nothing looked
+  // up or written.
+  HRESULT makeBufferPicture(REFERENCE_TIME rtWanted, BYTE* pDestination, const BITMAPINFOHEADER* pFormat,
+                            LONG pictureWidth, LONG pictureHeight, const std::function<HRESULT()>& admit);
   BOOL isEmpty();
   HRESULT waitBufferReady();
   // Rebuilds the ring at n positions (none for n <= 0). A position takes its memory when a frame
@@ -53,9 +57,11 @@ class ZNSShotBufferPool {
   };
   using EventHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
-  // Waits for a first frame, then runs copy(buffer) on the frame for the time under the pool's lock.
+  // Waits for a first frame, runs admit() (stopping at its failure), then copy(buffer) on the frame
+  // for the time under the pool's lock.
   template <typename Copy>
-  HRESULT copyFoundBuffer(REFERENCE_TIME rtWanted, const Copy& copy);
+  HRESULT copyFoundBuffer(REFERENCE_TIME rtWanted, const Copy& copy,
+                          const std::function<HRESULT()>& admit = nullptr);
   int _getBufferIndexByTime(REFERENCE_TIME rtWanted);
   bool _isValid();
   void _waitBufferReady();
