@@ -201,6 +201,19 @@ struct FfmpegSource::Decoder {
     return pts == AV_NOPTS_VALUE ? lastStop : ToUnits(Subtract(pts, firstPts), timeBase);
   }
 
+  // A stream cut in the middle of a group of pictures (a recording begun mid-broadcast) starts with
+  // packets nothing decodes; its first frame is the first that decodes, and its times count from there.
+  void CountFromFirstFrame() {
+    const int64_t shift = pendingTimes.start;
+    if (shift <= 0 || frame->best_effort_timestamp == AV_NOPTS_VALUE) return;
+    firstPts = frame->best_effort_timestamp;
+    if (duration > shift) duration -= shift;
+    pendingTimes.start = 0;
+    pendingTimes.stop -= shift;
+    pendingTimes.index = 0;
+    lastStop = pendingTimes.stop;
+  }
+
   // For a frame that nothing after it bounds: its packet's duration, or the stream's frame interval.
   int64_t NominalLength(const AVFrame& decoded) const {
     const int64_t length = decoded.pkt_duration > 0 ? ToUnits(decoded.pkt_duration, timeBase) : 0;
@@ -442,6 +455,7 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const 
     decoder->Refuse(result, error);
     return nullptr;
   }
+  decoder->CountFromFirstFrame();
   // The pictures' shape and colours are the first frame's, whatever later frames bring.
   decoder->plan = PlanDisplay(*stream, *decoder->frame, view);
   if (decoder->plan.WriterChangesMatrix()) {

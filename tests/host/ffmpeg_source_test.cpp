@@ -205,6 +205,47 @@ TEST(FfmpegSource, SeeksInAnMpegTransportStreamGiveTheFrameHoldingTheTime) {
   }
 }
 
+// A recording begun mid-broadcast: a transport stream whose first packets belong to a group of
+// pictures whose key frame is missing, so nothing decodes until the next key frame. The stream starts
+// there: time 0 is that frame, and the frames run from it without gaps to the stream's end.
+TEST(FfmpegSource, AStreamCutInsideAGroupOfPicturesStartsAtItsFirstFrameThatDecodes) {
+  testing::TempFolder folder;
+  const std::string whole = folder.file("whole.ts");
+  std::string error;
+  ASSERT_TRUE(testing::WritePatternVideo(
+      whole, {"mpeg2video", "mpegts", AV_PIX_FMT_YUV420P, kWidth, kHeight, 60, {30, 1}, 15}, &error))
+      << error;
+  std::ifstream in(whole, std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr size_t kPacket = 188;  // cut where a transport packet starts, as a recorder does
+  const size_t cut = bytes.size() / kPacket * 2 / 5 * kPacket;
+  const std::string path = folder.file("cut.ts");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data() + cut),
+                                              static_cast<std::streamsize>(bytes.size() - cut));
+
+  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, &error);
+  ASSERT_TRUE(source) << error;
+  Bytes buffer(source->FrameBytes());
+  SourceFrame frame;
+  ASSERT_TRUE(source->Seek(0, SeekTarget::FrameContaining, &error)) << error;
+  ASSERT_EQ(source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error), ReadResult::Frame) << error;
+  EXPECT_EQ(frame.start, 0);
+  EXPECT_TRUE(frame.keyFrame);
+  int frames = 1;
+  for (int64_t stop = frame.stop;; stop = frame.stop, ++frames) {
+    const ReadResult read = source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error);
+    if (read == ReadResult::End) {
+      EXPECT_EQ(stop, source->Duration());
+      break;
+    }
+    ASSERT_EQ(read, ReadResult::Frame) << error;
+    EXPECT_EQ(frame.start, stop);
+  }
+  // Not every frame the file has left: the cut group's frames are gone, the later groups are whole.
+  EXPECT_LT(frames, 60 - 60 * 2 / 5);
+  EXPECT_EQ(frames % 15, 0);
+}
+
 TEST(FfmpegSource, AnOddWidthIsNarrowedToAnEvenOne) {
   testing::TempFolder folder;
   const std::string path = folder.file("odd.mkv");
