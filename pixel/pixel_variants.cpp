@@ -18,6 +18,11 @@ constexpr PixelVariant<ConvertYUY2ToBGR24RowFn> kConvertYUY2ToBGR24Row[] = {
     {"ConvertYUY2ToBGR24Row_AVX2", ConvertYUY2ToBGR24Row_AVX2, InstructionSet::kAVX2},
 };
 
+constexpr PixelVariant<AverageYUY2BlocksRowFn> kAverageYUY2BlocksRow[] = {
+    {"AverageYUY2BlocksRow_Reference", AverageYUY2BlocksRow_Reference, InstructionSet::kPortable},
+    {"AverageYUY2BlocksRow_AVX2", AverageYUY2BlocksRow_AVX2, InstructionSet::kAVX2},
+};
+
 constexpr PixelVariant<PackARGBToBGR24RowFn> kPackARGBToBGR24Row[] = {
     {"PackARGBToBGR24Row_SSE2", PackARGBToBGR24Row_SSE2, InstructionSet::kSSE2},
     {"PackARGBToBGR24Row_AVX2", PackARGBToBGR24Row_AVX2, InstructionSet::kAVX2},
@@ -88,6 +93,9 @@ std::span<const PixelVariant<ConvertYUY2ToBGR24RowFn>> ConvertYUY2ToBGR24RowVari
 std::span<const PixelVariant<PackARGBToBGR24RowFn>> PackARGBToBGR24RowVariants() {
   return kPackARGBToBGR24Row;
 }
+std::span<const PixelVariant<AverageYUY2BlocksRowFn>> AverageYUY2BlocksRowVariants() {
+  return kAverageYUY2BlocksRow;
+}
 std::span<const PixelVariant<SumFourRowsFn>> SumFourRowsVariants() {
   return kSumFourRows;
 }
@@ -120,6 +128,9 @@ PackARGBToBGR24RowFn SelectedPackARGBToBGR24Row() {
 }
 ConvertYUY2ToBGR24RowFn SelectedConvertYUY2ToBGR24Row() {
   return Selected(ConvertYUY2ToBGR24RowVariants());
+}
+AverageYUY2BlocksRowFn SelectedAverageYUY2BlocksRow() {
+  return Selected(AverageYUY2BlocksRowVariants());
 }
 ToYUY2Rows SelectedToYUY2Rows() {
   return {Selected(ConvertRGB24ToYUY2RowVariants()), Selected(ConvertRGB32ToYUY2RowVariants()),

@@ -22,6 +22,11 @@ void WidenBGR24ToARGBRow_SSE2(const BYTE* pSrc, BYTE* pDst, ptrdiff_t width);
 void ConvertYUY2ToBGR24Row_SSE2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 void ConvertYUY2ToBGR24Row_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
+// yuy2_block_average_reference.cpp, yuy2_block_average_avx2.cpp; the AVX2 row leaves its last pixels
+// to the reference.
+void AverageYUY2BlocksRow_Reference(const BYTE* const* rows, int n, BYTE* pDst, size_t pixels);
+void AverageYUY2BlocksRow_AVX2(const BYTE* const* rows, int n, BYTE* pDst, size_t pixels);
+
 // rgb_to_yuy2_reference.cpp, rgb_to_yuy2_sse2.cpp: the SSE2 row takes eight RGB32 pixels a step in
 // the same integer arithmetic and leaves the rest of the row to the reference; RGB24 is portable only.
 void ConvertRGB24ToYUY2Row_Reference(const BYTE* pSrc, BYTE* pDst, size_t pairs);
@@ -59,6 +64,7 @@ struct ToYUY2Rows {
 SumFourRowsFn SelectedSumFourRows();
 PackARGBToBGR24RowFn SelectedPackARGBToBGR24Row();
 ConvertYUY2ToBGR24RowFn SelectedConvertYUY2ToBGR24Row();
+AverageYUY2BlocksRowFn SelectedAverageYUY2BlocksRow();
 ToYUY2Rows SelectedToYUY2Rows();
 
 }  // namespace pixel_detail

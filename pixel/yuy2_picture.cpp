@@ -44,6 +44,12 @@ void ConvertAtFrameSize(const YUY2Frame& frame, BYTE* pDst, int dstBytes, BYTE* 
   }
 }
 
+// The route of a scaled picture.
+HRESULT MakeScaledPicture(const YUY2PictureJob& job) {
+  if (const int n = WholeBlockSide(job)) return MakePictureFromBlocks(job, n);
+  return MakePictureInBands(job);
+}
+
 HRESULT MakePicture(const YUY2Frame& frame, BYTE* pDst, LONG width, LONG height, int dstBytes) {
   if (HRESULT hr = CheckFrame(frame, pDst, width, height); FAILED(hr)) return hr;
   if (width == frame.width && height == frame.height) {
@@ -55,7 +61,7 @@ HRESULT MakePicture(const YUY2Frame& frame, BYTE* pDst, LONG width, LONG height,
     ConvertAtFrameSize(frame, pDst, dstBytes, row24.get());
     return S_OK;
   }
-  return MakePictureInBands({frame, pDst, width, height, dstBytes});
+  return MakeScaledPicture({frame, pDst, width, height, dstBytes});
 }
 
 }  // namespace

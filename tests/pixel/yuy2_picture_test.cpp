@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "pixel/picture_repack.h"
+#include "pixel/pixel_variants.h"
+#include "pixel/processor_features.h"
 #include "pixel/snapshot_picture.h"
 #include "pixel/yuy2_picture.h"
 #include "pixel_buffers.h"
@@ -36,41 +39,71 @@ Image WorkBuffer(const Image& yuy2, const Cell& c, RowOrder order) {
 // apart (each picture row's own); frames of one row pair, and frames holding fewer rows than their
 // height (the rest black, at the top or the bottom by the order).
 const Cell kCells[] = {
-    {2, 1, 1, 1, 1},       {2, 1, 1, 2, 1},      {2, 2, 2, 1, 1},       {4, 3, 3, 7, 5},
-    {24, 18, 18, 16, 12},  {32, 24, 24, 16, 12}, {48, 36, 36, 18, 13},  {36, 27, 27, 12, 9},
-    {64, 48, 48, 16, 12},  {96, 72, 72, 16, 12}, {160, 90, 90, 20, 11}, {200, 150, 150, 8, 6},
-    {40, 30, 30, 40, 17},  {18, 12, 12, 37, 29}, {16, 8, 8, 64, 32},    {10, 300, 300, 5, 4},
-    {10, 300, 300, 5, 37}, {12, 9, 5, 8, 6},     {12, 9, 0, 6, 4},      {30, 40, 17, 15, 20},
-    {30, 40, 17, 30, 40},  {30, 40, 40, 30, 40}, {6, 4, 3, 6, 4},
+    {2, 1, 1, 1, 1},
+    {2, 1, 1, 2, 1},
+    {2, 2, 2, 1, 1},
+    {4, 3, 3, 7, 5},
+    {24, 18, 18, 16, 12},
+    {32, 24, 24, 16, 12},
+    {48, 36, 36, 18, 13},
+    {36, 27, 27, 12, 9},
+    {64, 48, 48, 16, 12},
+    {96, 72, 72, 16, 12},
+    {160, 90, 90, 20, 11},
+    {200, 150, 150, 8, 6},
+    {40, 30, 30, 40, 17},
+    {18, 12, 12, 37, 29},
+    {16, 8, 8, 64, 32},
+    {10, 300, 300, 5, 4},
+    {10, 300, 300, 5, 37},
+    {12, 9, 5, 8, 6},
+    {12, 9, 0, 6, 4},
+    {30, 40, 17, 15, 20},
+    {30, 40, 17, 30, 40},
+    {30, 40, 40, 30, 40},
+    {6, 4, 3, 6, 4},
+    // Whole 2 x 2 and 4 x 4 blocks, with pixels past the block kernel's steps and short frames.
+    {26, 10, 10, 13, 5},
+    {36, 20, 13, 18, 10},
+    {4, 4, 4, 2, 2},
+    {44, 12, 7, 11, 3},
+    {64, 16, 16, 16, 4},
+    {8, 8, 3, 2, 2},
 };
 
+// On this processor's kernels and on the SSE2 ones, which take another route for whole blocks.
 TEST(YUY2PictureTest, IsThePictureOfTheWholeWorkBuffer) {
-  for (const Cell& c : kCells) {
-    const Image yuy2 = RandomBytes(size_t(c.frameWidth) * c.rows * 2, uint32_t(c.frameWidth * 131 + c.width));
-    // Only the held rows are allocated: a read of a row the frame lacks leaves the allocation.
-    EndPlacedBuffer source(yuy2.size(), 1);
-    if (!yuy2.empty()) std::memcpy(source.data(), yuy2.data(), yuy2.size());
-    for (RowOrder order : {RowOrder::kSame, RowOrder::kReversed}) {
-      const Image work = WorkBuffer(yuy2, c, order);
-      const YUY2Frame frame = {source.data(), c.frameWidth, c.frameHeight, c.rows, order};
-      for (int bytes : {3, 4}) {
-        Image expected(size_t(c.width) * c.height * bytes);
-        EndPlacedBuffer picture(expected.size(), 3, 0xCD);
-        if (bytes == 3) {
-          ASSERT_EQ(
-              MakeBGR24Picture(work.data(), c.frameWidth, c.frameHeight, expected.data(), c.width, c.height),
-              S_OK);
-          ASSERT_EQ(MakeBGR24PictureOfYUY2(frame, picture.data(), c.width, c.height), S_OK);
-        } else {
-          ASSERT_EQ(
-              MakeARGBPicture(work.data(), c.frameWidth, c.frameHeight, expected.data(), c.width, c.height),
-              S_OK);
-          ASSERT_EQ(MakeARGBPictureOfYUY2(frame, picture.data(), c.width, c.height), S_OK);
+  for (bool sse2Only : {false, true}) {
+    std::optional<ProcessorFeaturesOverride> features;
+    if (sse2Only) features.emplace(ProcessorFeatures{3, false});
+    for (const Cell& c : kCells) {
+      const Image yuy2 =
+          RandomBytes(size_t(c.frameWidth) * c.rows * 2, uint32_t(c.frameWidth * 131 + c.width));
+      // Only the held rows are allocated: a read of a row the frame lacks leaves the allocation.
+      EndPlacedBuffer source(yuy2.size(), 1);
+      if (!yuy2.empty()) std::memcpy(source.data(), yuy2.data(), yuy2.size());
+      for (RowOrder order : {RowOrder::kSame, RowOrder::kReversed}) {
+        const Image work = WorkBuffer(yuy2, c, order);
+        const YUY2Frame frame = {source.data(), c.frameWidth, c.frameHeight, c.rows, order};
+        for (int bytes : {3, 4}) {
+          Image expected(size_t(c.width) * c.height * bytes);
+          EndPlacedBuffer picture(expected.size(), 3, 0xCD);
+          if (bytes == 3) {
+            ASSERT_EQ(MakeBGR24Picture(work.data(), c.frameWidth, c.frameHeight, expected.data(), c.width,
+                                       c.height),
+                      S_OK);
+            ASSERT_EQ(MakeBGR24PictureOfYUY2(frame, picture.data(), c.width, c.height), S_OK);
+          } else {
+            ASSERT_EQ(
+                MakeARGBPicture(work.data(), c.frameWidth, c.frameHeight, expected.data(), c.width, c.height),
+                S_OK);
+            ASSERT_EQ(MakeARGBPictureOfYUY2(frame, picture.data(), c.width, c.height), S_OK);
+          }
+          EXPECT_EQ(picture.bytes(), expected)
+              << c.frameWidth << "x" << c.frameHeight << " (" << c.rows << " rows) -> " << c.width << "x"
+              << c.height << ", " << bytes << " bytes, "
+              << (order == RowOrder::kReversed ? "reversed" : "same") << (sse2Only ? ", SSE2 rows" : "");
         }
-        EXPECT_EQ(picture.bytes(), expected)
-            << c.frameWidth << "x" << c.frameHeight << " (" << c.rows << " rows) -> " << c.width << "x"
-            << c.height << ", " << bytes << " bytes, "
-            << (order == RowOrder::kReversed ? "reversed" : "same");
       }
     }
   }
@@ -97,6 +130,49 @@ TEST(YUY2PictureTest, RefusesBadArgumentsAndWritesNothing) {
     EXPECT_EQ(MakeBGR24PictureOfYUY2(frame, out, c.width, c.height), c.expected);
     EXPECT_EQ(MakeARGBPictureOfYUY2(frame, out, c.width, c.height), c.expected);
     EXPECT_EQ(picture, Image(64, 0xCD));
+  }
+}
+
+// Every block row against the sums of ConvertYUY2ToBGR24's colours; rows of white (the largest
+// sums) beside random ones, and pixel counts around the 16-pixel steps.
+TEST(YUY2PictureTest, BlockRowsAverageTheExactColours) {
+  for (int n : {2, 4}) {
+    for (size_t pixels : {1, 3, 4, 5, 7, 8, 9, 12, 17, 33}) {
+      const size_t width = pixels * n;
+      std::vector<Image> yuy2;
+      for (int r = 0; r < n; ++r)
+        yuy2.push_back(r == 1 ? Image(width * 2, 0xFF)
+                              : RandomBytes(width * 2, uint32_t(r * 97 + pixels + n)));
+      std::vector<Image> colours;
+      for (const Image& row : yuy2) {
+        colours.emplace_back(width * 3);
+        ASSERT_EQ(ConvertYUY2ToBGR24(row.data(), LONG(width), 1, RowOrder::kSame, colours.back().data()),
+                  S_OK);
+      }
+      Image expected(pixels * 3);
+      for (size_t i = 0; i < pixels; ++i) {
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (const Image& row : colours)
+            for (int x = 0; x < n; ++x) sum += row[(i * n + x) * 3 + c];
+          expected[i * 3 + c] = uint8_t(sum / (n * n));
+        }
+      }
+      // Each row at the end of its allocation: a read past the block's last pixel leaves it.
+      std::vector<EndPlacedBuffer> placed;
+      const BYTE* rows[4] = {};
+      for (const Image& row : yuy2) {
+        placed.emplace_back(row.size(), 1);
+        std::memcpy(placed.back().data(), row.data(), row.size());
+      }
+      for (int r = 0; r < n; ++r) rows[r] = placed[r].data();
+      for (const auto& variant : AverageYUY2BlocksRowVariants()) {
+        if (!variant.Supported()) continue;
+        EndPlacedBuffer out(pixels * 3, 2, 0xCD);
+        variant.function(rows, n, out.data(), pixels);
+        EXPECT_EQ(out.bytes(), expected) << variant.name << ", n " << n << ", " << pixels << " pixels";
+      }
+    }
   }
 }
 

@@ -42,6 +42,11 @@ using PackARGBToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, ptrdiff_t wi
 // One row of YUY2 pairs straight to B, G, R bytes: the bytes of the ARGB conversion without alpha.
 using ConvertYUY2ToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
+// n x n box averages (n 2 or 4) straight from YUY2 rows: destination pixel i (3 bytes) is, per colour
+// byte, the sum of the exact colours (ConvertYUY2ToBGR24's bytes) of pixels n i .. n i + n - 1 of
+// rows[0] .. rows[n - 1], shifted right by 2 log2 n.
+using AverageYUY2BlocksRowFn = void (*)(const BYTE* const* rows, int n, BYTE* pDst, size_t pixels);
+
 // The rows of the conversions to YUY2, `pairs` pairs of pixels each: RGB24 or RGB32 (B, G, R first)
 // to YUY2 with each pair's chroma from its mean colour; UYVY to YUY2 order; a Y row with its NV12
 // U, V row, or with its U row and V row, interleaved.
@@ -74,6 +79,7 @@ using ChangePlanarMatrixToYUY2RowFn = void (*)(const PlanarRows& rows, size_t pa
 std::span<const PixelVariant<PFN_CONVERT_YUY2_TO_ARGB>> YUY2ToARGBVariants();
 std::span<const PixelVariant<ConvertYUY2ToBGR24RowFn>> ConvertYUY2ToBGR24RowVariants();
 std::span<const PixelVariant<PackARGBToBGR24RowFn>> PackARGBToBGR24RowVariants();
+std::span<const PixelVariant<AverageYUY2BlocksRowFn>> AverageYUY2BlocksRowVariants();
 std::span<const PixelVariant<SumFourRowsFn>> SumFourRowsVariants();
 std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB24ToYUY2RowVariants();
 std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB32ToYUY2RowVariants();
