@@ -145,6 +145,12 @@ class BoxScaler {
       } else if (step == 2 * kOneColumn) {
         StoreFromColumnPairSums(i, end, sums + Column(i * step - origin),
                                 rowStart + Column(i * step - origin), pDst);
+      } else if (step == 3 * kOneColumn) {
+        StoreFromThreeColumnSums(i, end, sums + Column(i * step - origin),
+                                 rowStart + Column(i * step - origin), pDst);
+      } else if (step == 3 * kOneColumn / 2 && i % 2 == 0) {
+        StoreFromThreeHalvesSums(i, end, sums + Column(i * step - origin),
+                                 rowStart + Column(i * step - origin), pDst);
       } else if (m_columns.WholeStep()) {
         // A whole-number step repeats one sample pattern from pixel to pixel: fixed offsets from
         // the first sample, which moves by the step.
@@ -284,6 +290,43 @@ class BoxScaler {
       StoreTwoAverages(_mm_unpacklo_epi64(twice(sums), twice(sums + kStride)), source, source + kStride,
                        pDst + i * kDstBytes);
     if (i < end) StoreAverage<kSrcBytes, kDstBytes>(twice(sums), source, pDst + i * kDstBytes);
+  }
+
+  // A step of three columns samples columns 3i, 3i, 3i + 1, 3i + 2: three loads a pixel instead of
+  // four. `sums` and `source` are at pixel i's first column; the last column's load reaches a word
+  // past it, into the sums' slack.
+  static void StoreFromThreeColumnSums(ptrdiff_t i, ptrdiff_t end, const uint16_t* sums, const BYTE* source,
+                                       BYTE* pDst) {
+    constexpr ptrdiff_t kStride = 3 * kSrcBytes;
+    auto pixelSum = [](const uint16_t* p) {
+      const __m128i first = LoadSumWords(p);
+      return _mm_add_epi16(_mm_add_epi16(first, first),
+                           _mm_add_epi16(LoadSumWords(p + kSrcBytes), LoadSumWords(p + 2 * kSrcBytes)));
+    };
+    for (; i + 2 <= end; i += 2, sums += 2 * kStride, source += 2 * kStride)
+      StoreTwoAverages(_mm_unpacklo_epi64(pixelSum(sums), pixelSum(sums + kStride)), source, source + kStride,
+                       pDst + i * kDstBytes);
+    if (i < end) StoreAverage<kSrcBytes, kDstBytes>(pixelSum(sums), source, pDst + i * kDstBytes);
+  }
+
+  // A step of 1.5 columns from an even pixel 2m on: pixel 2m samples column 3m three times and 3m + 1
+  // once, pixel 2m + 1 columns 3m + 1 and 3m + 2 twice each, so a pair is three columns' sums in
+  // fixed proportions. `sums` and `source` are at pixel i's first column; the last column's load
+  // reaches a word past it, into the sums' slack.
+  static void StoreFromThreeHalvesSums(ptrdiff_t i, ptrdiff_t end, const uint16_t* sums, const BYTE* source,
+                                       BYTE* pDst) {
+    constexpr ptrdiff_t kStride = 3 * kSrcBytes;
+    for (; i < end; i += 2, sums += kStride, source += kStride) {
+      const __m128i first = LoadSumWords(sums), second = LoadSumWords(sums + kSrcBytes);
+      const __m128i even = _mm_add_epi16(_mm_add_epi16(first, first), _mm_add_epi16(first, second));
+      if (i + 1 == end) {
+        StoreAverage<kSrcBytes, kDstBytes>(even, source, pDst + i * kDstBytes);
+        break;
+      }
+      const __m128i pair = _mm_add_epi16(second, LoadSumWords(sums + 2 * kSrcBytes));
+      StoreTwoAverages(_mm_unpacklo_epi64(even, _mm_add_epi16(pair, pair)), source, source + kSrcBytes,
+                       pDst + i * kDstBytes);
+    }
   }
 
   // Destination pixels [i, end) of a block, located by locate(n); two at a time in the low and

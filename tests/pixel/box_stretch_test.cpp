@@ -135,7 +135,7 @@ struct SizeCase {
 // scaler changes its way of summing), whole-number steps 3 to 7 with odd widths (the scaler's fixed
 // sample patterns), enlargements, padded source rows, and sources of 32768 pixels or more, whose
 // 16.16 step needs more than 32 bits. Steps of exactly one column (a 70001-pixel row to 70000 has
-// one too) and two columns have their own sums, pictures wider than 8 from steps of 8 or more are
+// one too), 1.5, two and three columns (across blocks of column sums too) have their own sums, pictures wider than 8 from steps of 8 or more are
 // made two pixels at a time after the first, and rows that repeat the row before them are copied.
 // Enlarged columns come from the columns' averages, repeated at whole-number factors (2, 4, 8, also
 // across blocks of column sums) and mixed with two-column sums at other factors (67 to 156 puts
@@ -150,7 +150,8 @@ TEST(BoxStretch32Test, MatchesTheNaiveGridOnRandomImages) {
       {21, 5, 10, 3},     {2, 2, 1, 1},         {80, 8, 10, 2},       {81, 8, 9, 1},
       {17, 1, 2, 1},      {7, 2, 3, 9},         {5, 3, 10, 7},        {3, 2, 12, 5},
       {6, 2, 48, 1},      {5000, 1, 20000, 1},  {7, 2, 13, 3},        {1, 1, 8, 2},
-      {67, 1, 156, 2},
+      {67, 1, 156, 2},    {9, 3, 6, 2},         {3000, 2, 2000, 3},   {3, 1, 2, 1},
+      {9, 3, 3, 1},       {33, 2, 11, 2},       {6000, 1, 2000, 1},
   };
   std::mt19937 generator(9);
   for (int n = 0; n < 40; ++n) {
@@ -181,7 +182,9 @@ TEST(BoxStretchBGR24Test, EqualsBoxStretch32OfTheWidenedImage) {
                              {3000, 2, 2999, 3}, {9001, 3, 2000, 1}, {40000, 2, 33000, 1},
                              // Steps of 8 and more pick samples one by one, up to the row's last pixel.
                              {8, 4, 1, 1},      {1280, 4, 160, 1}, {3840, 5, 320, 2}, {999, 4, 13, 1},
-                             // One column, two columns, rows repeated.
+                             // One column, 1.5 columns, two columns, rows repeated.
+                             {9, 4, 6, 3},      {3000, 2, 2000, 1}, {3, 2, 2, 1},
+                             {30, 3, 10, 1},    {6000, 2, 2000, 1}, {3, 1, 1, 1},
                              {37, 9, 37, 4},    {70001, 2, 70000, 1}, {22, 4, 11, 2}, {21, 5, 10, 3},
                              {81, 8, 9, 1},     {7, 2, 3, 9},
                              // Enlargements: whole-number factors, across blocks, and others.
