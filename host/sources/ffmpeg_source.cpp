@@ -66,6 +66,20 @@ struct Converted {
   std::string error;
 };
 
+// A decoder for the stream on `threads` threads (0: a frame thread per core) into `opened`; FFmpeg's
+// code on failure.
+int OpenDecoder(const AVCodec* codec, const AVStream& stream, int threads,
+                std::unique_ptr<AVCodecContext, CodecFreer>* opened) {
+  std::unique_ptr<AVCodecContext, CodecFreer> context(avcodec_alloc_context3(codec));
+  if (!context) return AVERROR(ENOMEM);
+  context->thread_count = threads;
+  int result = avcodec_parameters_to_context(context.get(), stream.codecpar);
+  if (result >= 0) result = avcodec_open2(context.get(), codec, nullptr);
+  if (result < 0) return result;
+  *opened = std::move(context);
+  return 0;
+}
+
 }  // namespace
 
 struct FfmpegSource::Decoder {
@@ -74,6 +88,10 @@ struct FfmpegSource::Decoder {
   std::unique_ptr<AVIOContext, InputCloser> input;
   std::unique_ptr<AVFormatContext, FormatCloser> format;
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
+  // Opening decodes its first frame on one thread: a frame-threaded decoder starts a thread per core
+  // and takes in a frame for each before the first comes out, all of it lost to the seek that starts
+  // playing. The decoder on every core takes over at the first seek or read.
+  bool openingDecoder = false;
   std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
   std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
   ViewOptions view;
@@ -235,6 +253,14 @@ struct FfmpegSource::Decoder {
     aheadResult = kNothingAhead;
     lastStop = 0;
     return 0;
+  }
+
+  // The decoder that plays in place of the opening's, from wherever the next landing puts it.
+  int UsePlayingDecoder() {
+    if (!openingDecoder) return 0;
+    const int result = OpenDecoder(codec->codec, *format->streams[streamIndex], 0, &codec);
+    if (result >= 0) openingDecoder = false;
+    return result;
   }
 
   // Decodes the frame the next read returns and keeps it pending: 1, 0 at the end, or a failure.
@@ -425,14 +451,11 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const 
   }
   decoder->streamIndex = result;
   AVStream* stream = format->streams[result];
-  decoder->codec.reset(avcodec_alloc_context3(codec));
-  // As many decoding threads as the machine has: a seek decodes a whole group of pictures.
-  if (decoder->codec) decoder->codec->thread_count = 0;
-  if (!decoder->codec || avcodec_parameters_to_context(decoder->codec.get(), stream->codecpar) < 0 ||
-      (result = avcodec_open2(decoder->codec.get(), codec, nullptr)) < 0) {
+  if (OpenDecoder(codec, *stream, 1, &decoder->codec) < 0) {
     *error = path + ": its " + codec->name + " video cannot be decoded";
     return nullptr;
   }
+  decoder->openingDecoder = true;
   if (decoder->codec->width < 2 || decoder->codec->height < 1) {
     *error = path + ": its video has no usable size";
     return nullptr;
@@ -506,7 +529,9 @@ bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
              cli::FormatTime(d.duration) + ")";
     return false;
   }
-  int result = d.LandAtOrBefore(time);
+  // As many decoding threads as the machine has from here: a seek decodes a whole group of pictures.
+  int result = d.UsePlayingDecoder();
+  if (result >= 0) result = d.LandAtOrBefore(time);
   if (result < 0) {
     *error = d.path + ": cannot seek to " + cli::FormatTime(time) + ": " + AvErrorText(result);
     return false;
@@ -536,6 +561,8 @@ ReadResult FfmpegSource::ReadNextFrame(uint8_t* buffer, size_t capacity, SourceF
              std::to_string(FrameBytes());
     return ReadResult::Failed;
   }
+  // Reading on from the opening starts again with the playing decoder.
+  if (d.openingDecoder && !Seek(0, SeekTarget::KeyFrameBefore, error)) return ReadResult::Failed;
   if (!d.ending && !d.conversion.Started()) {
     d.conversion.Start([&d](bool* last) { return d.ConvertNext(last); });
   }
