@@ -150,6 +150,8 @@ int RunSnap(const cli::Arguments& arguments) {
   }
   const cli::PictureSize size =
       cli::ResolvePictureSize(arguments.size, session.Facts().DisplaySize());
+  // The frames the seek drops on its way to the one at the time need not be decoded whole.
+  session.DecodeOnlyFor({at});
   if (!session.Connect(&error)) return Fail(error);
   HRESULT hr = session.Graph().SetPositions(at, StopAfter(session.Facts(), at));
   if (FAILED(hr)) return Fail("cannot seek to " + cli::FormatTime(at) + ": " + DescribeResult(hr));

@@ -831,6 +831,35 @@ TEST_F(ProgramTest, AStreamOfUnknownLengthPlaysUpToTheTime) {
   EXPECT_NE(atStart[0], later[0]) << "the pattern moves";
 }
 
+// A snapshot leaves out of decoding the frames nothing is predicted from (here MPEG-4's B-frames) on
+// its way from the key frame to the time: in every mode, its picture and its frame's times are those
+// of a one-picture series, which decodes every frame.
+TEST_F(ProgramTest, ASnapshotPastFramesLeftOutOfDecodingIsTheFullyDecodedFrame) {
+  const std::string video = folder.file("predicted.mkv");
+  std::string error;
+  VideoFormat format{"mpeg4", "matroska", AV_PIX_FMT_YUV420P, 160, 120, 90, {30, 1}, 90};
+  format.bFrames = 2;
+  ASSERT_TRUE(WritePatternVideo(video, format, &error)) << error;
+  // Frame 45, the middle of the one group of pictures; a time just before frame 61 starts; the last frame.
+  for (const char* at : {"1.5", "2.0332", "2.99"}) {
+    const ProgramResult series = Run({"series", video, "--start", at, "--every", "1", "--count", "1",
+                                      "--json", "-o", folder.file("series-{index}.bmp")});
+    ASSERT_EQ(series.exitCode, 0) << series.err;
+    const nlohmann::json decodedWhole = nlohmann::json::parse(series.out);
+    const std::vector<unsigned char> whole = ReadFileBytes(folder.file("series-1.bmp"));
+    for (const char* mode : {"pool", "keep", "next"}) {
+      SCOPED_TRACE(std::string(mode) + " at " + at);
+      const std::string file = folder.file("snap.bmp");
+      const ProgramResult snap = Run({"snap", video, "--mode", mode, "--at", at, "--json", "-o", file});
+      ASSERT_EQ(snap.exitCode, 0) << snap.err;
+      const nlohmann::json picture = nlohmann::json::parse(snap.out);
+      EXPECT_EQ(picture["frame_start"], decodedWhole["frame_start"]);
+      EXPECT_EQ(picture["frame_end"], decodedWhole["frame_end"]);
+      EXPECT_TRUE(ReadFileBytes(file) == whole) << "the picture differs from the fully decoded frame's";
+    }
+  }
+}
+
 // An anamorphic file: pictures have its display shape by default, its stored shape when asked
 // exactly, and one side asked keeps the display shape.
 TEST_F(ProgramTest, AnAnamorphicVideoGivesItsDisplayShapeUnlessASizeIsGivenExactly) {
