@@ -142,6 +142,11 @@ bool DisplayPlan::WriterChangesMatrix() const {
          LimitedRangeChangeToBt601(matrix).has_value();
 }
 
+bool DisplayPlan::PassesThrough(const AVFrame& frame) const {
+  return !deinterlace && !turn && !toneMap && (!ConvertsColours() || WriterChangesMatrix()) &&
+         frame.width == width && frame.height == height && frame.format == PictureFormat();
+}
+
 AVPixelFormat DisplayPlan::PictureFormat() const {
   // zscale's conversions and the tone mapping end in 4:2:2; the colorspace filter keeps the format.
   const bool zscaled = toneMap || (ConvertsColours() && !QuickToConvert());

@@ -53,6 +53,9 @@ struct DisplayPlan {
   // Whether the matrix is changed as the pictures are written rather than by a filter: for 8-bit
   // limited-range 4:2:0 or 4:2:2 of a matrix whose luma weights the writer knows.
   bool WriterChangesMatrix() const;
+  // Whether the chain hands frames like `frame` on as they are: nothing to deinterlace, turn, convert
+  // or repack, and of the pictures' size and format already.
+  bool PassesThrough(const AVFrame& frame) const;
 
  private:
   // The colour conversion can go through libavfilter's colorspace filter rather than zscale.
