@@ -1,10 +1,10 @@
 // host_bench.cpp: znsshot against the ffmpeg command line on a 60 s 1920x1080 30 fps H.264 file made
 // here: the series of 60 pictures at 320x180 against ffmpeg's fps filter, snapshots at 30 s and 45 s
-// and a 10-picture series against ffmpeg's seeking, wall times in paired rounds as ratios to ffmpeg's
-// measured in the same run, and whether both picked the same frames; preview sprites, a tile a
-// second onto sheets of 10 x 10, against ffmpeg's fps, scale and tile filters; and a 4x4 contact
-// sheet against ffmpeg's select and tile filters. A program to run by hand:
-// host_bench [video [part of a job's name [rounds]]].
+// and a 10-picture series against ffmpeg's seeking, `info` against ffprobe, wall times in paired
+// rounds as ratios to ffmpeg's measured in the same run, and whether both picked the same frames;
+// preview sprites, a tile a second onto sheets of 10 x 10, against ffmpeg's fps, scale and tile
+// filters; and a 4x4 contact sheet against ffmpeg's select and tile filters. A program to run by
+// hand: host_bench [video [part of a job's name [rounds]]].
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -369,6 +369,17 @@ int main(int argc, char** argv) {
                     },
                     [=](size_t) { return static_cast<int64_t>(seconds) * video.fps; }});
   }
+  // The fixed cost of a run: starting the program and opening the file (its facts and first frame),
+  // against ffprobe's reading of the same facts. No pictures.
+  jobs.push_back({"info, against ffprobe -show_streams", small,
+                  [=](const std::string&) {
+                    return std::vector<std::vector<std::string>>{{program, "info", path}};
+                  },
+                  [=](const std::string&) {
+                    return std::vector<std::vector<std::string>>{
+                        {"ffprobe", "-v", "error", "-show_streams", "-select_streams", "v", path}};
+                  },
+                  nullptr, nullptr, [](const PatternVideo&) { return std::string("no pictures"); }});
   const PictureSize third{640, 360};
   jobs.push_back({"series of 10 at 640x360, 45 s to 54 s", third,
                   [=](const std::string& ext) {
