@@ -39,7 +39,7 @@ struct Result {
 
 Result MeasureStream(const Mode& mode, const std::function<void()>& anchor) {
   FilterGraph graph;
-  graph.sink()->Pin()->m_record = false;
+  graph.sink()->Pin()->m_recordSamples = false;
   if (FAILED(graph.Connect(Yuy2Type(kWidth, kHeight, 333667))) || FAILED(graph.Pause())) {
     std::fprintf(stderr, "cannot connect the graph\n");
     std::exit(1);
@@ -98,7 +98,7 @@ int main() {
   }
 
   FilterGraph graph;
-  graph.sink()->Pin()->m_record = false;
+  graph.sink()->Pin()->m_recordSamples = false;
   if (FAILED(graph.Connect(Yuy2Type(kWidth, kHeight))) || FAILED(graph.Pause())) return 1;
   IZNSShot2* shot = graph.As<IZNSShot2>(IID_IZNSShot2);
   graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE);

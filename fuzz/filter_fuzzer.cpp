@@ -118,7 +118,7 @@ void AskForPictures(FilterGraph& graph, Reader& r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader r(data, size);
   FilterGraph graph;
-  graph.sink()->Pin()->m_record = false;
+  graph.sink()->Pin()->m_recordSamples = false;
   graph.source()->Pin()->m_buffers = {2, r.Byte() & 1 ? 0 : kBufferBytes, 1, 0};
   if (FAILED(graph.Connect(FuzzedType(r))) || FAILED(graph.Pause())) return 0;
   // Every sample is kept, so that the picture requests answer at once instead of waiting.

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!source || source->FrameBytes() > kMaxFrameBytes) return 0;
 
   znsshot::test::FilterGraph graph;
-  graph.sink()->Pin()->m_record = false;
+  graph.sink()->Pin()->m_recordSamples = false;
   if (FAILED(graph.Connect(znsshot::sources::SourceFrameGenerator::Yuy2Type(*source))) ||
       FAILED(graph.Pause())) {
     return 0;

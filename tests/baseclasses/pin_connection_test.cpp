@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "baseclasses/base_filter.h"
-#include "pin_fixtures.h"
 #include "platform/com_ptr.h"
+#include "support/source_and_sink.h"
 
 namespace znsshot::test {
 namespace {
@@ -26,8 +26,8 @@ class PinConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_objectsBefore = CBaseObject::ObjectsActive();
-    m_source = SourceFilter::Create();
-    m_sink = SinkFilter::Create();
+    m_source = TestSource::Create();
+    m_sink = TestSink::Create();
   }
 
   void TearDown() override {
@@ -44,8 +44,8 @@ class PinConnectionTest : public ::testing::Test {
   HRESULT Connect(const AM_MEDIA_TYPE* mt = nullptr) { return m_source->Pin()->Connect(m_sink->Pin(), mt); }
 
   LONG m_objectsBefore = 0;
-  SourceFilter* m_source = nullptr;
-  SinkFilter* m_sink = nullptr;
+  TestSource* m_source = nullptr;
+  TestSink* m_sink = nullptr;
 };
 
 struct NegotiationCase {
@@ -68,8 +68,8 @@ class NegotiationTest : public PinConnectionTest, public ::testing::WithParamInt
 
 TEST_P(NegotiationTest, AgreesOnTheFirstTypeBothSidesTake) {
   const NegotiationCase& c = GetParam();
-  SourcePin* out = m_source->Pin();
-  SinkPin* in = m_sink->Pin();
+  TestSourcePin* out = m_source->Pin();
+  TestSinkPin* in = m_sink->Pin();
   out->m_types = {Types(c.sourceOffers), Types(c.sourceAccepts)};
   in->m_types = {Types(c.sinkOffers), Types(c.sinkAccepts)};
   out->m_bTryMyTypesFirst = c.sourceFirst;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NegotiationCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PinConnectionTest, RefusesConnectionsThatCannotBe) {
-  SourceFilter* other = SourceFilter::Create();
+  TestSource* other = TestSource::Create();
   EXPECT_EQ(VFW_E_INVALID_DIRECTION, m_source->Pin()->Connect(other->Pin(), nullptr));
   EXPECT_FALSE(m_source->Pin()->IsConnected());
   EXPECT_EQ(E_POINTER, m_source->Pin()->Connect(nullptr, nullptr));
@@ -155,7 +155,7 @@ TEST_F(PinConnectionTest, FailedCompletionLeavesBothEndsFree) {
 }
 
 TEST_F(PinConnectionTest, TakesTheDownstreamAllocatorWithItsRequirements) {
-  SinkPin* in = m_sink->Pin();
+  TestSinkPin* in = m_sink->Pin();
   in->m_hasRequirements = true;
   in->m_requirements = {3, 100, 16, 8};
   ASSERT_EQ(S_OK, Connect());
@@ -172,7 +172,7 @@ TEST_F(PinConnectionTest, TakesTheDownstreamAllocatorWithItsRequirements) {
 }
 
 TEST_F(PinConnectionTest, MakesItsOwnAllocatorWhenDownstreamHasNone) {
-  SinkPin* in = m_sink->Pin();
+  TestSinkPin* in = m_sink->Pin();
   in->m_ownAllocator = false;  // and no requirements: E_NOTIMPL
   m_source->Pin()->m_buffers = {4, 640, 1, 0};
   ASSERT_EQ(S_OK, Connect());
@@ -189,7 +189,7 @@ TEST_F(PinConnectionTest, MakesItsOwnAllocatorWhenDownstreamHasNone) {
 
 TEST_F(PinConnectionTest, PauseCommitsTheAllocatorAndStopDecommitsIt) {
   ASSERT_EQ(S_OK, Connect());
-  SourcePin* out = m_source->Pin();
+  TestSourcePin* out = m_source->Pin();
   IMediaSample* sample = nullptr;
   EXPECT_EQ(VFW_E_NOT_COMMITTED, out->GetDeliveryBuffer(&sample, nullptr, nullptr, 0));
 
@@ -214,7 +214,7 @@ TEST_F(PinConnectionTest, InputRefusesSamplesWhenItMayNotTakeThem) {
   ASSERT_EQ(S_OK, m_source->Pause());
   IMediaSample* sample = nullptr;
   ASSERT_EQ(S_OK, m_source->Pin()->GetDeliveryBuffer(&sample, nullptr, nullptr, 0));
-  SinkPin* in = m_sink->Pin();
+  TestSinkPin* in = m_sink->Pin();
 
   ASSERT_EQ(S_OK, in->BeginFlush());
   EXPECT_EQ(S_FALSE, in->Receive(sample));

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "baseclasses/transform_filter.h"
-#include "pin_fixtures.h"
 #include "platform/com_ptr.h"
+#include "support/source_and_sink.h"
 
 namespace znsshot::test {
 namespace {
@@ -39,8 +39,8 @@ void WaitOrAbort(std::thread& thread, std::function<bool()> finished, const char
 
 TEST(PinConnectionLockTest, ConnectedToOnAnotherThreadNeverSeesAPeerBeingReleased) {
   const LONG objectsBefore = CBaseObject::ObjectsActive();
-  SourceFilter* source = SourceFilter::Create();
-  SourcePin* pin = source->Pin();
+  TestSource* source = TestSource::Create();
+  TestSourcePin* pin = source->Pin();
   std::atomic<bool> done{false};
   std::atomic<int> seen{0};
   std::atomic<int> wrong{0};
@@ -78,7 +78,7 @@ TEST(PinConnectionLockTest, ConnectedToOnAnotherThreadNeverSeesAPeerBeingRelease
   // Each sink lives only through the source's reference: a disconnect destroys it. Connections go on
   // until the reader has met enough of them.
   for (int i = 0; i < 400 || (seen < 100 && i < 100000); ++i) {
-    SinkFilter* sink = SinkFilter::Create();
+    TestSink* sink = TestSink::Create();
     // Every third attempt fails at its last step and is undone.
     sink->Pin()->m_completeResult = i % 3 == 2 ? E_UNEXPECTED : S_OK;
     const HRESULT connected = pin->Connect(sink->Pin(), nullptr);
@@ -166,9 +166,9 @@ class EndOfStreamProbe final : public CTransformFilter {
 
 TEST(StopDuringEndOfStreamTest, TheStreamingThreadStillGetsItsAnswersWithoutTheFilterLock) {
   const LONG objectsBefore = CBaseObject::ObjectsActive();
-  SourceFilter* source = SourceFilter::Create();
+  TestSource* source = TestSource::Create();
   EndOfStreamProbe* probe = EndOfStreamProbe::Create();
-  SinkFilter* sink = SinkFilter::Create();
+  TestSink* sink = TestSink::Create();
   ASSERT_EQ(source->Pin()->Connect(probe->Input(), nullptr), S_OK);
   ASSERT_EQ(probe->Output()->Connect(sink->Pin(), nullptr), S_OK);
   for (CBaseFilter* filter :

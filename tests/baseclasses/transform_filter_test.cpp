@@ -10,8 +10,8 @@
 #include <future>
 #include <vector>
 
-#include "pin_fixtures.h"
 #include "platform/com_ptr.h"
+#include "support/source_and_sink.h"
 
 namespace znsshot::test {
 namespace {
@@ -112,9 +112,9 @@ class TransformFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_objectsBefore = CBaseObject::ObjectsActive();
-    m_source = SourceFilter::Create();
+    m_source = TestSource::Create();
     m_filter = CopyFilter::Create();
-    m_sink = SinkFilter::Create();
+    m_sink = TestSink::Create();
   }
 
   void TearDown() override {
@@ -159,17 +159,10 @@ class TransformFilterTest : public ::testing::Test {
     return hr;
   }
 
-  std::vector<Arrival> Samples() {
-    std::vector<Arrival> samples;
-    for (const Arrival& a : m_sink->Pin()->Arrivals())
-      if (a.kind == Arrival::Kind::Sample) samples.push_back(a);
-    return samples;
-  }
-
   LONG m_objectsBefore = 0;
-  SourceFilter* m_source = nullptr;
+  TestSource* m_source = nullptr;
   CopyFilter* m_filter = nullptr;
-  SinkFilter* m_sink = nullptr;
+  TestSink* m_sink = nullptr;
 };
 
 TEST_F(TransformFilterTest, OutputConnectsOnlyOnceTheInputIs) {
@@ -210,7 +203,7 @@ TEST_F(TransformFilterTest, SamplesPassWithTheirProperties) {
   IMediaSample* bare = SourceSample(0xc3, 1);
   ASSERT_EQ(S_OK, Deliver(bare));
 
-  std::vector<Arrival> got = Samples();
+  std::vector<Arrival> got = m_sink->Pin()->Samples();
   ASSERT_EQ(3u, got.size());
   EXPECT_EQ(S_OK, got[0].timeResult);
   EXPECT_EQ(1000, got[0].start);
@@ -224,7 +217,7 @@ TEST_F(TransformFilterTest, SamplesPassWithTheirProperties) {
   EXPECT_TRUE(got[0].typed);
   EXPECT_TRUE(got[0].type == attached);
   EXPECT_EQ(12, got[0].length);
-  EXPECT_EQ(0xa1, got[0].firstByte);
+  EXPECT_EQ(0xa1, got[0].bytes.at(0));
 
   EXPECT_EQ(VFW_S_NO_STOP_TIME, got[1].timeResult);
   EXPECT_EQ(2000, got[1].start);
@@ -233,7 +226,7 @@ TEST_F(TransformFilterTest, SamplesPassWithTheirProperties) {
   EXPECT_EQ(VFW_E_MEDIA_TIME_NOT_SET, got[2].mediaTimeResult);
   EXPECT_FALSE(got[2].sync || got[2].preroll || got[2].discontinuity || got[2].typed);
   EXPECT_EQ(1, got[2].length);
-  EXPECT_EQ(0xc3, got[2].firstByte);
+  EXPECT_EQ(0xc3, got[2].bytes.at(0));
 }
 
 // A sample seen only through IMediaSample, as some upstream filters hand them out: every call goes
@@ -291,7 +284,7 @@ TEST_F(TransformFilterTest, SamplesWithoutIMediaSample2PassTheSameWay) {
   ASSERT_EQ(S_OK, m_source->Pin()->Deliver(&first));
   inner->Release();
 
-  std::vector<Arrival> got = Samples();
+  std::vector<Arrival> got = m_sink->Pin()->Samples();
   ASSERT_EQ(2u, got.size());
   EXPECT_EQ(VFW_S_NO_STOP_TIME, got[0].timeResult);
   EXPECT_EQ(70, got[0].start);
@@ -299,7 +292,7 @@ TEST_F(TransformFilterTest, SamplesWithoutIMediaSample2PassTheSameWay) {
   EXPECT_TRUE(got[0].typed);
   EXPECT_TRUE(got[0].type == attached);
   EXPECT_EQ(8, got[0].length);
-  EXPECT_EQ(0xd4, got[0].firstByte);
+  EXPECT_EQ(0xd4, got[0].bytes.at(0));
   EXPECT_FALSE(got[1].sync);
   EXPECT_FALSE(got[1].typed);
 }
@@ -323,7 +316,7 @@ TEST_P(TransformResultTest, DecidesWhatIsDelivered) {
   m_filter->m_result = c.transform;
   EXPECT_EQ(c.receive, Deliver(SourceSample(1)));
   EXPECT_EQ(c.receive, Deliver(SourceSample(2)));
-  EXPECT_EQ(c.delivered ? 2u : 0u, Samples().size());
+  EXPECT_EQ(c.delivered ? 2u : 0u, m_sink->Pin()->Samples().size());
 
   // Quiet drops are reported to the graph once per run as a quality change; nothing else is.
   const LONG expected = c.transform == S_FALSE ? 1 : 0;
@@ -356,7 +349,7 @@ TEST_F(TransformFilterTest, StreamEventsGoDownstreamInOrder) {
   std::vector<BYTE> bytes;
   for (const Arrival& a : m_sink->Pin()->Arrivals()) {
     kinds.push_back(a.kind);
-    if (a.kind == K::Sample) bytes.push_back(a.firstByte);
+    if (a.kind == K::Sample) bytes.push_back(a.bytes.at(0));
   }
   EXPECT_EQ((std::vector<K>{K::NewSegment, K::Sample, K::BeginFlush, K::EndFlush, K::Sample, K::EndOfStream}),
             kinds);
@@ -391,7 +384,7 @@ TEST_F(TransformFilterTest, RefusedTypeChangeEndsTheStream) {
   EXPECT_EQ(VFW_E_RUNTIME_ERROR, Deliver(SourceSample(2)));
   ASSERT_FALSE(m_sink->Pin()->Arrivals().empty());
   EXPECT_EQ(Arrival::Kind::EndOfStream, m_sink->Pin()->Arrivals().back().kind);
-  EXPECT_TRUE(Samples().empty());
+  EXPECT_TRUE(m_sink->Pin()->Samples().empty());
 }
 
 TEST_F(TransformFilterTest, StreamingHooksBracketEachRun) {
@@ -452,7 +445,7 @@ TEST_F(WaitingReceiveTest, StopEndsTheWait) {
   EXPECT_EQ(S_OK, stopped.get());
   ASSERT_EQ(std::future_status::ready, m_waiting.wait_for(10s));
   EXPECT_TRUE(FAILED(m_waiting.get()));
-  EXPECT_EQ(1u, Samples().size());
+  EXPECT_EQ(1u, m_sink->Pin()->Samples().size());
   EXPECT_EQ(1, m_filter->m_stops);
 }
 
@@ -465,7 +458,7 @@ TEST_F(WaitingReceiveTest, FlushEndsTheWait) {
   ASSERT_EQ(S_OK, m_filter->Input()->EndFlush());
   m_sink->Pin()->m_holdSamples = false;
   EXPECT_EQ(S_OK, Deliver(SourceSample(3)));
-  EXPECT_EQ(3, Samples().back().firstByte);
+  EXPECT_EQ(3, m_sink->Pin()->Samples().back().bytes.at(0));
 }
 
 TEST_F(TransformFilterTest, SeekingIsAnsweredUpstream) {

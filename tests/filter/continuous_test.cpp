@@ -171,7 +171,7 @@ TEST_F(ContinuousTest, CatchTimesThatStayInsideOneSampleAreBounded) {
   Push(1, 1);
   ASSERT_EQ(series()->AbortSnapShotContinue(), S_OK);
   EXPECT_EQ(g_calls.size(), static_cast<size_t>(ZNSShot::kMaxCatchesPerSample));
-  EXPECT_EQ(graph.sink()->Pin()->Received().size(), 2u);
+  EXPECT_EQ(graph.sink()->Pin()->Samples().size(), 2u);
 }
 
 TEST_F(ContinuousTest, NullCallbackFailsAndTheNextSampleSwitchesTheFlagOff) {

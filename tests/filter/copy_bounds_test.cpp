@@ -23,7 +23,7 @@ TEST(CopyBoundsTest, WiderInputThanOutputCopiesOnlyWhatBothSamplesHold) {
   CMediaType wider = Yuy2Type(64, 32);
   const std::vector<BYTE> frame = Yuy2Frame(32, 16, 1);
   ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 0, 1000, &wider}), S_OK);
-  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  const std::vector<Arrival> received = graph.sink()->Pin()->Samples();
   ASSERT_EQ(received.size(), 1u);
   ASSERT_EQ(received[0].bytes.size(), frame.size());
   // The base class attaches the new type to the output sample too, so both rows are 128 bytes; the
@@ -39,7 +39,7 @@ TEST(CopyBoundsTest, WithoutVideoInfoOnBothPinsTheBytesAreCopiedAsTheyAre) {
   graph.Start(type);
   const std::vector<BYTE> frame = Yuy2Frame(16, 8, 2);
   ASSERT_EQ(graph.source()->Push(frame, 0, 1000), S_OK);
-  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  const std::vector<Arrival> received = graph.sink()->Pin()->Samples();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].bytes, frame);
 }
@@ -55,7 +55,7 @@ TEST(CopyBoundsTest, SourceRectangleLimitsTheRowsCopied) {
   const std::vector<BYTE> second = Yuy2Frame(16, 8, 4);
   ASSERT_EQ(graph.source()->Push(first, 0, 1000), S_OK);
   ASSERT_EQ(graph.source()->Push(second, 1000, 2000), S_OK);
-  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  const std::vector<Arrival> received = graph.sink()->Pin()->Samples();
   ASSERT_EQ(received.size(), 2u);
   const size_t copied = 4 * 32;  // whole 32-byte rows, whatever the rectangle's width
   EXPECT_TRUE(std::equal(second.begin(), second.begin() + copied, received[1].bytes.begin()));
@@ -90,7 +90,7 @@ TEST(CopyBoundsTest, AnOverstatedInputLengthIsReadOnlyWithinTheSampleBuffer) {
   ASSERT_EQ(graph.FilterInput()->QueryInterface(IID_IMemInputPin, input.OutVoid()), S_OK);
   ASSERT_EQ(input->Receive(&sample), S_OK);
 
-  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  const std::vector<Arrival> received = graph.sink()->Pin()->Samples();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_TRUE(std::equal(half.begin(), half.end(), received[0].bytes.begin())) << "the rows it holds pass on";
   // The kept frame is the bytes the sample holds.

@@ -20,7 +20,7 @@ class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     graph.Start(Yuy2Type(kWidth, kHeight));
-    graph.sink()->Pin()->m_record = false;
+    graph.sink()->Pin()->m_recordSamples = false;
   }
   HRESULT Push(LONG length) {
     return graph.source()->Push(frame, SampleOptions{true, 0, 1000, nullptr, length});
@@ -49,7 +49,7 @@ TEST_F(MemoryTest, FailedKeepBufferReplacementLeavesNoFrameUntilAnotherLength) {
   EXPECT_EQ(SnapShot(), E_FAIL);
   ASSERT_EQ(Push(kShort), S_OK);
   EXPECT_EQ(SnapShot(), S_OK);
-  EXPECT_EQ(graph.sink()->Pin()->Count(), 4);
+  EXPECT_EQ(graph.sink()->Pin()->SampleCount(), 4);
 }
 
 TEST_F(MemoryTest, FailedRequestedCopyEndsTheSampleWithOutOfMemory) {
@@ -62,7 +62,7 @@ TEST_F(MemoryTest, FailedRequestedCopyEndsTheSampleWithOutOfMemory) {
     EXPECT_EQ(Push(kShort), E_OUTOFMEMORY);
     EXPECT_TRUE(failure.triggered());
   }
-  EXPECT_EQ(graph.sink()->Pin()->Count(), 0);  // not delivered
+  EXPECT_EQ(graph.sink()->Pin()->SampleCount(), 0);  // not delivered
   EXPECT_NE(capture.text().find("[VIduz] Out of memory \n"), std::string::npos);
   ASSERT_EQ(Push(kFull), S_OK);  // the request is still pending and takes this one
   EXPECT_EQ(request.get(), S_OK);
@@ -85,7 +85,7 @@ TEST_F(MemoryTest, FailedSeriesPictureEndsTheSampleAndKeepsTheSeries) {
     EXPECT_TRUE(failure.triggered());
   }
   EXPECT_EQ(pictures, 0);
-  EXPECT_EQ(graph.sink()->Pin()->Count(), 0);
+  EXPECT_EQ(graph.sink()->Pin()->SampleCount(), 0);
   ASSERT_EQ(Push(kFull), S_OK);
   EXPECT_EQ(pictures, 1);
   EXPECT_EQ(shot->AbortSnapShotContinue(), S_OK);

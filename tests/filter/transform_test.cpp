@@ -22,7 +22,7 @@ TEST(TransformTest, PassesTheFrameOnWithItsTimesAndTheTypeSampleSize) {
   ASSERT_EQ(graph.source()->Push(frame, 1000, 2000), S_OK);
   // Even a short sample leaves with the output type's sample size.
   ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 2000, 3000, nullptr, 100}), S_OK);
-  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  const std::vector<Arrival> received = graph.sink()->Pin()->Samples();
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[0].bytes, frame);
   EXPECT_EQ(received[0].timeResult, S_OK);
@@ -53,7 +53,7 @@ TEST(TransformTest, VariableSizeSamplesLeaveWithTheLengthCopied) {
     graph.Start(type);
     const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 4);
     ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 0, 1000, nullptr, c.pushedLength}), S_OK);
-    const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+    const std::vector<Arrival> received = graph.sink()->Pin()->Samples();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].bytes, std::vector<BYTE>(frame.begin(), frame.begin() + c.receivedLength));
   }
@@ -73,7 +73,7 @@ TEST(TransformTest, UyvyArrivingThroughAFormatChangeLeavesInYuy2ByteOrder) {
     swapped[i + 2] = frame[i + 3];
     swapped[i + 3] = frame[i + 2];
   }
-  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  const std::vector<Arrival> received = graph.sink()->Pin()->Samples();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].bytes, swapped);
 }

@@ -29,7 +29,7 @@ ModuleGraph::~ModuleGraph() {
 
 HRESULT ModuleGraph::Start(const CMediaType& type) {
   if (!m_input || !m_output) return E_UNEXPECTED;
-  m_source->Pin()->m_type = type;
+  m_source->Pin()->m_types = TypeRules::Only(type);
   HRESULT hr = m_source->Pin()->Connect(m_input.Get(), &type);
   if (SUCCEEDED(hr)) hr = m_output->Connect(m_sink->Pin(), nullptr);
   if (SUCCEEDED(hr)) hr = m_sink->Pause();

@@ -124,7 +124,7 @@ TEST_F(ModuleTest, TheFilterPassesFramesThroughTheCopyRoutinesInstalledAtLoad) {
     swapped[i + 1] = frame[i];
   }
 
-  const std::vector<ReceivedSample> received = graph.sink()->Pin()->Received();
+  const std::vector<Arrival> received = graph.sink()->Pin()->Samples();
   ASSERT_EQ(received.size(), 2u);
   EXPECT_TRUE(received[0].bytes == frame);
   EXPECT_TRUE(received[1].bytes == swapped);

@@ -1,7 +1,9 @@
-// pin_fixtures.h: a small source and sink filter on CBaseOutputPin and CBaseInputPin, with the
-// types they offer and accept and a record of what reached them, for the pin and filter tests.
+// source_and_sink.h: a test source and a test sink on CBaseOutputPin and CBaseInputPin: the types
+// they offer and take, the source's buffers, seeking and pushes of chosen samples, and the sink's
+// record of all that reached it.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,15 +23,26 @@ CMediaType VideoType(BYTE tag, const GUID& subtype = MEDIASUBTYPE_YUY2);
 struct TypeRules {
   std::vector<CMediaType> offered;
   std::vector<CMediaType> accepted;
+  // Offers and takes `type` alone.
+  static TypeRules Only(const CMediaType& type) { return {{type}, {type}}; }
   HRESULT Check(const CMediaType* type) const;
   HRESULT Get(int position, CMediaType* type) const;
 };
 
-class SourceFilter;
+// What a pushed sample carries besides its bytes.
+struct SampleOptions {
+  bool timed = true;
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME stop = 0;
+  const AM_MEDIA_TYPE* attached = nullptr;
+  LONG length = -1;  // -1: the bytes' size
+};
 
-class SourcePin : public CBaseOutputPin, public CSourceSeeking {
+class TestSource;
+
+class TestSourcePin : public CBaseOutputPin, public CSourceSeeking {
  public:
-  SourcePin(SourceFilter* filter, CCritSec* lock, HRESULT* phr);
+  TestSourcePin(TestSource* filter, CCritSec* lock, HRESULT* phr);
 
   DECLARE_IUNKNOWN
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
@@ -43,27 +56,35 @@ class SourcePin : public CBaseOutputPin, public CSourceSeeking {
   // the positions.
   REFERENCE_TIME StreamDuration() const override { return m_duration; }
 
-  TypeRules m_types;                               // offers VideoType(1), takes any
-  bool m_seekable = true;                          // answers IMediaSeeking
-  ALLOCATOR_PROPERTIES m_buffers = {2, 64, 1, 0};  // what DecideBufferSize asks for
-  ALLOCATOR_PROPERTIES m_requirements = {};        // what DecideBufferSize was handed
+  TypeRules m_types;                              // offers VideoType(1), takes any
+  bool m_seekable = true;                         // answers IMediaSeeking
+  ALLOCATOR_PROPERTIES m_buffers = {2, 0, 1, 0};  // what DecideBufferSize asks for; a size of 0: the
+                                                  // connection's sample size
+  ALLOCATOR_PROPERTIES m_requirements = {};       // what DecideBufferSize was handed
   std::vector<Quality> m_quality;
   LONGLONG m_duration = 50000000;
   using CBaseOutputPin::m_bTryMyTypesFirst;
 };
 
-class SourceFilter : public CBaseFilter {
+class TestSource : public CBaseFilter {
  public:
   // With one reference for the caller.
-  static SourceFilter* Create();
+  static TestSource* Create();
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override { return n == 0 ? m_pin.get() : nullptr; }
-  SourcePin* Pin() { return m_pin.get(); }
+  TestSourcePin* Pin() { return m_pin.get(); }
+
+  // One sample through the output pin's allocator to the connected pin, marked a sync point; the
+  // result of Deliver.
+  HRESULT Push(const std::vector<BYTE>& bytes, const SampleOptions& options);
+  HRESULT Push(const std::vector<BYTE>& bytes, REFERENCE_TIME start, REFERENCE_TIME stop) {
+    return Push(bytes, SampleOptions{true, start, stop});
+  }
 
  private:
-  SourceFilter();
+  TestSource();
   CCritSec m_lock;
-  std::unique_ptr<SourcePin> m_pin;
+  std::unique_ptr<TestSourcePin> m_pin;
 };
 
 // One thing that reached the sink.
@@ -75,17 +96,17 @@ struct Arrival {
   LONGLONG mediaStart = 0, mediaStop = 0;
   bool sync = false, preroll = false, discontinuity = false;
   LONG length = 0;
-  bool typed = false;  // a media type was attached
+  std::vector<BYTE> bytes;  // the sample's GetActualDataLength bytes
+  bool typed = false;       // a media type was attached
   CMediaType type;
-  BYTE firstByte = 0;
 };
 
-class SinkFilter;
+class TestSink;
 
-class SinkPin : public CBaseInputPin {
+class TestSinkPin : public CBaseInputPin {
  public:
-  SinkPin(SinkFilter* filter, CCritSec* lock, HRESULT* phr);
-  ~SinkPin() override;
+  TestSinkPin(TestSink* filter, CCritSec* lock, HRESULT* phr);
+  ~TestSinkPin() override;
 
   HRESULT CheckMediaType(const CMediaType* type) override { return m_types.Check(type); }
   HRESULT GetMediaType(int position, CMediaType* type) override { return m_types.Get(position, type); }
@@ -101,11 +122,14 @@ class SinkPin : public CBaseInputPin {
   HRESULT Inactive() override;
 
   std::vector<Arrival> Arrivals();
+  std::vector<Arrival> Samples();  // the arrivals of Kind::Sample
+  LONG SampleCount() const { return m_sampleCount; }
   size_t HeldCount();
   IMemAllocator* NotifiedAllocator() const { return m_pAllocator; }
 
   TypeRules m_types;
-  bool m_ownAllocator = true;  // false: GetAllocator says VFW_E_NO_ALLOCATOR, like a renderer
+  bool m_recordSamples = true;  // false: samples are counted, not recorded (nothing allocated)
+  bool m_ownAllocator = true;   // false: GetAllocator says VFW_E_NO_ALLOCATOR, like a renderer
   bool m_hasRequirements = false;
   ALLOCATOR_PROPERTIES m_requirements = {};
   bool m_holdSamples = false;  // keep samples until a flush or a stop, as a paused renderer does
@@ -118,19 +142,20 @@ class SinkPin : public CBaseInputPin {
   std::mutex m_recordLock;
   std::vector<Arrival> m_arrivals;
   std::vector<IMediaSample*> m_held;
+  std::atomic<LONG> m_sampleCount{0};
 };
 
-class SinkFilter : public CBaseFilter {
+class TestSink : public CBaseFilter {
  public:
-  static SinkFilter* Create();
+  static TestSink* Create();
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override { return n == 0 ? m_pin.get() : nullptr; }
-  SinkPin* Pin() { return m_pin.get(); }
+  TestSinkPin* Pin() { return m_pin.get(); }
 
  private:
-  SinkFilter();
+  TestSink();
   CCritSec m_lock;
-  std::unique_ptr<SinkPin> m_pin;
+  std::unique_ptr<TestSinkPin> m_pin;
 };
 
 }  // namespace znsshot::test
