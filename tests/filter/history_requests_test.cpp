@@ -15,6 +15,14 @@ namespace {
 constexpr LONG kWidth = 16;
 constexpr LONG kHeight = 8;
 
+// True once a request waits for the history's first frame (the log must be on). From outside, a
+// waiting request and one not yet begun look the same, neither has returned; the history marks the
+// moment only by its log line, just before the wait, and a frame or signal that comes between the
+// line and the wait still ends it.
+bool WaitUntilARequestWaits(const DebugCapture& capture) {
+  return WaitForLog(capture, "[ZNSShotBufferPool][_waitBufferReady] IN\n");
+}
+
 class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override { graph.Start(Yuy2Type(kWidth, kHeight)); }
@@ -119,7 +127,7 @@ TEST_F(HistoryTest, WaitingRequestEndsWithTheFirstStoredFrame) {
     const HRESULT hr = shot->SnapShot4(&bitmap, kWidth, kHeight, 0);
     return std::make_pair(hr, picture);
   });
-  ASSERT_TRUE(WaitForLog(capture, "[ZNSShotBufferPool][_waitBufferReady] IN\n"));
+  ASSERT_TRUE(WaitUntilARequestWaits(capture));
   ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
   auto [hr, picture] = request.get();
   g_bDumpMsg = FALSE;
@@ -150,7 +158,7 @@ TEST_F(HistoryTest, FlushWithKeepBufferRetainsTheLastFrameAsFallback) {
   ASSERT_EQ(graph.FilterInput()->EndFlush(), S_OK);
   // No frame is found by time any more, so the request waits; the signal an abort gives ends it.
   auto request = std::async(std::launch::async, [&] { return SnapShot4(1000); });
-  ASSERT_TRUE(WaitForLog(capture, "[ZNSShotBufferPool][_waitBufferReady] IN\n"));
+  ASSERT_TRUE(WaitUntilARequestWaits(capture));
   ASSERT_EQ(shot->AbortSnapShotContinue(), S_OK);
   EXPECT_EQ(request.get(), S_OK);
   g_bDumpMsg = FALSE;
@@ -308,7 +316,7 @@ TEST(HistoryDestructionTest, DestroyingTheFilterWakesAWaitingRequest) {
     IZNSShot4* shot = graph->As<IZNSShot4>(IID_IZNSShot4);
     const DWORD begin = timeGetTime();
     auto request = std::async(std::launch::async, c.request, shot);
-    ASSERT_TRUE(WaitForLog(capture, "[ZNSShotBufferPool][_waitBufferReady] IN\n"));
+    ASSERT_TRUE(WaitUntilARequestWaits(capture));
     graph.reset();
     EXPECT_EQ(request.get(), c.result);
     g_bDumpMsg = FALSE;

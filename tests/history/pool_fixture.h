@@ -1,10 +1,9 @@
-// pool_fixture.h: a frame buffer pool with the log captured, frames told apart by their grey,
-// and requests that report which ring position answered.
+// pool_fixture.h: a frame buffer pool with the log captured, frames told apart by their grey, and
+// requests that give back the picture, which tells the answering frame.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@ inline BYTE GreyOf(REFERENCE_TIME start) {
 
 struct Request {
   HRESULT hr;
-  int index;                 // from the closing log line
   std::vector<BYTE> pixels;  // the destination after the call
 };
 
@@ -43,17 +41,13 @@ class PoolTest : public ::testing::Test {
     return ConvertedPixels(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(start)), kFrameWidth, kFrameHeight);
   }
 
-  Request request(REFERENCE_TIME t) { return RequestFrom(pool, capture, t); }
+  Request request(REFERENCE_TIME t) { return RequestFrom(pool, t); }
 
-  static Request RequestFrom(ZNSShotBufferPool& pool, const DebugCapture& capture, REFERENCE_TIME t) {
+  static Request RequestFrom(ZNSShotBufferPool& pool, REFERENCE_TIME t) {
     std::vector<BYTE> pixels(kFrameWidth * kFrameHeight * 4, 0xCD);
     const BITMAPINFOHEADER format = FrameFormat(kFrameWidth, kFrameHeight);
     const HRESULT hr = pool.copyBufferToARGB(t, pixels.data(), &format);
-    int index = -2;
-    const auto closing = MessagesStartingWith(capture, "[ZNSShotBufferPool][copyBufferToARGB] index:");
-    if (!closing.empty())
-      std::sscanf(closing.back().c_str(), "[ZNSShotBufferPool][copyBufferToARGB] index:%d", &index);
-    return {hr, index, pixels};
+    return {hr, pixels};
   }
 
   DebugCapture capture;

@@ -24,7 +24,7 @@ class PoolWaitTest : public PoolTest {
  protected:
   // Starts a request on its own thread and returns once it is waiting on the pool's event.
   std::future<Request> waitingRequest(REFERENCE_TIME t, int waitersBefore = 0) {
-    auto future = std::async(std::launch::async, [this, t] { return RequestFrom(pool, capture, t); });
+    auto future = std::async(std::launch::async, [this, t] { return RequestFrom(pool, t); });
     EXPECT_TRUE(WaitForWaiters(waitersBefore + 1)) << "the request never started waiting";
     return future;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,16 @@ using Lines = std::vector<std::string>;
 
 Lines AddLines(const DebugCapture& capture) {
   return MessagesStartingWith(capture, "[ZNSShotBufferPool][addBuffer]");
+}
+
+// The ring position the last request's closing line names; -2 when no request closed. Only the log
+// tells positions apart, so only this file, which checks the log's wording, reads it.
+int LoggedIndex(const DebugCapture& capture) {
+  int index = -2;
+  const Lines closing = MessagesStartingWith(capture, "[ZNSShotBufferPool][copyBufferToARGB] index:");
+  if (!closing.empty())
+    std::sscanf(closing.back().c_str(), "[ZNSShotBufferPool][copyBufferToARGB] index:%d", &index);
+  return index;
 }
 
 TEST(PoolLifetime, LogsItsConstructionAndDestruction) {
@@ -38,7 +49,7 @@ TEST_F(PoolTest, NewPoolWritesEveryFrameToPositionZero) {
   // Only the newest frame is held.
   const Request answer = request(0);
   EXPECT_EQ(answer.hr, S_OK);
-  EXPECT_EQ(answer.index, 0);
+  EXPECT_EQ(LoggedIndex(capture), 0);
   EXPECT_EQ(answer.pixels, pixelsOf(80));
 }
 
@@ -50,7 +61,7 @@ TEST_F(PoolTest, WritesPositionsInTurnAndOverwritesTheOldestFrame) {
                                       "[ZNSShotBufferPool][addBuffer] to index:2 (Max:3)\n",
                                       "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n"}));
   const Request answer = request(10);  // [0, 40) is gone: the earliest later start is [40, 80)
-  EXPECT_EQ(answer.index, 1);
+  EXPECT_EQ(LoggedIndex(capture), 1);
   EXPECT_EQ(answer.pixels, pixelsOf(40));
 }
 
@@ -71,7 +82,7 @@ TEST_F(PoolTest, RefusedStoreAdvancesAndLeavesThePositionsFrame) {
   EXPECT_TRUE(FAILED(pool.addBuffer(&refused, 0)));  // position 0 keeps [120, 160)
   pool.setKeepBuffer(TRUE);
   const Request fallback = request(1000);
-  EXPECT_EQ(fallback.index, 0);
+  EXPECT_EQ(LoggedIndex(capture), 0);
   EXPECT_EQ(fallback.pixels, pixelsOf(120));
 }
 
@@ -115,7 +126,7 @@ TEST_F(PoolTest, LooksUpContainingThenEarliestLaterThenKeptFrame) {
     capture.clear();
     const Request answer = request(c.t);
     EXPECT_EQ(answer.hr, c.hr);
-    EXPECT_EQ(answer.index, c.index);
+    EXPECT_EQ(LoggedIndex(capture), c.index);
     if (c.answeringStart >= 0) {
       EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
     } else {
@@ -184,7 +195,7 @@ TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
     for (const Frame& frame : c.frames) ASSERT_EQ(add(frame.start, frame.stop), S_OK);
     const Request answer = request(c.t);
     EXPECT_EQ(answer.hr, c.hr);
-    EXPECT_EQ(answer.index, c.index);
+    EXPECT_EQ(LoggedIndex(capture), c.index);
     if (c.hr == S_OK) {
       EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
     }
@@ -196,8 +207,8 @@ TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
 TEST_F(PoolTest, MatchLineDifferenceWrapsForFarApartTimes) {
   ASSERT_EQ(add(INT64_MIN, INT64_MAX), S_OK);
   capture.clear();
-  const Request answer = request(1);
-  EXPECT_EQ(answer.index, 0);
+  EXPECT_EQ(request(1).hr, S_OK);
+  EXPECT_EQ(LoggedIndex(capture), 0);
   EXPECT_EQ(MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] buffer"),
             Lines{"[ZNSShotBufferPool][_getBufferIndexByTime] buffer match for time:1, index:0, diff = "
                   "-9223372036854775807, start:-9223372036854775808, end:9223372036854775807\n"});
@@ -231,14 +242,15 @@ TEST_F(PoolTest, ResetWithKeepBufferRetainsTheLastFrameAsFallback) {
 
   ASSERT_EQ(add(200, 240), S_OK);  // written at position 0 again
   Request answer = request(0);
-  EXPECT_EQ(answer.index, 0) << "answered from the new frame, not from retained [0, 40)";
+  EXPECT_EQ(LoggedIndex(capture), 0) << "answered from the new frame, not from retained [0, 40)";
   EXPECT_EQ(answer.pixels, pixelsOf(200));
   answer = request(10000);
-  EXPECT_EQ(answer.index, 0) << "the fallback names the newest frame";
+  EXPECT_EQ(LoggedIndex(capture), 0) << "the fallback names the newest frame";
   EXPECT_EQ(answer.pixels, pixelsOf(200));
   // Retained [40, 80) at position 1 is not found by time.
   answer = request(50);
-  EXPECT_EQ(answer.index, 0);
+  EXPECT_EQ(LoggedIndex(capture), 0);
+  EXPECT_EQ(answer.pixels, pixelsOf(200));
 }
 
 TEST_F(PoolTest, KeepBufferSwitchedOnAfterAClearingResetFindsNothing) {
@@ -266,7 +278,7 @@ TEST_F(PoolTest, SetMaxSizeWithKeepBufferGrowsAndCutsAtTheEnd) {
   pool.reset(-1);
   pool.signalBufferReady();
   Request answer = request(1000);
-  EXPECT_EQ(answer.index, 0);
+  EXPECT_EQ(LoggedIndex(capture), 0);
   EXPECT_EQ(answer.pixels, pixelsOf(300));
 
   // Cutting the ring forgets the last position.
@@ -300,9 +312,9 @@ TEST_F(PoolTest, SetMaxSizeRebuildsEvenAtTheSameSize) {
     EXPECT_TRUE(sized.isEmpty());
     sized.signalBufferReady();
     capture.clear();
-    const Request answer = RequestFrom(sized, capture, 0);
+    const Request answer = RequestFrom(sized, 0);
     EXPECT_EQ(answer.hr, c.hr);
-    EXPECT_EQ(answer.index, c.index);
+    EXPECT_EQ(LoggedIndex(capture), c.index);
     if (SUCCEEDED(c.hr)) {
       EXPECT_EQ(answer.pixels, pixelsOf(40));
     }
@@ -327,7 +339,8 @@ TEST_F(PoolTest, SizeZeroOrBelowLeavesNoBuffers) {
   }
   ASSERT_EQ(pool.setMaxSize(2), S_OK);
   ASSERT_EQ(add(0, 40), S_OK);
-  EXPECT_EQ(request(0).index, 0);
+  request(0);
+  EXPECT_EQ(LoggedIndex(capture), 0);
 }
 
 // A position whose buffer cannot be made fails its own store only: the ring goes on at the next
@@ -343,7 +356,7 @@ TEST_F(PoolTest, PositionWhoseBufferCannotBeMadeFailsOnlyItsStore) {
   }
   for (REFERENCE_TIME start : {40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
   const Request nearest = request(0);
-  EXPECT_EQ(nearest.index, 1);
+  EXPECT_EQ(LoggedIndex(capture), 1);
   EXPECT_EQ(nearest.pixels, pixelsOf(40));
   ASSERT_EQ(add(120, 160), S_OK);
   EXPECT_EQ(AddLines(capture).back(), "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n");
