@@ -24,8 +24,8 @@ void ConvertYUY2ToBGR24Row_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
 // yuy2_block_average_reference.cpp, yuy2_block_average_avx2.cpp; the AVX2 row leaves its last pixels
 // to the reference.
-void AverageYUY2BlocksRow_Reference(const BYTE* const* rows, int n, BYTE* pDst, size_t pixels);
-void AverageYUY2BlocksRow_AVX2(const BYTE* const* rows, int n, BYTE* pDst, size_t pixels);
+void AverageYUY2BlocksRow_Reference(const YUY2BlockRows& rows, int n, BYTE* pDst, size_t pixels);
+void AverageYUY2BlocksRow_AVX2(const YUY2BlockRows& rows, int n, BYTE* pDst, size_t pixels);
 
 // rgb_to_yuy2_reference.cpp, rgb_to_yuy2_sse2.cpp: the SSE2 row takes eight RGB32 pixels a step in
 // the same integer arithmetic and leaves the rest of the row to the reference; RGB24 is portable only.

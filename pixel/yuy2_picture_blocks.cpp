@@ -1,5 +1,5 @@
-// yuy2_picture_blocks.cpp: a picture that averages whole n x n blocks of the frame, each picture row
-// converted and averaged straight from its n YUY2 rows.
+// yuy2_picture_blocks.cpp: a picture whose pixels average whole blocks of n columns of the rows the
+// box grid samples, each picture row converted and averaged straight from those YUY2 rows.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -12,20 +12,23 @@ namespace {
 
 using namespace pixel_detail;
 
-// A step of exactly n source pixels on an axis: the grid samples n i, n i + n/4, ... (n 4: each of
-// the n pixels once; n 2: each twice), so the 16 samples are the n x n block, the same weight each.
-bool StepsBy(LONG source, LONG picture, int n) {
-  return (static_cast<int64_t>(source) << 16) / picture == int64_t{n} << 16;
+int64_t Step(LONG source, LONG picture) {
+  return (static_cast<int64_t>(source) << 16) / picture;
 }
 
 }  // namespace
 
 namespace pixel_detail {
 
+// A column step of exactly n pixels samples n i, n i + n/4, ...: for n 4 each of the n columns once,
+// for n 2 each twice. From a row step of 2 on, neighbouring picture rows share at most one row, so
+// converting each picture row's rows afresh costs little more than converting the frame once.
 int WholeBlockSide(const YUY2PictureJob& job) {
   if (job.dstBytes != 3 || !Supports(CurrentProcessorFeatures(), InstructionSet::kAVX2)) return 0;
+  if (Step(job.frame.height, job.height) < (int64_t{2} << 16)) return 0;
+  const int64_t columns = Step(job.frame.width, job.width);
   for (int n : {2, 4}) {
-    if (StepsBy(job.frame.width, job.width, n) && StepsBy(job.frame.height, job.height, n)) return n;
+    if (columns == int64_t{n} << 16) return n;
   }
   return 0;
 }
@@ -41,12 +44,21 @@ HRESULT MakePictureFromBlocks(const YUY2PictureJob& job, int n) {
     for (ptrdiff_t b = 0; b < srcRowBytes; ++b) black[b] = b % 2 == 0 ? 16 : 128;
   }
   const AverageYUY2BlocksRowFn averageRow = SelectedAverageYUY2BlocksRow();
-  for (LONG j = 0; j < job.height; ++j) {
-    const BYTE* rows[4];
-    for (int k = 0; k < n; ++k) {
-      const LONG y = j * n + k;
-      const LONG source = frame.order == RowOrder::kReversed ? frame.height - 1 - y : y;
-      rows[k] = source < frame.rows ? frame.pPixels + source * srcRowBytes : black.get();
+  const int64_t step = Step(frame.height, job.height), quarter = step / 4;
+  for (int64_t j = 0; j < job.height; ++j) {
+    // The grid's rows in order, each once with the number of its samples.
+    YUY2BlockRows rows = {};
+    int64_t last = -1;
+    for (int k = 0; k < 4; ++k) {
+      const int64_t y = (j * step + k * quarter) >> 16;
+      if (y == last) {
+        ++rows.weight[rows.count - 1];
+        continue;
+      }
+      last = y;
+      const int64_t source = frame.order == RowOrder::kReversed ? frame.height - 1 - y : y;
+      rows.row[rows.count] = source < frame.rows ? frame.pPixels + source * srcRowBytes : black.get();
+      rows.weight[rows.count++] = 1;
     }
     averageRow(rows, n, job.pDst + j * dstRowBytes, static_cast<size_t>(job.width));
   }

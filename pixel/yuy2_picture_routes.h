@@ -19,11 +19,12 @@ struct YUY2PictureJob {
 // box-scaled from there; any size. E_OUTOFMEMORY, nothing written, when the ring cannot be had.
 HRESULT MakePictureInBands(const YUY2PictureJob& job);
 
-// yuy2_picture_blocks.cpp: n (2 or 4) when both axes step by exactly n frame pixels a picture pixel,
-// the picture is 24-bit and the processor has the block kernel's SIMD form; 0 otherwise.
+// yuy2_picture_blocks.cpp: n (2 or 4) when the columns step by exactly n frame pixels a picture pixel
+// and the rows by 2 or more, the picture is 24-bit and the processor has the block kernel's SIMD
+// form; 0 otherwise.
 int WholeBlockSide(const YUY2PictureJob& job);
-// Each picture row averaged straight from its n YUY2 rows (AverageYUY2BlocksRowFn). E_OUTOFMEMORY,
-// nothing written, when a short frame's black row cannot be had.
+// Each picture row averaged straight from the YUY2 rows it samples (AverageYUY2BlocksRowFn).
+// E_OUTOFMEMORY, nothing written, when a short frame's black row cannot be had.
 HRESULT MakePictureFromBlocks(const YUY2PictureJob& job, int n);
 
 }  // namespace pixel_detail

@@ -69,6 +69,12 @@ const Cell kCells[] = {
     {44, 12, 7, 11, 3},
     {64, 16, 16, 16, 4},
     {8, 8, 3, 2, 2},
+    // Whole blocks of 2 or 4 columns over rows the grid samples unevenly, and a row step below 2.
+    {32, 24, 24, 16, 9},
+    {34, 30, 19, 17, 11},
+    {16, 12, 12, 4, 2},
+    {48, 50, 50, 12, 7},
+    {12, 6, 6, 6, 4},
 };
 
 // On this processor's kernels and on the SSE2 ones, which take another route for whole blocks.
@@ -133,14 +139,22 @@ TEST(YUY2PictureTest, RefusesBadArgumentsAndWritesNothing) {
   }
 }
 
-// Every block row against the sums of ConvertYUY2ToBGR24's colours; rows of white (the largest
-// sums) beside random ones, and pixel counts around the 16-pixel steps.
+// Every block row against the weighted sums of ConvertYUY2ToBGR24's colours; rows of white (the
+// largest sums) beside random ones, the grid's row weights, and pixel counts around the 16-pixel
+// steps.
 TEST(YUY2PictureTest, BlockRowsAverageTheExactColours) {
-  for (int n : {2, 4}) {
+  struct Weights {
+    int n;
+    std::vector<BYTE> weights;
+  };
+  const Weights kWeights[] = {{2, {2, 2}},       {2, {1, 1, 2}}, {2, {3, 1}}, {2, {1, 1, 1, 1}}, {2, {4}},
+                              {4, {1, 1, 1, 1}}, {4, {2, 1, 1}}, {4, {1, 3}}, {4, {4}}};
+  for (const Weights& w : kWeights) {
+    const int n = w.n, count = int(w.weights.size());
     for (size_t pixels : {1, 3, 4, 5, 7, 8, 9, 12, 17, 33}) {
       const size_t width = pixels * n;
       std::vector<Image> yuy2;
-      for (int r = 0; r < n; ++r)
+      for (int r = 0; r < count; ++r)
         yuy2.push_back(r == 1 ? Image(width * 2, 0xFF)
                               : RandomBytes(width * 2, uint32_t(r * 97 + pixels + n)));
       std::vector<Image> colours;
@@ -152,25 +166,28 @@ TEST(YUY2PictureTest, BlockRowsAverageTheExactColours) {
       Image expected(pixels * 3);
       for (size_t i = 0; i < pixels; ++i) {
         for (int c = 0; c < 3; ++c) {
-          int sum = 0;
-          for (const Image& row : colours)
-            for (int x = 0; x < n; ++x) sum += row[(i * n + x) * 3 + c];
-          expected[i * 3 + c] = uint8_t(sum / (n * n));
+          int samples = 0;  // the box grid's 16
+          for (int r = 0; r < count; ++r)
+            for (int x = 0; x < n; ++x) samples += w.weights[r] * (4 / n) * colours[r][(i * n + x) * 3 + c];
+          expected[i * 3 + c] = uint8_t(samples / 16);
         }
       }
       // Each row at the end of its allocation: a read past the block's last pixel leaves it.
       std::vector<EndPlacedBuffer> placed;
-      const BYTE* rows[4] = {};
-      for (const Image& row : yuy2) {
-        placed.emplace_back(row.size(), 1);
-        std::memcpy(placed.back().data(), row.data(), row.size());
+      YUY2BlockRows rows = {};
+      rows.count = count;
+      for (int r = 0; r < count; ++r) {
+        placed.emplace_back(yuy2[r].size(), 1);
+        std::memcpy(placed.back().data(), yuy2[r].data(), yuy2[r].size());
+        rows.weight[r] = w.weights[r];
       }
-      for (int r = 0; r < n; ++r) rows[r] = placed[r].data();
+      for (int r = 0; r < count; ++r) rows.row[r] = placed[r].data();
       for (const auto& variant : AverageYUY2BlocksRowVariants()) {
         if (!variant.Supported()) continue;
         EndPlacedBuffer out(pixels * 3, 2, 0xCD);
         variant.function(rows, n, out.data(), pixels);
-        EXPECT_EQ(out.bytes(), expected) << variant.name << ", n " << n << ", " << pixels << " pixels";
+        EXPECT_EQ(out.bytes(), expected)
+            << variant.name << ", n " << n << ", " << count << " rows, " << pixels << " pixels";
       }
     }
   }

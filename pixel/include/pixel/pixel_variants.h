@@ -42,10 +42,16 @@ using PackARGBToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, ptrdiff_t wi
 // One row of YUY2 pairs straight to B, G, R bytes: the bytes of the ARGB conversion without alpha.
 using ConvertYUY2ToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
-// n x n box averages (n 2 or 4) straight from YUY2 rows: destination pixel i (3 bytes) is, per colour
-// byte, the sum of the exact colours (ConvertYUY2ToBGR24's bytes) of pixels n i .. n i + n - 1 of
-// rows[0] .. rows[n - 1], shifted right by 2 log2 n.
-using AverageYUY2BlocksRowFn = void (*)(const BYTE* const* rows, int n, BYTE* pDst, size_t pixels);
+// Box averages straight from YUY2 rows at a column step of n (2 or 4): destination pixel i (3 bytes)
+// is, per colour byte, the sum over the rows of weight times the exact colours (ConvertYUY2ToBGR24's
+// bytes) of pixels n i .. n i + n - 1, times 4 / n, shifted right by 4. The weights (how often the
+// box grid samples each row) add up to 4.
+struct YUY2BlockRows {
+  const BYTE* row[4];
+  BYTE weight[4];
+  int count;
+};
+using AverageYUY2BlocksRowFn = void (*)(const YUY2BlockRows& rows, int n, BYTE* pDst, size_t pixels);
 
 // The rows of the conversions to YUY2, `pairs` pairs of pixels each: RGB24 or RGB32 (B, G, R first)
 // to YUY2 with each pair's chroma from its mean colour; UYVY to YUY2 order; a Y row with its NV12
