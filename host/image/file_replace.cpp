@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "host/messages/result_words.h"
+#include "platform/utf8_path.h"
 #include "platform/win32.h"
 
 #ifdef _WIN32
@@ -78,7 +79,8 @@ bool WriteAll(const std::string& path, const std::vector<BYTE>& bytes, std::stri
 
 bool NameIsTaken(const std::string& fileName) {
   std::error_code ignored;
-  return std::filesystem::symlink_status(fileName, ignored).type() != std::filesystem::file_type::not_found;
+  return std::filesystem::symlink_status(Utf8Path(fileName), ignored).type() !=
+         std::filesystem::file_type::not_found;
 }
 
 FileOutcome WriteFileThroughTemporary(const std::string& fileName, const std::vector<BYTE>& bytes,
@@ -86,12 +88,12 @@ FileOutcome WriteFileThroughTemporary(const std::string& fileName, const std::ve
   const std::string temporary = fileName + "." + std::to_string(ProcessId()) + ".part";
   std::error_code ignored;
   if (!WriteAll(temporary, bytes, error)) {
-    std::filesystem::remove(temporary, ignored);
+    std::filesystem::remove(Utf8Path(temporary), ignored);
     return FileOutcome::Failed;
   }
   const Moved moved = MoveInPlace(temporary, fileName, existing == ExistingFile::Replace);
   if (moved == Moved::Done) return FileOutcome::Written;
-  std::filesystem::remove(temporary, ignored);
+  std::filesystem::remove(Utf8Path(temporary), ignored);
   if (moved == Moved::Exists) return FileOutcome::Kept;
   *error = "it cannot be replaced";
   return FileOutcome::Failed;

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/utf8_path.h"
+
 namespace znsshot::sources {
 namespace {
 
@@ -25,12 +27,12 @@ std::unique_ptr<RawFileSource> RawFileSource::Open(const RawFileOptions& options
     return nullptr;
   }
   std::error_code failure;
-  const std::uintmax_t size = std::filesystem::file_size(options.path, failure);
+  const std::uintmax_t size = std::filesystem::file_size(Utf8Path(options.path), failure);
   if (failure) {
     *error = options.path + ": " + failure.message();
     return nullptr;
   }
-  std::ifstream file(options.path, std::ios::binary);
+  std::ifstream file(Utf8Path(options.path), std::ios::binary);
   if (!file) {
     *error = options.path + ": cannot be opened for reading";
     return nullptr;

@@ -9,7 +9,9 @@
 #include "host/znsshot/commands.h"
 #include "platform/com.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -65,7 +67,10 @@ int main(int argc, char** argv) {
     if (parsed.showUsage) std::fputs(cli::UsageText().c_str(), stderr);
     return parsed.exitCode;
   }
-#ifndef _WIN32
+#ifdef _WIN32
+  // File names are UTF-8 here (the manifest's code page), and so they reach a console.
+  SetConsoleOutputCP(CP_UTF8);
+#else
   // The filter's debug log goes where a debugger would show it: here, the terminal.
   setenv("ZNSSHOT_DEBUG_OUTPUT", "stderr", 0);
   // FFmpeg's own chatter would bury the one line that says what went wrong.

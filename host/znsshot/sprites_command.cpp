@@ -26,6 +26,7 @@
 #include "host/znsshot/session.h"
 #include "host/znsshot/stream_window.h"
 #include "host/znsshot/terminal.h"
+#include "platform/utf8_path.h"
 
 namespace znsshot::host {
 namespace {
@@ -237,10 +238,10 @@ int RunSprites(const cli::Arguments& arguments) {
   if (std::optional<std::string> bad = image::CheckQuality(*format, arguments.quality))
     return Fail(*bad, kExitUsage);
   // A missing folder is found now rather than when the first sheet is full.
-  const std::filesystem::path folder = std::filesystem::path(index).parent_path();
+  const std::filesystem::path folder = Utf8Path(index).parent_path();
   std::error_code ignored;
   if (!folder.empty() && !std::filesystem::is_directory(folder, ignored)) {
-    return Fail("cannot write " + index + ": the folder " + folder.string() + " does not exist");
+    return Fail("cannot write " + index + ": the folder " + Utf8Name(folder) + " does not exist");
   }
   std::string error;
   Session session;
@@ -296,7 +297,7 @@ int RunSprites(const cli::Arguments& arguments) {
   // Written last, whole, so that a player never finds an index whose sheets are not all there.
   if (Interrupted()) return Fail("interrupted: " + written() + ", and no index", InterruptExitCode());
   std::vector<std::string> relative;  // the sheets lie beside the index
-  for (const std::string& name : names) relative.push_back(std::filesystem::path(name).filename().string());
+  for (const std::string& name : names) relative.push_back(Utf8Name(Utf8Path(name).filename()));
   const std::string text = cli::SpriteIndexText(plan->layout, plan->every, plan->end, relative);
   const std::vector<BYTE> bytes(text.begin(), text.end());
   if (image::WriteFileThroughTemporary(index, bytes, image::ExistingFile::Replace, &error) ==

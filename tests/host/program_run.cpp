@@ -122,7 +122,11 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
   HANDLE out = CreateOutputFile(outPath);
   HANDLE err = CreateOutputFile(errPath);
-  STARTUPINFOA startup = {};
+  // The arguments are UTF-8, as the program takes them whatever the system's code page.
+  std::wstring wideCommandLine(MultiByteToWideChar(CP_UTF8, 0, commandLine.c_str(), -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, commandLine.c_str(), -1, wideCommandLine.data(),
+                      static_cast<int>(wideCommandLine.size()));
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullptr;
@@ -130,7 +134,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.hStdError = err;
   PROCESS_INFORMATION process = {};
   const BOOL started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-                       CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       CreateProcessW(nullptr, wideCommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &process);
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   if (err != INVALID_HANDLE_VALUE) CloseHandle(err);

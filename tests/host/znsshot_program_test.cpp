@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -404,6 +405,36 @@ TEST_F(ProgramTest, RawYuy2AndUyvyFramesGiveThePicturesOfTheirFrames) {
                     expected(frames[i], 32, 24));
     }
   }
+}
+
+// File names beyond the system's ANSI code page (on Windows, Western European's cp1252 under Wine):
+// a raw file and a picture named in Chinese and in Latin with accents, through the command line,
+// the source, the picture's file and the message that names it.
+TEST_F(ProgramTest, NamesOfAnyCharactersReachTheFilesAndTheMessages) {
+  constexpr int32_t kWidth = 64, kHeight = 48;
+  const std::filesystem::path input = folder.path() / u8"視頻 ünï.yuy2";
+  const std::filesystem::path output = folder.path() / u8"圖-ø.bmp";
+  const auto utf8 = [](const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  };
+  std::vector<unsigned char> frames;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<uint8_t> frame = PatternFrame(i, kWidth, kHeight);
+    frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+  std::ofstream(input, std::ios::binary)
+      .write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
+
+  const ProgramResult result = Run({"snap", utf8(input), "--input-size", "64x48", "--fps", "25", "--at",
+                                    "0.05", "-o", NativePath(utf8(output))});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find(NativePath(utf8(output))), std::string::npos) << result.out;
+  // The picture reader takes the system's names: the test reads the file under a plain one.
+  const std::string plain = folder.file("plain.bmp");
+  std::filesystem::rename(output, plain);
+  ExpectPicture(plain, kWidth, kHeight,
+                ExpectedPicture(PatternFrame(1, kWidth, kHeight), kWidth, kHeight, kWidth, kHeight));
 }
 
 // Each bad input gives its one-line message and exit code and leaves no picture behind.
