@@ -109,7 +109,12 @@ class Parser {
   static ParseResult ValueError(std::string message) { return Error(std::move(message), false); }
 
   std::optional<ParseResult> TakeWord(const std::string& word) {
-    if (word.size() > 1 && word[0] == '-') return TakeOption(word);
+    // After "--" every word is an input, a file named "-clip.mp4" too.
+    if (!m_optionsEnded && word == "--") {
+      m_optionsEnded = true;
+      return std::nullopt;
+    }
+    if (!m_optionsEnded && word.size() > 1 && word[0] == '-') return TakeOption(word);
     return TakePositional(word);
   }
 
@@ -427,6 +432,7 @@ class Parser {
   Arguments m_parsed;
   std::set<std::string> m_seen;
   bool m_logGiven = false;
+  bool m_optionsEnded = false;
   std::vector<std::string> m_inputs;
   std::optional<PictureSize> m_inputSize;
   FrameRate m_fps;

@@ -21,6 +21,7 @@ SOURCE    pattern (the default: a moving 640x480 test pattern, 30 frames per sec
             --deinterlace auto|on|off  auto (default): when the stream says it is interlaced
             --tonemap auto|off         auto (default): HDR mapped to SDR
           Several sources are taken one after the other; one that fails is reported and the rest go on.
+          Words after -- are sources, even those that start with '-'.
 TIME      counts from the stream's first frame: 12, 12.5, 12.5s, 400ms, 1:02.5 or 1:00:02.5; a share
           of the stream's length: 50%; before its end: -5 or -0:05 (5 s before the end); 100% and -0
           are the last frame. Times are exact to 100 ns.

@@ -83,6 +83,13 @@ TEST(CliArguments, AcceptedCommandLines) {
               a.sources[0].fps = {25, 1};
               a.sources[0].uyvy = true;
             })},
+      {{"snap", "--at", "1", "--", "-clip.mp4"},
+       With(Snap(),
+            [](Arguments& a) {
+              a.at = StreamTime::At(10'000'000);
+              a.sources[0].name = "-clip.mp4";
+            })},
+      {{"info", "--", "--json"}, With(Plain(Command::Info), [](Arguments& a) { a.sources[0].name = "--json"; })},
       {{"snap", "--input-size", "2x2", "frames.raw"},
        With(Snap(),
             [](Arguments& a) {
