@@ -95,7 +95,8 @@ FileOutcome WriteFileThroughTemporary(const std::string& fileName, const std::ve
   if (moved == Moved::Done) return FileOutcome::Written;
   std::filesystem::remove(Utf8Path(temporary), ignored);
   if (moved == Moved::Exists) return FileOutcome::Kept;
-  *error = "it cannot be replaced";
+  *error = std::filesystem::is_directory(Utf8Path(fileName), ignored) ? "a folder has that name"
+                                                                      : "it cannot be replaced";
   return FileOutcome::Failed;
 }
 

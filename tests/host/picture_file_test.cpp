@@ -247,7 +247,7 @@ TEST(PictureFile, FailuresSayWhyAndLeaveNoFile) {
   std::filesystem::create_directory(folder.file("taken.png"));
   std::string error;
   EXPECT_EQ(WritePictureFile(picture.record, folder.file("taken.png"), {}, &error), FileOutcome::Failed);
-  EXPECT_EQ(error, "cannot write " + folder.file("taken.png") + ": it cannot be replaced");
+  EXPECT_EQ(error, "cannot write " + folder.file("taken.png") + ": a folder has that name");
   EXPECT_TRUE(std::filesystem::is_directory(folder.file("taken.png")));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.png"});
 }

@@ -362,7 +362,7 @@ TEST_F(ProgramTest, ASeriesThatStopsShortNamesThePicturesItWrote) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.out.find("wrote " + folder.file("s001.bmp")), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "znsshot: cannot write " + folder.file("s002.bmp") +
-                            ": it cannot be replaced; wrote 1 of 150 pictures\n");
+                            ": a folder has that name; wrote 1 of 150 pictures\n");
 }
 
 // The same frames stored as YUY2 and as UYVY give the same pictures, in snapshots and a series.
