@@ -27,6 +27,7 @@ extern "C" {
 #include "pixel/pixel_variants.h"
 #include "pixel/snapshot_picture.h"
 #include "pixel/yuy2_picture.h"
+#include "pixel/yuy2_picture_routes.h"
 #include "pixel/yuy2_to_argb.h"
 
 namespace {
@@ -264,15 +265,17 @@ void PrintPictureTable() {
   // whole: the whole frame converted to 24 bits, then scaled; 32-bit: through a 32-bit frame and a
   // repack; rows: the rows the picture reads converted into the work buffer, then scaled; classic:
   // converted and scaled in one pass, as the classic requests make an even width's picture; pool:
-  // the same from a stored frame of the history.
-  std::printf("  %-10s %-9s %9s %8s %8s %8s %8s %8s\n", "frame", "picture", "libyuv us", "whole", "32-bit", "rows",
-              "classic", "pool");
+  // the same from a stored frame of the history; bands and samples: the two ways of that pass
+  // (the rows read converted a few at a time, or only the grid's samples), each taken alone.
+  std::printf("  %-10s %-9s %9s %8s %8s %8s %8s %8s %8s %8s\n", "frame", "picture", "libyuv us", "whole", "32-bit",
+              "rows", "classic", "pool", "bands", "samples");
   for (const Size& frame : sources) {
     const int w = frame.width, h = frame.height;
     const Bytes yuy2 = PseudoRandomBytes(size_t(w) * h * 2);
     Bytes argb(size_t(w) * h * 4), work(size_t(w) * h * 3);
     ZNSShotBuffer stored;
     stored.copyData(yuy2.data(), static_cast<int>(yuy2.size()));
+    const YUY2Frame whole = {yuy2.data(), w, h, h, RowOrder::kReversed};
     BITMAPINFOHEADER format = {};
     format.biWidth = w;
     format.biHeight = h;
@@ -308,6 +311,14 @@ void PrintPictureTable() {
         stored.makePicture(out.data(), &format, dw, dh);
         benchmark::ClobberMemory();
       };
+      const Body bands = [&] {
+        pixel_detail::MakePictureInBands({whole, out.data(), dw, dh, 3});
+        benchmark::ClobberMemory();
+      };
+      const Body samples = [&] {
+        pixel_detail::MakePictureFromColumnSamples({whole, out.data(), dw, dh, 3});
+        benchmark::ClobberMemory();
+      };
       SelectColorConverter(3);
       const int calls =
           std::max(1, static_cast<int>(kPictureRoundMicros / znsshot::bench::RoundMicros(1, anchor)));
@@ -316,9 +327,81 @@ void PrintPictureTable() {
       const auto r = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, readRows);
       const auto c = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, classic);
       const auto d = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, pool);
-      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx %7.2fx %7.2fx %7.2fx%s\n", frame.Name().c_str(),
+      const auto e = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, bands);
+      const auto f = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, samples);
+      std::printf("  %-10s %-9s %9.1f %7.2fx %7.2fx %7.2fx %7.2fx %7.2fx %7.2fx %7.2fx%s\n", frame.Name().c_str(),
                   picture.Name().c_str(), a.anchorMicros, a.Throughput(), b.Throughput(), r.Throughput(),
-                  c.Throughput(), d.Throughput(), CellKind(frame, picture));
+                  c.Throughput(), d.Throughput(), e.Throughput(), f.Throughput(), CellKind(frame, picture));
+    }
+  }
+}
+
+// The cost of a large reduction as the picture grows: a 3840 x 2160 and a 7680 x 4320 frame down to
+// pictures of 40 x 22 to 1280 x 720 (and a few 3840 x 2160 ones of fewer than four rows a picture
+// row), in nanoseconds per picture pixel, each route in alternating rounds with libyuv's convert and
+// box scale. rows: the work buffer's read rows converted, then scaled; bands, samples: the two ways
+// of the one-pass picture; chosen: the one-pass picture the requests make. A cost that follows the
+// picture's pixels is flat down the column.
+void PrintCostCurve() {
+  struct Curve {
+    Size frame;
+    std::vector<Size> pictures;
+  };
+  const Curve curves[] = {
+      {{3840, 2160},
+       {{40, 22}, {64, 36}, {96, 54}, {128, 72}, {160, 90}, {192, 108}, {240, 135}, {320, 180}, {384, 216},
+        {480, 270}, {640, 360}, {960, 540}, {1280, 720}, {160, 1080}, {240, 1080}, {320, 1080}, {480, 1080},
+        {480, 720}}},
+      {{7680, 4320},
+       {{40, 22}, {64, 36}, {96, 54}, {128, 72}, {160, 90}, {240, 135}, {320, 180}, {480, 270}, {640, 360},
+        {960, 540}, {1280, 720}}},
+  };
+  std::printf("\nCost per picture pixel in ns, %d alternating rounds with libyuv (throughput in brackets):\n",
+              kPictureRounds);
+  std::printf("  %-10s %-9s %8s %16s %16s %16s %16s\n", "frame", "picture", "libyuv", "rows", "bands", "samples",
+              "chosen");
+  for (const Curve& curve : curves) {
+    const int w = curve.frame.width, h = curve.frame.height;
+    const Bytes yuy2 = PseudoRandomBytes(size_t(w) * h * 2);
+    Bytes argb(size_t(w) * h * 4), work(size_t(w) * h * 3);
+    const YUY2Frame whole = {yuy2.data(), w, h, h, RowOrder::kReversed};
+    for (const Size& picture : curve.pictures) {
+      const int dw = picture.width, dh = picture.height;
+      Bytes out(size_t(dw) * dh * 4);
+      const Body anchor = [&] {
+        libyuv::YUY2ToARGB(yuy2.data(), w * 2, argb.data(), w * 4, w, h);
+        libyuv::ARGBScale(argb.data(), w * 4, w, h, out.data(), dw * 4, dw, dh, libyuv::kFilterBox);
+        benchmark::ClobberMemory();
+      };
+      const Body routes[] = {
+          [&] {
+            ConvertYUY2RowsThePictureReads(yuy2.data(), h, RowOrder::kReversed, work.data(), w, h, dw, dh);
+            MakeBGR24Picture(work.data(), w, h, out.data(), dw, dh);
+            benchmark::ClobberMemory();
+          },
+          [&] {
+            pixel_detail::MakePictureInBands({whole, out.data(), dw, dh, 3});
+            benchmark::ClobberMemory();
+          },
+          [&] {
+            pixel_detail::MakePictureFromColumnSamples({whole, out.data(), dw, dh, 3});
+            benchmark::ClobberMemory();
+          },
+          [&] {
+            MakeBGR24PictureOfYUY2(whole, out.data(), dw, dh);
+            benchmark::ClobberMemory();
+          },
+      };
+      const int calls =
+          std::max(1, static_cast<int>(kPictureRoundMicros / znsshot::bench::RoundMicros(1, anchor)));
+      const double kilopixels = double(dw) * dh / 1000;  // microseconds to nanoseconds per pixel
+      std::printf("  %-10s %-9s", curve.frame.Name().c_str(), picture.Name().c_str());
+      for (size_t n = 0; n < std::size(routes); ++n) {
+        const auto paired = znsshot::bench::PairedMedians(kPictureRounds, calls, anchor, routes[n]);
+        if (n == 0) std::printf(" %8.2f", paired.anchorMicros / kilopixels);
+        std::printf(" %7.2f (%5.2fx)", paired.micros / kilopixels, paired.Throughput());
+      }
+      std::printf("\n");
     }
   }
 }
@@ -372,6 +455,7 @@ int main(int argc, char** argv) {
   PrintTable(reporter);
   PrintPairedGoals();
   PrintPictureTable();
+  PrintCostCurve();
   std::printf("\nExactness of the anchors (ours are exact):\n");
   PrintAnchorDifferences();
   benchmark::Shutdown();

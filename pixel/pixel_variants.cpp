@@ -33,6 +33,12 @@ constexpr PixelVariant<SumFourRowsFn> kSumFourRows[] = {
     {"SumFourRows_AVX2", SumFourRows_AVX2, InstructionSet::kAVX2},
 };
 
+constexpr PixelVariant<AverageYUY2SamplesRowFn> kAverageYUY2SamplesRow[] = {
+    {"AverageYUY2SamplesRow_Reference", AverageYUY2SamplesRow_Reference, InstructionSet::kPortable},
+    {"AverageYUY2SamplesRow_SSE2", AverageYUY2SamplesRow_SSE2, InstructionSet::kSSE2},
+    {"AverageYUY2SamplesRow_AVX2", AverageYUY2SamplesRow_AVX2, InstructionSet::kAVX2},
+};
+
 constexpr PixelVariant<ConvertRGBToYUY2RowFn> kConvertRGB24ToYUY2Row[] = {
     {"ConvertRGB24ToYUY2Row_Reference", ConvertRGB24ToYUY2Row_Reference, InstructionSet::kPortable},
 };
@@ -99,6 +105,9 @@ std::span<const PixelVariant<AverageYUY2BlocksRowFn>> AverageYUY2BlocksRowVarian
 std::span<const PixelVariant<SumFourRowsFn>> SumFourRowsVariants() {
   return kSumFourRows;
 }
+std::span<const PixelVariant<AverageYUY2SamplesRowFn>> AverageYUY2SamplesRowVariants() {
+  return kAverageYUY2SamplesRow;
+}
 std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB24ToYUY2RowVariants() {
   return kConvertRGB24ToYUY2Row;
 }
@@ -131,6 +140,9 @@ ConvertYUY2ToBGR24RowFn SelectedConvertYUY2ToBGR24Row() {
 }
 AverageYUY2BlocksRowFn SelectedAverageYUY2BlocksRow() {
   return Selected(AverageYUY2BlocksRowVariants());
+}
+AverageYUY2SamplesRowFn SelectedAverageYUY2SamplesRow() {
+  return Selected(AverageYUY2SamplesRowVariants());
 }
 ToYUY2Rows SelectedToYUY2Rows() {
   return {Selected(ConvertRGB24ToYUY2RowVariants()), Selected(ConvertRGB32ToYUY2RowVariants()),

@@ -26,6 +26,14 @@ void ConvertYUY2ToBGR24Row_AVX2(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 // to the reference.
 void AverageYUY2BlocksRow_Reference(const YUY2BlockRows& rows, int n, BYTE* pDst, size_t pixels);
 void AverageYUY2BlocksRow_AVX2(const YUY2BlockRows& rows, int n, BYTE* pDst, size_t pixels);
+// yuy2_sample_average_reference.cpp, yuy2_sample_average_sse2.cpp, yuy2_sample_average_avx2.cpp: the
+// same integer arithmetic as the conversion, one sample per lane (four lanes in SSE2, eight in AVX2).
+void AverageYUY2SamplesRow_Reference(const SampleRows& rows, uint32_t step, BYTE* pDst, ptrdiff_t width,
+                                     int dstBytes);
+void AverageYUY2SamplesRow_SSE2(const SampleRows& rows, uint32_t step, BYTE* pDst, ptrdiff_t width,
+                                int dstBytes);
+void AverageYUY2SamplesRow_AVX2(const SampleRows& rows, uint32_t step, BYTE* pDst, ptrdiff_t width,
+                                int dstBytes);
 
 // rgb_to_yuy2_reference.cpp, rgb_to_yuy2_sse2.cpp: the SSE2 row takes eight RGB32 pixels a step in
 // the same integer arithmetic and leaves the rest of the row to the reference; RGB24 is portable only.
@@ -65,6 +73,7 @@ SumFourRowsFn SelectedSumFourRows();
 PackARGBToBGR24RowFn SelectedPackARGBToBGR24Row();
 ConvertYUY2ToBGR24RowFn SelectedConvertYUY2ToBGR24Row();
 AverageYUY2BlocksRowFn SelectedAverageYUY2BlocksRow();
+AverageYUY2SamplesRowFn SelectedAverageYUY2SamplesRow();
 ToYUY2Rows SelectedToYUY2Rows();
 
 }  // namespace pixel_detail

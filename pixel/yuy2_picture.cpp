@@ -47,6 +47,7 @@ void ConvertAtFrameSize(const YUY2Frame& frame, BYTE* pDst, int dstBytes, BYTE* 
 // The route of a scaled picture.
 HRESULT MakeScaledPicture(const YUY2PictureJob& job) {
   if (const int n = WholeBlockSide(job)) return MakePictureFromBlocks(job, n);
+  if (ColumnSamplesPay(job)) return MakePictureFromColumnSamples(job);
   return MakePictureInBands(job);
 }
 

@@ -27,4 +27,10 @@ int WholeBlockSide(const YUY2PictureJob& job);
 // E_OUTOFMEMORY, nothing written, when a short frame's black row cannot be had.
 HRESULT MakePictureFromBlocks(const YUY2PictureJob& job, int n);
 
+// yuy2_picture_samples.cpp: each picture pixel's 16 grid samples converted straight from the frame and
+// averaged (AverageYUY2SamplesRow), no rows converted; frames narrower than 65536 pixels, else
+// E_INVALIDARG with nothing written. It pays for large reductions only, where ColumnSamplesPay says.
+bool ColumnSamplesPay(const YUY2PictureJob& job);
+HRESULT MakePictureFromColumnSamples(const YUY2PictureJob& job);
+
 }  // namespace pixel_detail

@@ -75,6 +75,9 @@ const Cell kCells[] = {
     {16, 12, 12, 4, 2},
     {48, 50, 50, 12, 7},
     {12, 6, 6, 6, 4},
+    // About 32 frame pixels or more per picture pixel: the grid's samples alone, also of short frames.
+    {640, 480, 300, 37, 29},
+    {512, 64, 64, 16, 3},
 };
 
 // On this processor's kernels and on the SSE2 ones, which take another route for whole blocks.

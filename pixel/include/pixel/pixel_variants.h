@@ -52,6 +52,13 @@ struct YUY2BlockRows {
   int count;
 };
 using AverageYUY2BlocksRowFn = void (*)(const YUY2BlockRows& rows, int n, BYTE* pDst, size_t pixels);
+// One picture row of the box grid (box_stretch.h) straight from four YUY2 rows: picture pixel i converts
+// the samples at columns (i x step + k x (step / 4)) >> 16, k = 0..3, of each row and writes their
+// average as B, G, R bytes, and a 0 after them for dstBytes 4; the bytes of converting the rows whole,
+// then box-averaging. A null row is a black one. Positions are 16.16 in 32 bits, so the rows are
+// narrower than 65536 pixels; they hold whole pairs.
+using AverageYUY2SamplesRowFn = void (*)(const SampleRows& rows, uint32_t step, BYTE* pDst, ptrdiff_t width,
+                                         int dstBytes);
 
 // The rows of the conversions to YUY2, `pairs` pairs of pixels each: RGB24 or RGB32 (B, G, R first)
 // to YUY2 with each pair's chroma from its mean colour; UYVY to YUY2 order; a Y row with its NV12
@@ -87,6 +94,7 @@ std::span<const PixelVariant<ConvertYUY2ToBGR24RowFn>> ConvertYUY2ToBGR24RowVari
 std::span<const PixelVariant<PackARGBToBGR24RowFn>> PackARGBToBGR24RowVariants();
 std::span<const PixelVariant<AverageYUY2BlocksRowFn>> AverageYUY2BlocksRowVariants();
 std::span<const PixelVariant<SumFourRowsFn>> SumFourRowsVariants();
+std::span<const PixelVariant<AverageYUY2SamplesRowFn>> AverageYUY2SamplesRowVariants();
 std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB24ToYUY2RowVariants();
 std::span<const PixelVariant<ConvertRGBToYUY2RowFn>> ConvertRGB32ToYUY2RowVariants();
 std::span<const PixelVariant<RepackUYVYToYUY2RowFn>> RepackUYVYToYUY2RowVariants();
