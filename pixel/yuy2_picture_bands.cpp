@@ -48,9 +48,10 @@ class ConvertedRows final : public BoxSourceRows {
   const BYTE* Row(ptrdiff_t y, const ptrdiff_t (&wanted)[4]) {
     const ptrdiff_t source = m_frame.order == RowOrder::kReversed ? m_frame.height - 1 - y : y;
     if (source >= m_frame.rows) return Slot(kRingRows);
+    for (int slot = 0; slot < kRingRows; ++slot)
+      if (m_held[slot] == y) return Slot(slot);
     int free = -1;
     for (int slot = 0; slot < kRingRows; ++slot) {
-      if (m_held[slot] == y) return Slot(slot);
       const bool read = std::find(std::begin(wanted), std::end(wanted), m_held[slot]) != std::end(wanted);
       if (!read && (free < 0 || m_held[slot] < m_held[free])) free = slot;
     }
