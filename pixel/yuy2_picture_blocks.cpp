@@ -21,13 +21,14 @@ int64_t Step(LONG source, LONG picture) {
 namespace pixel_detail {
 
 // A column step of exactly n pixels samples n i, n i + n/4, ...: for n 4 each of the n columns once,
-// for n 2 each twice. From a row step of 2 on, neighbouring picture rows share at most one row, so
+// for n 2 each twice, for n 8 the even ones (beyond 8 the columns read are too few for converting
+// every one to pay). From a row step of 2 on, neighbouring picture rows share at most one row, so
 // converting each picture row's rows afresh costs little more than converting the frame once.
 int WholeBlockSide(const YUY2PictureJob& job) {
   if (job.dstBytes != 3 || !Supports(CurrentProcessorFeatures(), InstructionSet::kAVX2)) return 0;
   if (Step(job.frame.height, job.height) < (int64_t{2} << 16)) return 0;
   const int64_t columns = Step(job.frame.width, job.width);
-  for (int n : {2, 4}) {
+  for (int n : {2, 4, 8}) {
     if (columns == int64_t{n} << 16) return n;
   }
   return 0;

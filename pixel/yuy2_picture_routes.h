@@ -19,7 +19,7 @@ struct YUY2PictureJob {
 // box-scaled from there; any size. E_OUTOFMEMORY, nothing written, when the ring cannot be had.
 HRESULT MakePictureInBands(const YUY2PictureJob& job);
 
-// yuy2_picture_blocks.cpp: n (2 or 4) when the columns step by exactly n frame pixels a picture pixel
+// yuy2_picture_blocks.cpp: n (2, 4 or 8) when the columns step by exactly n frame pixels a picture pixel
 // and the rows by 2 or more, the picture is 24-bit and the processor has the block kernel's SIMD
 // form; 0 otherwise.
 int WholeBlockSide(const YUY2PictureJob& job);

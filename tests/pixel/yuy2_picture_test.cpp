@@ -69,12 +69,14 @@ const Cell kCells[] = {
     {44, 12, 7, 11, 3},
     {64, 16, 16, 16, 4},
     {8, 8, 3, 2, 2},
-    // Whole blocks of 2 or 4 columns over rows the grid samples unevenly, and a row step below 2.
+    // Whole blocks of 2, 4 or 8 columns over rows the grid samples unevenly, and a row step below 2.
     {32, 24, 24, 16, 9},
     {34, 30, 19, 17, 11},
     {16, 12, 12, 4, 2},
     {48, 50, 50, 12, 7},
     {12, 6, 6, 6, 4},
+    {88, 30, 30, 11, 5},
+    {40, 48, 20, 5, 6},
     // About 32 frame pixels or more per picture pixel: the grid's samples alone, also of short frames.
     {640, 480, 300, 37, 29},
     {512, 64, 64, 16, 3},
@@ -150,8 +152,9 @@ TEST(YUY2PictureTest, BlockRowsAverageTheExactColours) {
     int n;
     std::vector<BYTE> weights;
   };
-  const Weights kWeights[] = {{2, {2, 2}},       {2, {1, 1, 2}}, {2, {3, 1}}, {2, {1, 1, 1, 1}}, {2, {4}},
-                              {4, {1, 1, 1, 1}}, {4, {2, 1, 1}}, {4, {1, 3}}, {4, {4}}};
+  const Weights kWeights[] = {{2, {2, 2}}, {2, {1, 1, 2}},    {2, {3, 1}},    {2, {1, 1, 1, 1}},
+                              {2, {4}},    {4, {1, 1, 1, 1}}, {4, {2, 1, 1}}, {4, {1, 3}},
+                              {4, {4}},    {8, {1, 1, 1, 1}}, {8, {2, 2}},    {8, {1, 2, 1}}};
   for (const Weights& w : kWeights) {
     const int n = w.n, count = int(w.weights.size());
     for (size_t pixels : {1, 3, 4, 5, 7, 8, 9, 12, 17, 33}) {
@@ -171,7 +174,7 @@ TEST(YUY2PictureTest, BlockRowsAverageTheExactColours) {
         for (int c = 0; c < 3; ++c) {
           int samples = 0;  // the box grid's 16
           for (int r = 0; r < count; ++r)
-            for (int x = 0; x < n; ++x) samples += w.weights[r] * (4 / n) * colours[r][(i * n + x) * 3 + c];
+            for (int k = 0; k < 4; ++k) samples += w.weights[r] * colours[r][(i * n + k * n / 4) * 3 + c];
           expected[i * 3 + c] = uint8_t(samples / 16);
         }
       }

@@ -42,10 +42,10 @@ using PackARGBToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, ptrdiff_t wi
 // One row of YUY2 pairs straight to B, G, R bytes: the bytes of the ARGB conversion without alpha.
 using ConvertYUY2ToBGR24RowFn = void (*)(const BYTE* pSrc, BYTE* pDst, size_t pairs);
 
-// Box averages straight from YUY2 rows at a column step of n (2 or 4): destination pixel i (3 bytes)
-// is, per colour byte, the sum over the rows of weight times the exact colours (ConvertYUY2ToBGR24's
-// bytes) of pixels n i .. n i + n - 1, times 4 / n, shifted right by 4. The weights (how often the
-// box grid samples each row) add up to 4.
+// Box averages straight from YUY2 rows at a column step of n (2, 4 or 8): destination pixel i (3
+// bytes) is, per colour byte, the sum over the rows of weight times the exact colours
+// (ConvertYUY2ToBGR24's bytes) of the grid's columns n i + k n / 4 (k = 0..3), shifted right by 4.
+// The weights (how often the box grid samples each row) add up to 4.
 struct YUY2BlockRows {
   const BYTE* row[4];
   BYTE weight[4];
