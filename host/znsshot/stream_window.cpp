@@ -2,10 +2,13 @@
 #include "host/znsshot/stream_window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "host/cli/time_text.h"
 #include "host/sources/open_source.h"
+#include "host/znsshot/terminal.h"
 
 namespace znsshot::host {
 
@@ -17,11 +20,37 @@ std::optional<std::string> CheckTimeInStream(const SourceFacts& facts, int64_t t
 
 namespace {
 
+// A progress line on a terminal while the frames up to a far one are decoded, a few times a second.
+class CountingProgress {
+ public:
+  explicit CountingProgress(int64_t frames) : m_frames(frames), m_shown(StandardErrorIsTerminal()) {}
+  ~CountingProgress() {
+    if (m_shown) std::fprintf(stderr, "\n");
+  }
+  CountingProgress(const CountingProgress&) = delete;
+  CountingProgress& operator=(const CountingProgress&) = delete;
+
+  void Counted(int64_t counted) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_shown || (counted < m_frames && now < m_next)) return;
+    m_next = now + std::chrono::milliseconds(250);
+    std::fprintf(stderr, "\rcounting frames: %lld of %lld", static_cast<long long>(counted),
+                 static_cast<long long>(m_frames));
+    std::fflush(stderr);
+  }
+
+ private:
+  const int64_t m_frames;
+  const bool m_shown;
+  std::chrono::steady_clock::time_point m_next;
+};
+
 // The start of frame `number`, counted from 0 as the frames are decoded from the stream's start.
 std::optional<int64_t> FrameStart(int64_t number, const cli::SourceArguments& arguments, std::string* error) {
   std::unique_ptr<sources::FrameSource> source = sources::OpenSource(arguments.ToSourceOptions(), error);
   if (!source) return std::nullopt;
   std::vector<uint8_t> frame(source->FrameBytes());
+  CountingProgress progress(number + 1);
   for (int64_t counted = 0;; ++counted) {
     sources::SourceFrame read;
     switch (source->ReadNextFrame(frame.data(), frame.size(), &read, error)) {
@@ -32,6 +61,7 @@ std::optional<int64_t> FrameStart(int64_t number, const cli::SourceArguments& ar
                  std::to_string(counted) + " frames)";
         return std::nullopt;
       case sources::ReadResult::Frame:
+        progress.Counted(counted + 1);
         if (counted == number) return read.start;
         break;
     }

@@ -711,6 +711,18 @@ TEST_F(ProgramTest, JsonLinesCarryEachPictureAndTheFrameTheFilterSaw) {
   EXPECT_EQ(info["video_width"], 640);
 }
 
+// Finding frame N decodes every frame before it: a terminal sees how far that has got.
+TEST_F(ProgramTest, ASnapshotByFrameNumberShowsTheCountOnATerminal) {
+  const ProgramResult result = RunProgramOnTerminal(
+      ZNSSHOT_PROGRAM, {"snap", "--frame", "250", "--size", "16x12", "-o", folder.file("f.bmp")},
+      OutputFolder());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string last = "\rcounting frames: 251 of 251";
+  const size_t at = result.err.find(last);
+  ASSERT_NE(at, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find_first_of("\r\n", at + last.size()), at + last.size()) << "the line ends";
+}
+
 TEST_F(ProgramTest, ASeriesShowsItsProgressOnATerminal) {
   const ProgramResult result = RunProgramOnTerminal(
       ZNSSHOT_PROGRAM,
