@@ -45,7 +45,8 @@ STDMETHODIMP ZNSShot::SnapShot4(BITMAP* pBitmap, LONG lWidth, LONG lHeight, REFE
   // conversion and goes through a 32-bit frame and the work buffer.
   if (format.biWidth % 2 == 0) return PoolPicture(pBitmap, lWidth, lHeight, rtRequestTime, format);
   const size_t bytes = static_cast<size_t>(format.biWidth) * 4 * static_cast<size_t>(format.biHeight);
-  std::unique_ptr<BYTE[]> frame(new (std::nothrow) BYTE[bytes]);
+  // Zeroed: the conversion leaves each row's unpaired last pixel unwritten, and it is to be black.
+  std::unique_ptr<BYTE[]> frame(new (std::nothrow) BYTE[bytes]());
   if (!frame) return E_OUTOFMEMORY;
   // No frame will come after the end of the stream: no point in waiting for one.
   if (m_bEOSDelivered && m_BufferPool.isEmpty()) return E_OUTOFMEMORY;

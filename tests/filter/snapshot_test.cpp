@@ -154,7 +154,7 @@ TEST_F(SnapShotTest, KeptFrameShorterThanTheFormatLeavesItsMissingRowsBlack) {
 }
 
 // YUY2 carries pixels in pairs: of an odd width the whole pairs are converted and the last pixel
-// of every row stays black, with nothing read or written outside the rows.
+// of every row stays black, with nothing read or written outside the rows, in both modes.
 TEST(SnapShotOddWidthTest, TheLastPixelOfEveryRowIsBlack) {
   constexpr LONG kOddWidth = 7;
   FilterGraph graph;
@@ -183,6 +183,12 @@ TEST(SnapShotOddWidthTest, TheLastPixelOfEveryRowIsBlack) {
                                    picture.pixels.begin() + (row + 1) * kOddWidth * 3);
     EXPECT_EQ(actual, expected);
   }
+  // Pool mode's picture of the same frame, through its own 32-bit frame, is the same.
+  IZNSShot4* pool = graph.As<IZNSShot4>(IID_IZNSShot4);
+  ASSERT_EQ(graph.source()->Push(odd, 1000, 2000), S_OK);
+  Picture pooled(kOddWidth, kHeight);
+  ASSERT_EQ(pool->SnapShot4(&pooled.bitmap, kOddWidth, kHeight, 1000), S_OK);
+  EXPECT_EQ(pooled.pixels, picture.pixels);
 }
 
 TEST_F(SnapShotTest, FailuresReturnTheirResultsAndWriteNothing) {
