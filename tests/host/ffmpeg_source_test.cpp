@@ -335,7 +335,11 @@ TEST(FfmpegSourceDeathTest, FramesOfAnotherSizeAreScaledToTheSizeItOpenedWith) {
       const bool late = source->Seek(3'200'000, SeekTarget::FrameContaining, &error) &&
                         source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame;
       std::fprintf(stderr, "after a seek: %s\n", error.c_str());
-      std::exit(frames > 5 && late && error.empty() && sized ? 0 : 1);
+      const int code = frames > 5 && late && error.empty() && sized ? 0 : 1;
+      // Closed before the exit: a decoder's threads still running at exit are a leak to the thread
+      // checker, which would fail the child whatever it found.
+      source.reset();
+      std::exit(code);
     };
     EXPECT_EXIT(readAll(), ::testing::ExitedWithCode(0), "");
   }
