@@ -21,8 +21,8 @@ bool SameValues(const RegistryKeyRecord& a, const RegistryKeyRecord& b) {
 }
 
 bool SameHive(const RegistryHive& a, const RegistryHive& b) {
-  if (a.keys().size() != b.keys().size()) return false;
-  for (auto x = a.keys().begin(), y = b.keys().begin(); x != a.keys().end(); ++x, ++y) {
+  if (a.Keys().size() != b.Keys().size()) return false;
+  for (auto x = a.Keys().begin(), y = b.Keys().begin(); x != a.Keys().end(); ++x, ++y) {
     if (x->first != y->first || !SameValues(x->second, y->second)) return false;
   }
   return true;
@@ -33,7 +33,7 @@ bool SameHive(const RegistryHive& a, const RegistryHive& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const RegistryHive hive = ParseRegistryText(text, kRoot).hive;
-  for (const auto& [folded, key] : hive.keys()) {
+  for (const auto& [folded, key] : hive.Keys()) {
     if (!IsSoundKeyPath(key.path)) std::abort();
   }
   // What is written is read whole, so a change to it is never refused.
