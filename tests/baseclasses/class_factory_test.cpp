@@ -10,15 +10,15 @@ void* const kSentinel = reinterpret_cast<void*>(0x1234);
 
 class ClassFactoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(module.Handle(), nullptr) << ProbeModulePath(); }
+  void SetUp() override { ASSERT_NE(m_module.Handle(), nullptr) << ProbeModulePath(); }
 
   ComPtr<IClassFactory> Factory(REFCLSID clsid) {
     ComPtr<IClassFactory> factory;
-    EXPECT_EQ(module.GetClassObject(clsid, IID_IClassFactory, factory.OutVoid()), S_OK);
+    EXPECT_EQ(m_module.GetClassObject(clsid, IID_IClassFactory, factory.OutVoid()), S_OK);
     return factory;
   }
 
-  LoadedProbeModule module;
+  LoadedProbeModule m_module;
 };
 
 // A stand-in for an aggregating object: it only counts the references its inner object forwards.
@@ -45,7 +45,7 @@ TEST_F(ClassFactoryTest, ModuleExportsExactlyTheFourEntryPoints) {
       {"g_Templates", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GetProcAddress(module.Handle(), c.name) != nullptr, c.exported) << c.name;
+    EXPECT_EQ(GetProcAddress(m_module.Handle(), c.name) != nullptr, c.exported) << c.name;
   }
 }
 
@@ -63,12 +63,12 @@ TEST_F(ClassFactoryTest, GetClassObjectRefusesWhatItCannotServe) {
   };
   for (const auto& c : cases) {
     void* factory = kSentinel;
-    EXPECT_EQ(module.GetClassObject(c.clsid, c.iid, &factory), c.expected) << c.what;
+    EXPECT_EQ(m_module.GetClassObject(c.clsid, c.iid, &factory), c.expected) << c.what;
     EXPECT_EQ(factory, nullptr) << c.what;
   }
-  EXPECT_EQ(module.GetClassObject(CLSID_ProbeObject, IID_IClassFactory, nullptr), E_POINTER);
+  EXPECT_EQ(m_module.GetClassObject(CLSID_ProbeObject, IID_IClassFactory, nullptr), E_POINTER);
   EXPECT_EQ(Factory(CLSID_ProbeObject)->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
 }
 
 TEST_F(ClassFactoryTest, FactoryCreatesEachClass) {
@@ -82,11 +82,11 @@ TEST_F(ClassFactoryTest, FactoryCreatesEachClass) {
   };
   for (const auto& c : cases) {
     ComPtr<IUnknown> object;
-    ASSERT_EQ(module.Create(c.clsid, c.iid, &object), S_OK) << c.what;
+    ASSERT_EQ(m_module.Create(c.clsid, c.iid, &object), S_OK) << c.what;
     ComPtr<IUnknown> identity;
     EXPECT_EQ(object->QueryInterface(IID_IUnknown, identity.OutVoid()), S_OK) << c.what;
   }
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
 }
 
 // Each refused creation leaves nothing behind: no interface for the caller, no live object.
@@ -112,7 +112,7 @@ TEST_F(ClassFactoryTest, RefusedCreationHandsOutNothingAndLeavesNoObject) {
       EXPECT_EQ(factory->CreateInstance(c.outer, c.iid, &object), c.expected) << c.what;
       EXPECT_EQ(object, nullptr) << c.what;
     }
-    EXPECT_EQ(module.CanUnloadNow(), S_OK) << c.what;
+    EXPECT_EQ(m_module.CanUnloadNow(), S_OK) << c.what;
     EXPECT_EQ(outer.refs, 1) << c.what;
   }
 }
@@ -138,20 +138,20 @@ TEST_F(ClassFactoryTest, AggregatedObjectForwardsToItsOuterObject) {
     EXPECT_EQ(identity.Get(), static_cast<IUnknown*>(&outer));
   }
   EXPECT_EQ(outer.refs, 1);
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
 }
 
 TEST_F(ClassFactoryTest, ModuleStaysLoadedWhileAFactoryOrAnObjectLives) {
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
   ComPtr<IClassFactory> factory = Factory(CLSID_ProbeObject);
-  EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_FALSE);
 
   ComPtr<IProbe> object;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IProbe, object.OutVoid()), S_OK);
   factory.Reset();
-  EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_FALSE);
   object.Reset();
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
 }
 
 TEST_F(ClassFactoryTest, ModuleStaysLoadedWhileLocked) {
@@ -159,13 +159,13 @@ TEST_F(ClassFactoryTest, ModuleStaysLoadedWhileLocked) {
   ASSERT_EQ(factory->LockServer(TRUE), S_OK);
   ASSERT_EQ(factory->LockServer(TRUE), S_OK);
   factory.Reset();
-  EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_FALSE);
 
   // Another class's factory unlocks: the lock belongs to the module, not to one factory.
   factory = Factory(CLSID_ProbeObject);
   ASSERT_EQ(factory->LockServer(FALSE), S_OK);
   factory.Reset();
-  EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_FALSE);
 
   factory = Factory(CLSID_ProbeObject);
   ASSERT_EQ(factory->LockServer(FALSE), S_OK);
@@ -173,12 +173,12 @@ TEST_F(ClassFactoryTest, ModuleStaysLoadedWhileLocked) {
   ASSERT_EQ(factory->LockServer(FALSE), S_OK);
   ASSERT_EQ(factory->LockServer(TRUE), S_OK);
   factory.Reset();
-  EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_FALSE);
 
   factory = Factory(CLSID_ProbeObject);
   ASSERT_EQ(factory->LockServer(FALSE), S_OK);
   factory.Reset();
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
 }
 
 }  // namespace

@@ -57,63 +57,63 @@ class FakePageSite : public IPropertyPageSite {
 class PropertyPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(module.Handle(), nullptr) << ProbeModulePath();
-    ASSERT_EQ(module.Create(CLSID_ProbePage, IID_IPropertyPage, &page), S_OK);
-    ASSERT_EQ(page->QueryInterface(IID_IProbe, probe.OutVoid()), S_OK);
-    ASSERT_EQ(module.Create(CLSID_ProbeObject, IID_IUnknown, &object), S_OK);
-    host = CreateHostWindow();
-    ASSERT_NE(host, nullptr);
+    ASSERT_NE(m_module.Handle(), nullptr) << ProbeModulePath();
+    ASSERT_EQ(m_module.Create(CLSID_ProbePage, IID_IPropertyPage, &m_page), S_OK);
+    ASSERT_EQ(m_page->QueryInterface(IID_IProbe, m_probe.OutVoid()), S_OK);
+    ASSERT_EQ(m_module.Create(CLSID_ProbeObject, IID_IUnknown, &m_object), S_OK);
+    m_host = CreateHostWindow();
+    ASSERT_NE(m_host, nullptr);
   }
 
   void TearDown() override {
-    probe.Reset();
-    page.Reset();
-    object.Reset();
-    if (host) DestroyWindow(host);
-    EXPECT_EQ(site.refs, 1);
-    EXPECT_EQ(module.CanUnloadNow(), S_OK);
+    m_probe.Reset();
+    m_page.Reset();
+    m_object.Reset();
+    if (m_host) DestroyWindow(m_host);
+    EXPECT_EQ(m_site.refs, 1);
+    EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
   }
 
   // What a property frame does before it shows a page.
   void Connect() {
-    ASSERT_EQ(page->SetPageSite(&site), S_OK);
-    IUnknown* objects[] = {object.Get()};
-    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+    ASSERT_EQ(m_page->SetPageSite(&m_site), S_OK);
+    IUnknown* objects[] = {m_object.Get()};
+    ASSERT_EQ(m_page->SetObjects(1, objects), S_OK);
   }
 
   HWND Dialog() const {
     HWND dialog = nullptr;
-    EXPECT_EQ(probe->GetDialog(&dialog), S_OK);
+    EXPECT_EQ(m_probe->GetDialog(&dialog), S_OK);
     return dialog;
   }
 
-  std::string Events() const { return EventsOf(probe.Get()); }
+  std::string Events() const { return EventsOf(m_probe.Get()); }
 
   const RECT kPlace = {10, 20, 250, 140};
-  LoadedProbeModule module;
-  ComPtr<IPropertyPage> page;
-  ComPtr<IProbe> probe;
-  ComPtr<IUnknown> object;
-  FakePageSite site;
-  HWND host = nullptr;
+  LoadedProbeModule m_module;
+  ComPtr<IPropertyPage> m_page;
+  ComPtr<IProbe> m_probe;
+  ComPtr<IUnknown> m_object;
+  FakePageSite m_site;
+  HWND m_host = nullptr;
 };
 
 TEST_F(PropertyPageTest, SetObjectsConnectsAndDisconnectsTheObject) {
-  IUnknown* objects[] = {object.Get()};
-  ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+  IUnknown* objects[] = {m_object.Get()};
+  ASSERT_EQ(m_page->SetObjects(1, objects), S_OK);
   ComPtr<IUnknown> connected;
-  ASSERT_EQ(probe->GetConnected(connected.Out()), S_OK);
-  EXPECT_EQ(connected.Get(), object.Get());
+  ASSERT_EQ(m_probe->GetConnected(connected.Out()), S_OK);
+  EXPECT_EQ(connected.Get(), m_object.Get());
   connected.Reset();
 
-  ASSERT_EQ(page->SetObjects(0, nullptr), S_OK);
-  ASSERT_EQ(probe->GetConnected(connected.Out()), S_OK);
+  ASSERT_EQ(m_page->SetObjects(0, nullptr), S_OK);
+  ASSERT_EQ(m_probe->GetConnected(connected.Out()), S_OK);
   EXPECT_EQ(connected.Get(), nullptr);
   EXPECT_EQ(Events(), "connect;disconnect;");
 }
 
 TEST_F(PropertyPageTest, SetObjectsRefusesWhatItCannotConnect) {
-  IUnknown* two[] = {object.Get(), object.Get()};
+  IUnknown* two[] = {m_object.Get(), m_object.Get()};
   IUnknown* none[] = {nullptr};
   const struct {
     const char* what;
@@ -125,13 +125,13 @@ TEST_F(PropertyPageTest, SetObjectsRefusesWhatItCannotConnect) {
       {"no array", 1, nullptr, E_POINTER},
       {"a null object", 1, none, E_POINTER},
   };
-  for (const auto& c : cases) EXPECT_EQ(page->SetObjects(c.count, c.objects), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(m_page->SetObjects(c.count, c.objects), c.expected) << c.what;
   EXPECT_EQ(Events(), "");
 }
 
 TEST_F(PropertyPageTest, GetPageInfoGivesTheTitleStringAndTheDialogSize) {
   PROPPAGEINFO info = {};
-  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  ASSERT_EQ(m_page->GetPageInfo(&info), S_OK);
   ASSERT_NE(info.pszTitle, nullptr);
   EXPECT_EQ(std::wstring(info.pszTitle), std::wstring(L"" PROBE_TITLE_TEXT));
   EXPECT_EQ(info.cb, sizeof(PROPPAGEINFO));
@@ -141,132 +141,132 @@ TEST_F(PropertyPageTest, GetPageInfoGivesTheTitleStringAndTheDialogSize) {
 
   // The size is the template's, in the pixels of the dialog's own font.
   Connect();
-  ASSERT_EQ(page->Activate(host, &kPlace, FALSE), S_OK);
+  ASSERT_EQ(m_page->Activate(m_host, &kPlace, FALSE), S_OK);
   RECT expected = {0, 0, PROBE_DIALOG_WIDTH, PROBE_DIALOG_HEIGHT};
   ASSERT_TRUE(MapDialogRect(Dialog(), &expected));
   EXPECT_GT(info.size.cx, 0);
   EXPECT_EQ(info.size.cx, expected.right);
   EXPECT_EQ(info.size.cy, expected.bottom);
-  EXPECT_EQ(page->Deactivate(), S_OK);
+  EXPECT_EQ(m_page->Deactivate(), S_OK);
 
-  EXPECT_EQ(page->GetPageInfo(nullptr), E_POINTER);
+  EXPECT_EQ(m_page->GetPageInfo(nullptr), E_POINTER);
 }
 
 TEST_F(PropertyPageTest, ActivateCreatesTheDialogAsAChildInItsPlace) {
   Connect();
-  ASSERT_EQ(page->Activate(host, &kPlace, FALSE), S_OK);
+  ASSERT_EQ(m_page->Activate(m_host, &kPlace, FALSE), S_OK);
   HWND dialog = Dialog();
   ASSERT_TRUE(IsWindow(dialog));
-  EXPECT_EQ(GetParent(dialog), host);
+  EXPECT_EQ(GetParent(dialog), m_host);
   EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_TRUE(SameRect(RectInParent(dialog), kPlace));
   // WM_INITDIALOG came with the dialog's own window, already known to the page as m_Dlg.
   EXPECT_EQ(Events(), "connect;initdialog;activate;");
 
-  EXPECT_EQ(page->Activate(host, &kPlace, FALSE), E_UNEXPECTED);
+  EXPECT_EQ(m_page->Activate(m_host, &kPlace, FALSE), E_UNEXPECTED);
   EXPECT_EQ(Dialog(), dialog);
-  EXPECT_EQ(page->Deactivate(), S_OK);
+  EXPECT_EQ(m_page->Deactivate(), S_OK);
 }
 
 TEST_F(PropertyPageTest, ButtonClickReachesThePageAndApplyClearsWhatItDirtied) {
   Connect();
-  ASSERT_EQ(page->Activate(host, &kPlace, FALSE), S_OK);
-  EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+  ASSERT_EQ(m_page->Activate(m_host, &kPlace, FALSE), S_OK);
+  EXPECT_EQ(m_page->IsPageDirty(), S_FALSE);
 
   HWND button = GetDlgItem(Dialog(), PROBE_BUTTON_ID);
   ASSERT_NE(button, nullptr);
   SendMessageA(button, BM_CLICK, 0, 0);
   EXPECT_EQ(Events(), "connect;initdialog;activate;command:" + std::to_string(PROBE_BUTTON_ID) + ":0;");
-  EXPECT_EQ(page->IsPageDirty(), S_OK);
-  EXPECT_EQ(site.statusChanges, std::to_string(PROPPAGESTATUS_DIRTY) + ";");
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+  EXPECT_EQ(m_site.statusChanges, std::to_string(PROPPAGESTATUS_DIRTY) + ";");
 
-  EXPECT_EQ(page->Apply(), S_OK);
-  EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  EXPECT_EQ(m_page->IsPageDirty(), S_FALSE);
   // A clean page has nothing to apply.
-  EXPECT_EQ(page->Apply(), S_OK);
+  EXPECT_EQ(m_page->Apply(), S_OK);
   EXPECT_EQ(Events(), "connect;initdialog;activate;command:" + std::to_string(PROBE_BUTTON_ID) + ":0;apply;");
-  EXPECT_EQ(page->Deactivate(), S_OK);
+  EXPECT_EQ(m_page->Deactivate(), S_OK);
 }
 
 TEST_F(PropertyPageTest, DeactivateDestroysTheDialogAndAllowsAnotherActivation) {
   Connect();
-  ASSERT_EQ(page->Activate(host, &kPlace, FALSE), S_OK);
+  ASSERT_EQ(m_page->Activate(m_host, &kPlace, FALSE), S_OK);
   HWND dialog = Dialog();
-  ASSERT_EQ(page->Deactivate(), S_OK);
+  ASSERT_EQ(m_page->Deactivate(), S_OK);
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_EQ(Dialog(), nullptr);
   EXPECT_EQ(Events(), "connect;initdialog;activate;deactivate;destroy;");
-  EXPECT_EQ(page->Deactivate(), E_UNEXPECTED);
+  EXPECT_EQ(m_page->Deactivate(), E_UNEXPECTED);
 
-  ASSERT_EQ(page->Activate(host, &kPlace, FALSE), S_OK);
+  ASSERT_EQ(m_page->Activate(m_host, &kPlace, FALSE), S_OK);
   EXPECT_TRUE(IsWindow(Dialog()));
-  EXPECT_EQ(page->Deactivate(), S_OK);
+  EXPECT_EQ(m_page->Deactivate(), S_OK);
   EXPECT_EQ(Events(),
             "connect;initdialog;activate;deactivate;destroy;initdialog;activate;deactivate;destroy;");
 }
 
 TEST_F(PropertyPageTest, ShowAndMoveActOnTheActiveDialog) {
   Connect();
-  ASSERT_EQ(page->Activate(host, &kPlace, FALSE), S_OK);
+  ASSERT_EQ(m_page->Activate(m_host, &kPlace, FALSE), S_OK);
   HWND dialog = Dialog();
 
-  EXPECT_EQ(page->Show(SW_HIDE), S_OK);
+  EXPECT_EQ(m_page->Show(SW_HIDE), S_OK);
   EXPECT_FALSE(IsWindowVisible(dialog));
-  EXPECT_EQ(page->Show(SW_SHOW), S_OK);
+  EXPECT_EQ(m_page->Show(SW_SHOW), S_OK);
   EXPECT_TRUE(IsWindowVisible(dialog));
   const UINT kMinimize = 6;  // SW_MINIMIZE: not a page's to do
-  EXPECT_EQ(page->Show(kMinimize), E_INVALIDARG);
+  EXPECT_EQ(m_page->Show(kMinimize), E_INVALIDARG);
 
   const RECT moved = {5, 6, 105, 56};
-  EXPECT_EQ(page->Move(&moved), S_OK);
+  EXPECT_EQ(m_page->Move(&moved), S_OK);
   EXPECT_TRUE(SameRect(RectInParent(dialog), moved));
-  EXPECT_EQ(page->Move(nullptr), E_POINTER);
-  EXPECT_EQ(page->Deactivate(), S_OK);
+  EXPECT_EQ(m_page->Move(nullptr), E_POINTER);
+  EXPECT_EQ(m_page->Deactivate(), S_OK);
 }
 
 TEST_F(PropertyPageTest, InactivePageRefusesWindowCalls) {
   Connect();
-  EXPECT_EQ(page->Show(SW_SHOW), E_UNEXPECTED);
-  EXPECT_EQ(page->Move(&kPlace), E_UNEXPECTED);
-  EXPECT_EQ(page->Deactivate(), E_UNEXPECTED);
-  EXPECT_EQ(page->Activate(host, nullptr, FALSE), E_POINTER);
+  EXPECT_EQ(m_page->Show(SW_SHOW), E_UNEXPECTED);
+  EXPECT_EQ(m_page->Move(&kPlace), E_UNEXPECTED);
+  EXPECT_EQ(m_page->Deactivate(), E_UNEXPECTED);
+  EXPECT_EQ(m_page->Activate(m_host, nullptr, FALSE), E_POINTER);
   EXPECT_EQ(Dialog(), nullptr);
   EXPECT_EQ(Events(), "connect;");
 }
 
 TEST_F(PropertyPageTest, ApplyNeedsAConnectedObjectAndASite) {
-  EXPECT_EQ(page->Apply(), E_UNEXPECTED);
-  ASSERT_EQ(page->SetPageSite(&site), S_OK);
-  EXPECT_EQ(page->Apply(), E_UNEXPECTED);
-  IUnknown* objects[] = {object.Get()};
-  ASSERT_EQ(page->SetObjects(1, objects), S_OK);
-  EXPECT_EQ(page->Apply(), S_OK);
-  ASSERT_EQ(page->SetObjects(0, nullptr), S_OK);
-  EXPECT_EQ(page->Apply(), E_UNEXPECTED);
+  EXPECT_EQ(m_page->Apply(), E_UNEXPECTED);
+  ASSERT_EQ(m_page->SetPageSite(&m_site), S_OK);
+  EXPECT_EQ(m_page->Apply(), E_UNEXPECTED);
+  IUnknown* objects[] = {m_object.Get()};
+  ASSERT_EQ(m_page->SetObjects(1, objects), S_OK);
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  ASSERT_EQ(m_page->SetObjects(0, nullptr), S_OK);
+  EXPECT_EQ(m_page->Apply(), E_UNEXPECTED);
   EXPECT_EQ(Events(), "connect;disconnect;");
 }
 
 TEST_F(PropertyPageTest, PageHoldsItsSiteUntilToldToLetGo) {
-  ASSERT_EQ(page->SetPageSite(&site), S_OK);
-  EXPECT_EQ(site.refs, 2);
-  EXPECT_EQ(page->SetPageSite(&site), E_UNEXPECTED);
-  EXPECT_EQ(site.refs, 2);
-  EXPECT_EQ(page->SetPageSite(nullptr), S_OK);
-  EXPECT_EQ(site.refs, 1);
-  EXPECT_EQ(page->SetPageSite(nullptr), E_UNEXPECTED);
+  ASSERT_EQ(m_page->SetPageSite(&m_site), S_OK);
+  EXPECT_EQ(m_site.refs, 2);
+  EXPECT_EQ(m_page->SetPageSite(&m_site), E_UNEXPECTED);
+  EXPECT_EQ(m_site.refs, 2);
+  EXPECT_EQ(m_page->SetPageSite(nullptr), S_OK);
+  EXPECT_EQ(m_site.refs, 1);
+  EXPECT_EQ(m_page->SetPageSite(nullptr), E_UNEXPECTED);
 
   // A page released with its site still set lets go of it too (TearDown checks the count).
-  ASSERT_EQ(page->SetPageSite(&site), S_OK);
+  ASSERT_EQ(m_page->SetPageSite(&m_site), S_OK);
 }
 
 TEST_F(PropertyPageTest, ReleasingAnActivePageTakesItsDialogWithIt) {
   Connect();
-  ASSERT_EQ(page->Activate(host, &kPlace, FALSE), S_OK);
+  ASSERT_EQ(m_page->Activate(m_host, &kPlace, FALSE), S_OK);
   HWND dialog = Dialog();
   IUnknown* none = nullptr;
-  ASSERT_EQ(page->SetObjects(0, &none), S_OK);
-  probe.Reset();
-  page.Reset();
+  ASSERT_EQ(m_page->SetObjects(0, &none), S_OK);
+  m_probe.Reset();
+  m_page.Reset();
   EXPECT_FALSE(IsWindow(dialog));
 }
 

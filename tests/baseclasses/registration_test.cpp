@@ -37,9 +37,9 @@ using RegisterFunction = HRESULT(STDAPICALLTYPE*)();
 class RegistrationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(module.Handle(), nullptr) << ProbeModulePath();
-    for (const auto& c : kClasses) registry.forgetOnExit(HKEY_CLASSES_ROOT, ClassKey(c.clsid));
-    registry.forgetOnExit(HKEY_CLASSES_ROOT, CategoryEntryKey(CLSID_ProbeObject));
+    ASSERT_NE(m_module.Handle(), nullptr) << ProbeModulePath();
+    for (const auto& c : kClasses) m_registry.forgetOnExit(HKEY_CLASSES_ROOT, ClassKey(c.clsid));
+    m_registry.forgetOnExit(HKEY_CLASSES_ROOT, CategoryEntryKey(CLSID_ProbeObject));
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   }
 
@@ -48,18 +48,18 @@ class RegistrationTest : public ::testing::Test {
     CoUninitialize();
   }
 
-  HRESULT Register() const { return module.Entry<RegisterFunction>("DllRegisterServer")(); }
-  HRESULT Unregister() const { return module.Entry<RegisterFunction>("DllUnregisterServer")(); }
+  HRESULT Register() const { return m_module.Entry<RegisterFunction>("DllRegisterServer")(); }
+  HRESULT Unregister() const { return m_module.Entry<RegisterFunction>("DllUnregisterServer")(); }
 
   // Held from before the first key is written to after the last is removed.
-  RegistrationTurn turn{kProbeRegistrationTurn};
-  TempRegistry registry;  // before the module, so that the module's registry is the temporary one
-  LoadedProbeModule module;
+  RegistrationTurn m_turn{kProbeRegistrationTurn};
+  TempRegistry m_registry;  // before the module, so that the module's registry is the temporary one
+  LoadedProbeModule m_module;
 };
 
 TEST_F(RegistrationTest, RegisterWritesEveryClassAsAnInProcessServerOfTheModule) {
   ASSERT_EQ(Register(), S_OK);
-  const std::string path = module.FileName();
+  const std::string path = m_module.FileName();
   ASSERT_FALSE(path.empty());
   for (const auto& c : kClasses) {
     const std::string key = ClassKey(c.clsid);
@@ -194,7 +194,7 @@ TEST_F(RegistrationTest, SystemPropertyFrameShowsThePageAndReleasesIt) {
 
   // The frame let go of the page, and the page of its site and of the object.
   object.Reset();
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
 }
 
 #else

@@ -29,8 +29,8 @@ std::optional<std::string> ReadString(const std::string& subkey, const char* nam
 
 class ServerKeysTest : public ::testing::Test {
  protected:
-  void SetUp() override { registry.forgetOnExit(HKEY_CLASSES_ROOT, ClassKey()); }
-  TempRegistry registry;
+  void SetUp() override { m_registry.forgetOnExit(HKEY_CLASSES_ROOT, ClassKey()); }
+  TempRegistry m_registry;
 };
 
 TEST_F(ServerKeysTest, WritesTheGivenDescriptionFileThreadingModelAndServerType) {

@@ -26,20 +26,20 @@ void CountPicture(BITMAP* bitmap, REFERENCE_TIME, DWORD) {
 class ConcurrencyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    graph.Start(Yuy2Type(kWidth, kHeight));
+    m_graph.Start(Yuy2Type(kWidth, kHeight));
     for (int i = 0; i < kFrames; ++i) {
-      frames.push_back(Yuy2Frame(kWidth, kHeight, i));
-      pictures.insert(ExpectedPicture(frames.back(), kWidth, kHeight, kWidth, kHeight, 3));
+      m_frames.push_back(Yuy2Frame(kWidth, kHeight, i));
+      m_pictures.insert(ExpectedPicture(m_frames.back(), kWidth, kHeight, kWidth, kHeight, 3));
     }
   }
   // Pushes samples until stopped, on a thread of its own.
   std::future<void> Stream() {
     return std::async(std::launch::async, [this] {
-      for (int i = 0; !stop; ++i) {
-        graph.source()->Push(frames[i % kFrames], i * 1000, (i + 1) * 1000);
+      for (int i = 0; !m_stop; ++i) {
+        m_graph.source()->Push(m_frames[i % kFrames], i * 1000, (i + 1) * 1000);
         if (i % 50 == 49) {
-          graph.FilterInput()->BeginFlush();
-          graph.FilterInput()->EndFlush();
+          m_graph.FilterInput()->BeginFlush();
+          m_graph.FilterInput()->EndFlush();
         }
       }
     });
@@ -48,14 +48,14 @@ class ConcurrencyTest : public ::testing::Test {
   std::future<int> Request(std::function<HRESULT(BITMAP*, int)> take) {
     return std::async(std::launch::async, [this, take] {
       int good = 0;
-      for (int round = 0; !stop; ++round) {
+      for (int round = 0; !m_stop; ++round) {
         std::vector<BYTE> pixels(kWidth * kHeight * 3);
         BITMAP bitmap = {};
         bitmap.bmBits = pixels.data();
         const HRESULT hr = take(&bitmap, round);
         EXPECT_TRUE(hr == S_OK || hr == E_FAIL) << std::hex << hr;
         if (hr == S_OK) {
-          EXPECT_EQ(pictures.count(pixels), 1u);
+          EXPECT_EQ(m_pictures.count(pixels), 1u);
           ++good;
         }
       }
@@ -64,28 +64,28 @@ class ConcurrencyTest : public ::testing::Test {
   }
   void RunFor(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    stop = true;
+    m_stop = true;
   }
-  FilterGraph graph;
-  std::vector<std::vector<BYTE>> frames;
-  std::set<std::vector<BYTE>> pictures;
-  std::atomic<bool> stop{false};
+  FilterGraph m_graph;
+  std::vector<std::vector<BYTE>> m_frames;
+  std::set<std::vector<BYTE>> m_pictures;
+  std::atomic<bool> m_stop{false};
 };
 
 TEST_F(ConcurrencyTest, ClassicRequestsAndASeriesWhileStreaming) {
-  IZNSShot4* shot = graph.As<IZNSShot4>(IID_IZNSShot3);
-  IZNSShot2* shot2 = graph.As<IZNSShot2>(IID_IZNSShot2);
+  IZNSShot4* shot = m_graph.As<IZNSShot4>(IID_IZNSShot3);
+  IZNSShot2* shot2 = m_graph.As<IZNSShot2>(IID_IZNSShot2);
   ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
   g_seriesPictures = 0;
   auto streaming = Stream();
-  IZNSShotSetting* settings = graph.As<IZNSShotSetting>(IID_IZNSShotSetting);
+  IZNSShotSetting* settings = m_graph.As<IZNSShotSetting>(IID_IZNSShotSetting);
   auto next = Request([=](BITMAP* bitmap, int) {
     shot->SetSnapShotKeepBuffer(TRUE);
     return shot2->SnapShot(bitmap, kWidth, kHeight);
   });
   auto timed = Request([=](BITMAP* bitmap, int) { return shot->SnapShot2(bitmap, kWidth, kHeight, -1); });
   auto restarts = std::async(std::launch::async, [&] {
-    while (!stop) {
+    while (!m_stop) {
       shot->SnapShotContinue(CountPicture, 0, 0, 500, 0, 4, 2);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       shot->AbortSnapShotContinue();
@@ -106,7 +106,7 @@ TEST_F(ConcurrencyTest, ClassicRequestsAndASeriesWhileStreaming) {
 }
 
 TEST_F(ConcurrencyTest, HistoryRequestsWhileStreamingAndFlushing) {
-  IZNSShot4* pool = graph.As<IZNSShot4>(IID_IZNSShot4);
+  IZNSShot4* pool = m_graph.As<IZNSShot4>(IID_IZNSShot4);
   ASSERT_EQ(pool->SetSnapShotBufferMaxSize(3), S_OK);
   ASSERT_EQ(pool->SetSnapShotKeepBuffer(TRUE), S_OK);
   auto streaming = Stream();

@@ -55,10 +55,10 @@ class ContinuousTest : public ::testing::Test {
     g_calls.clear();
     g_setTimeCalls.clear();
     g_abortFrom = nullptr;
-    graph.Start(Yuy2Type(kWidth, kHeight));
+    m_graph.Start(Yuy2Type(kWidth, kHeight));
     ASSERT_EQ(series()->SetSnapShotKeepBuffer(TRUE), S_OK);
   }
-  IZNSShot4* series() { return graph.As<IZNSShot4>(IID_IZNSShot3); }
+  IZNSShot4* series() { return m_graph.As<IZNSShot4>(IID_IZNSShot3); }
   std::vector<BYTE> Frame(int index) { return Yuy2Frame(kWidth, kHeight, 100 + index); }
   std::vector<BYTE> PictureOf(int index) {
     return ExpectedPicture(Frame(index), kWidth, kHeight, kPictureWidth, kPictureHeight, 3);
@@ -66,7 +66,7 @@ class ContinuousTest : public ::testing::Test {
   // Samples index first..last, each [index * duration, (index + 1) * duration).
   void Push(int first, int last, REFERENCE_TIME duration = 1000) {
     for (int i = first; i <= last; ++i)
-      ASSERT_EQ(graph.source()->Push(Frame(i), i * duration, (i + 1) * duration), S_OK);
+      ASSERT_EQ(m_graph.source()->Push(Frame(i), i * duration, (i + 1) * duration), S_OK);
   }
   HRESULT Start(REFERENCE_TIME start, LONG count, REFERENCE_TIME interval) {
     return series()->SnapShotContinue(RecordCall, start, count, interval, 7, kPictureWidth, kPictureHeight);
@@ -81,7 +81,7 @@ class ContinuousTest : public ::testing::Test {
       EXPECT_EQ(g_calls[i].context, 7u);
     }
   }
-  FilterGraph graph;
+  FilterGraph m_graph;
 };
 
 TEST_F(ContinuousTest, SeriesOfThreeEndsWithANullNoticeAndGoesIdle) {
@@ -171,7 +171,7 @@ TEST_F(ContinuousTest, CatchTimesThatStayInsideOneSampleAreBounded) {
   Push(1, 1);
   ASSERT_EQ(series()->AbortSnapShotContinue(), S_OK);
   EXPECT_EQ(g_calls.size(), static_cast<size_t>(ZNSShot::kMaxCatchesPerSample));
-  EXPECT_EQ(graph.sink()->Pin()->Samples().size(), 2u);
+  EXPECT_EQ(m_graph.sink()->Pin()->Samples().size(), 2u);
 }
 
 TEST_F(ContinuousTest, NullCallbackFailsAndTheNextSampleSwitchesTheFlagOff) {
@@ -202,7 +202,7 @@ TEST_F(ContinuousTest, NullCallbackLeavesARunningSeriesGoing) {
 }
 
 TEST_F(ContinuousTest, PoolModeSeriesCapturesForItself) {
-  IZNSShot4* pool = graph.As<IZNSShot4>(IID_IZNSShot4);
+  IZNSShot4* pool = m_graph.As<IZNSShot4>(IID_IZNSShot4);
   ASSERT_EQ(pool->SetSnapShotKeepBuffer(FALSE), S_OK);
   ASSERT_EQ(pool->SetSnapShotKeepBuffer(TRUE), S_OK);
   ASSERT_EQ(Start(1000, 2, 1000), S_OK);

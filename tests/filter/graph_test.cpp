@@ -174,28 +174,29 @@ class GraphTest : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     InitCopyRoutines(TRUE, &CLSID_ZNSShot);
 #ifdef _WIN32
-    if (GetParam()) playback = std::make_unique<WinePlayback>();
+    if (GetParam()) m_playback = std::make_unique<WinePlayback>();
 #endif
-    if (!playback) playback = std::make_unique<OurPlayback>();
+    if (!m_playback) m_playback = std::make_unique<OurPlayback>();
     auto owned = std::make_unique<GatedFrames>(kWidth, kHeight, kFrames);
-    frames = owned.get();
-    ASSERT_EQ(graph::PushSource::Create(std::move(owned), &source), S_OK);
+    m_frames = owned.get();
+    ASSERT_EQ(graph::PushSource::Create(std::move(owned), &m_source), S_OK);
     HRESULT hr = S_OK;
     CUnknown* object = ZNSShot::CreateInstance(nullptr, &hr);
-    ASSERT_EQ(object->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&filter)), S_OK);
+    ASSERT_EQ(object->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&m_filter)),
+              S_OK);
     g_series.clear();
   }
   void TearDown() override {
-    playback.reset();
-    if (source) source->Release();
-    if (filter) {
-      EXPECT_EQ(filter->Release(), 0u);
+    m_playback.reset();
+    if (m_source) m_source->Release();
+    if (m_filter) {
+      EXPECT_EQ(m_filter->Release(), 0u);
     }
   }
   template <typename Interface>
   Interface* Query(REFIID iid) {
     void* p = nullptr;
-    EXPECT_EQ(filter->QueryInterface(iid, &p), S_OK);
+    EXPECT_EQ(m_filter->QueryInterface(iid, &p), S_OK);
     static_cast<IUnknown*>(p)->Release();  // the test holds the filter itself
     return static_cast<Interface*>(p);
   }
@@ -206,19 +207,19 @@ class GraphTest : public ::testing::TestWithParam<bool> {
     *result = Query<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kPictureWidth, kPictureHeight);
     return pixels;
   }
-  std::unique_ptr<Playback> playback;
-  GatedFrames* frames = nullptr;
-  graph::PushSource* source = nullptr;
-  IBaseFilter* filter = nullptr;
+  std::unique_ptr<Playback> m_playback;
+  GatedFrames* m_frames = nullptr;
+  graph::PushSource* m_source = nullptr;
+  IBaseFilter* m_filter = nullptr;
 };
 
 TEST_P(GraphTest, SnapShotAndSeriesWhileRunning) {
-  playback->Build(source, filter);
+  m_playback->Build(m_source, m_filter);
   IZNSShot4* shot = Query<IZNSShot4>(IID_IZNSShot3);
   ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
-  frames->HoldBefore(5);
-  ASSERT_EQ(playback->Run(), S_OK);
-  ASSERT_TRUE(frames->WaitUntilHeld(kWaitMs));
+  m_frames->HoldBefore(5);
+  ASSERT_EQ(m_playback->Run(), S_OK);
+  ASSERT_TRUE(m_frames->WaitUntilHeld(kWaitMs));
   HRESULT hr = E_FAIL;
   const std::vector<BYTE> picture = SnapShot(&hr);
   EXPECT_EQ(hr, S_OK);
@@ -226,9 +227,9 @@ TEST_P(GraphTest, SnapShotAndSeriesWhileRunning) {
 
   ASSERT_EQ(shot->SnapShotContinue(RecordSeries, 6 * kFrame, 3, kFrame, 0, kPictureWidth, kPictureHeight),
             S_OK);
-  frames->Open();
-  ASSERT_TRUE(playback->WaitForCompletion());
-  EXPECT_EQ(playback->Stop(), S_OK);
+  m_frames->Open();
+  ASSERT_TRUE(m_playback->WaitForCompletion());
+  EXPECT_EQ(m_playback->Stop(), S_OK);
   std::lock_guard lock(g_seriesLock);
   ASSERT_EQ(g_series.size(), 4u);
   for (LONG i = 0; i < 3; ++i) {
@@ -241,21 +242,21 @@ TEST_P(GraphTest, SnapShotAndSeriesWhileRunning) {
 }
 
 TEST_P(GraphTest, HistorySnapShotWhileRunning) {
-  playback->Build(source, filter);
+  m_playback->Build(m_source, m_filter);
   IZNSShot4* pool = Query<IZNSShot4>(IID_IZNSShot4);
   ASSERT_EQ(pool->SetSnapShotBufferMaxSize(kFrames), S_OK);
   ASSERT_EQ(pool->SetSnapShotKeepBuffer(TRUE), S_OK);
-  frames->HoldBefore(8);
-  ASSERT_EQ(playback->Run(), S_OK);
-  ASSERT_TRUE(frames->WaitUntilHeld(kWaitMs));
+  m_frames->HoldBefore(8);
+  ASSERT_EQ(m_playback->Run(), S_OK);
+  ASSERT_TRUE(m_frames->WaitUntilHeld(kWaitMs));
   std::vector<BYTE> pixels(kPictureWidth * kPictureHeight * 3);
   BITMAP bitmap = {};
   bitmap.bmBits = pixels.data();
   EXPECT_EQ(pool->SnapShot4(&bitmap, kPictureWidth, kPictureHeight, 3 * kFrame + 1), S_OK);
   EXPECT_EQ(pixels, PictureOf(3));
-  frames->Open();
-  ASSERT_TRUE(playback->WaitForCompletion());
-  EXPECT_EQ(playback->Stop(), S_OK);
+  m_frames->Open();
+  ASSERT_TRUE(m_playback->WaitForCompletion());
+  EXPECT_EQ(m_playback->Stop(), S_OK);
 }
 
 #ifdef _WIN32

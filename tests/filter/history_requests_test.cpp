@@ -25,32 +25,32 @@ bool WaitUntilARequestWaits(const DebugCapture& capture) {
 
 class HistoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { graph.Start(Yuy2Type(kWidth, kHeight)); }
-  IZNSShot4* pool() { return graph.As<IZNSShot4>(IID_IZNSShot4); }
+  void SetUp() override { m_graph.Start(Yuy2Type(kWidth, kHeight)); }
+  IZNSShot4* pool() { return m_graph.As<IZNSShot4>(IID_IZNSShot4); }
   HRESULT SnapShot4(REFERENCE_TIME time, LONG width = kWidth, LONG height = kHeight) {
-    pixels.assign(static_cast<size_t>(width * height * 3), 0xCD);
+    m_pixels.assign(static_cast<size_t>(width * height * 3), 0xCD);
     BITMAP bitmap = {};
-    bitmap.bmBits = pixels.data();
+    bitmap.bmBits = m_pixels.data();
     return pool()->SnapShot4(&bitmap, width, height, time);
   }
   std::vector<BYTE> Expected(const std::vector<BYTE>& frame) {
     return ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 3);
   }
-  FilterGraph graph;
-  std::vector<BYTE> pixels;
-  const std::vector<BYTE> first = Yuy2Frame(kWidth, kHeight, 1);
-  const std::vector<BYTE> second = Yuy2Frame(kWidth, kHeight, 2);
+  FilterGraph m_graph;
+  std::vector<BYTE> m_pixels;
+  const std::vector<BYTE> m_first = Yuy2Frame(kWidth, kHeight, 1);
+  const std::vector<BYTE> m_second = Yuy2Frame(kWidth, kHeight, 2);
 };
 
 TEST_F(HistoryTest, PicksTheFrameWhoseIntervalHoldsTheTimeOrTheNextOne) {
   ASSERT_EQ(pool()->SetSnapShotBufferMaxSize(2), S_OK);
   ASSERT_EQ(pool()->SetSnapShotKeepBuffer(TRUE), S_OK);
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
-  ASSERT_EQ(graph.source()->Push(second, 40, 80), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_second, 40, 80), S_OK);
   ASSERT_EQ(SnapShot4(40), S_OK);
-  EXPECT_EQ(pixels, Expected(second));
+  EXPECT_EQ(m_pixels, Expected(m_second));
   ASSERT_EQ(SnapShot4(-10), S_OK);
-  EXPECT_EQ(pixels, Expected(first));
+  EXPECT_EQ(m_pixels, Expected(m_first));
   EXPECT_EQ(pool()->WaitSnapShotBufferReady(), S_OK);  // at once: frames are held
 }
 
@@ -58,14 +58,14 @@ TEST_F(HistoryTest, PicksTheFrameWhoseIntervalHoldsTheTimeOrTheNextOne) {
 // picture of the whole frame.
 TEST_F(HistoryTest, PicturesOfEverySizeAreThoseOfTheWholeFrame) {
   ASSERT_EQ(pool()->SetSnapShotKeepBuffer(TRUE), S_OK);
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
   struct Size {
     LONG width, height;
   };
   const Size sizes[] = {{4, 2}, {3, 1}, {16, 1}, {5, 3}, {32, 17}, {kWidth, kHeight}};
   for (const Size& size : sizes) {
     ASSERT_EQ(SnapShot4(0, size.width, size.height), S_OK);
-    EXPECT_EQ(pixels, ExpectedPicture(first, kWidth, kHeight, size.width, size.height, 3))
+    EXPECT_EQ(m_pixels, ExpectedPicture(m_first, kWidth, kHeight, size.width, size.height, 3))
         << size.width << "x" << size.height;
   }
 }
@@ -74,27 +74,27 @@ TEST_F(HistoryTest, PicturesOfEverySizeAreThoseOfTheWholeFrame) {
 TEST_F(HistoryTest, HugeHistorySizeKeepsFramesAsUsual) {
   ASSERT_EQ(pool()->SetSnapShotBufferMaxSize(1000000000), S_OK);
   ASSERT_EQ(pool()->SetSnapShotKeepBuffer(TRUE), S_OK);
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
-  ASSERT_EQ(graph.source()->Push(second, 40, 80), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_second, 40, 80), S_OK);
   ASSERT_EQ(SnapShot4(10), S_OK);
-  EXPECT_EQ(pixels, Expected(first));
+  EXPECT_EQ(m_pixels, Expected(m_first));
   ASSERT_EQ(SnapShot4(50), S_OK);
-  EXPECT_EQ(pixels, Expected(second));
+  EXPECT_EQ(m_pixels, Expected(m_second));
 }
 
 TEST_F(HistoryTest, EndOfStreamWithAnEmptyHistoryFailsAtOnce) {
   pool();
-  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  ASSERT_EQ(m_graph.source()->Pin()->DeliverEndOfStream(), S_OK);
   const DWORD begin = timeGetTime();
   EXPECT_EQ(SnapShot4(0), E_OUTOFMEMORY);
   EXPECT_LT(timeGetTime() - begin, 1000u);
-  EXPECT_EQ(pixels, std::vector<BYTE>(pixels.size(), 0xCD));
+  EXPECT_EQ(m_pixels, std::vector<BYTE>(m_pixels.size(), 0xCD));
 }
 
 TEST_F(HistoryTest, EndOfStreamStillCountsAfterTheGraphStopped) {
   pool();
-  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
-  ASSERT_EQ(graph.Stop(), S_OK);
+  ASSERT_EQ(m_graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  ASSERT_EQ(m_graph.Stop(), S_OK);
   const DWORD begin = timeGetTime();
   EXPECT_EQ(SnapShot4(0), E_OUTOFMEMORY);
   EXPECT_LT(timeGetTime() - begin, 1000u);
@@ -104,16 +104,16 @@ TEST_F(HistoryTest, EndOfStreamFlagLastsUntilTheNextSample) {
   DebugCapture capture;
   g_bDumpMsg = TRUE;
   pool();
-  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  ASSERT_EQ(m_graph.source()->Pin()->DeliverEndOfStream(), S_OK);
   SnapShot4(0);
   EXPECT_NE(capture.text().find("[ZNSShot][SnapShot4] EOS:1 \n"), std::string::npos);
   // SnapShot4 raised the request: the next sample is stored and lowers the flag.
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
   capture.clear();
   EXPECT_EQ(SnapShot4(0), S_OK);
   g_bDumpMsg = FALSE;
   EXPECT_NE(capture.text().find("[ZNSShot][SnapShot4] EOS:0 \n"), std::string::npos);
-  EXPECT_EQ(pixels, Expected(first));
+  EXPECT_EQ(m_pixels, Expected(m_first));
 }
 
 TEST_F(HistoryTest, WaitingRequestEndsWithTheFirstStoredFrame) {
@@ -128,22 +128,22 @@ TEST_F(HistoryTest, WaitingRequestEndsWithTheFirstStoredFrame) {
     return std::make_pair(hr, picture);
   });
   ASSERT_TRUE(WaitUntilARequestWaits(capture));
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
   auto [hr, picture] = request.get();
   g_bDumpMsg = FALSE;
   EXPECT_EQ(hr, S_OK);
-  EXPECT_EQ(picture, Expected(first));
+  EXPECT_EQ(picture, Expected(m_first));
 }
 
 TEST_F(HistoryTest, FlushDropsTheStoredFrames) {
   IZNSShot4* shot = pool();
   // A request makes the pool store every sample from now on.
-  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  ASSERT_EQ(m_graph.source()->Pin()->DeliverEndOfStream(), S_OK);
   ASSERT_EQ(SnapShot4(0), E_OUTOFMEMORY);
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
-  ASSERT_EQ(graph.FilterInput()->BeginFlush(), S_OK);
-  ASSERT_EQ(graph.FilterInput()->EndFlush(), S_OK);
-  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
+  ASSERT_EQ(m_graph.FilterInput()->BeginFlush(), S_OK);
+  ASSERT_EQ(m_graph.FilterInput()->EndFlush(), S_OK);
+  ASSERT_EQ(m_graph.source()->Pin()->DeliverEndOfStream(), S_OK);
   EXPECT_EQ(SnapShot4(0), E_OUTOFMEMORY);
   EXPECT_EQ(shot->AbortSnapShotContinue(), S_OK);
 }
@@ -153,58 +153,58 @@ TEST_F(HistoryTest, FlushWithKeepBufferRetainsTheLastFrameAsFallback) {
   g_bDumpMsg = TRUE;
   IZNSShot4* shot = pool();
   ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
-  ASSERT_EQ(graph.FilterInput()->BeginFlush(), S_OK);
-  ASSERT_EQ(graph.FilterInput()->EndFlush(), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
+  ASSERT_EQ(m_graph.FilterInput()->BeginFlush(), S_OK);
+  ASSERT_EQ(m_graph.FilterInput()->EndFlush(), S_OK);
   // No frame is found by time any more, so the request waits; the signal an abort gives ends it.
   auto request = std::async(std::launch::async, [&] { return SnapShot4(1000); });
   ASSERT_TRUE(WaitUntilARequestWaits(capture));
   ASSERT_EQ(shot->AbortSnapShotContinue(), S_OK);
   EXPECT_EQ(request.get(), S_OK);
   g_bDumpMsg = FALSE;
-  EXPECT_EQ(pixels, Expected(first));
+  EXPECT_EQ(m_pixels, Expected(m_first));
 }
 
 TEST_F(HistoryTest, AskingForIZNSShot3KeepsClassicMode) {
-  IZNSShot4* three = graph.As<IZNSShot4>(IID_IZNSShot3);
+  IZNSShot4* three = m_graph.As<IZNSShot4>(IID_IZNSShot3);
   ASSERT_EQ(three->SetSnapShotKeepBuffer(TRUE), S_OK);
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
-  ASSERT_EQ(graph.source()->Pin()->DeliverEndOfStream(), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
+  ASSERT_EQ(m_graph.source()->Pin()->DeliverEndOfStream(), S_OK);
   EXPECT_EQ(SnapShot4(0), E_OUTOFMEMORY);  // classic mode stored nothing in the history
-  EXPECT_EQ(graph.As<IZNSShot4>(IID_IZNSShot4), three);
-  ASSERT_EQ(graph.source()->Push(second, 40, 80), S_OK);
+  EXPECT_EQ(m_graph.As<IZNSShot4>(IID_IZNSShot4), three);
+  ASSERT_EQ(m_graph.source()->Push(m_second, 40, 80), S_OK);
   EXPECT_EQ(SnapShot4(40), S_OK);
-  EXPECT_EQ(pixels, Expected(second));
+  EXPECT_EQ(m_pixels, Expected(m_second));
 }
 
 TEST_F(HistoryTest, PoolModeStaysAfterEveryIZNSShot4IsReleased) {
   void* p = nullptr;
-  EXPECT_EQ(graph.filter()->NonDelegatingQueryInterface(IID_IZNSShot4, nullptr), E_POINTER);
-  ASSERT_EQ(graph.filter()->QueryInterface(IID_IZNSShot4, &p), S_OK);
+  EXPECT_EQ(m_graph.filter()->NonDelegatingQueryInterface(IID_IZNSShot4, nullptr), E_POINTER);
+  ASSERT_EQ(m_graph.filter()->QueryInterface(IID_IZNSShot4, &p), S_OK);
   static_cast<IZNSShot4*>(p)->Release();
-  IZNSShot4* three = graph.As<IZNSShot4>(IID_IZNSShot3);
+  IZNSShot4* three = m_graph.As<IZNSShot4>(IID_IZNSShot3);
   ASSERT_EQ(three->SetSnapShotKeepBuffer(TRUE), S_OK);
-  ASSERT_EQ(graph.source()->Push(first, 0, 40), S_OK);
-  pixels.assign(kWidth * kHeight * 3, 0);
+  ASSERT_EQ(m_graph.source()->Push(m_first, 0, 40), S_OK);
+  m_pixels.assign(kWidth * kHeight * 3, 0);
   BITMAP bitmap = {};
-  bitmap.bmBits = pixels.data();
+  bitmap.bmBits = m_pixels.data();
   EXPECT_EQ(three->SnapShot4(&bitmap, kWidth, kHeight, 0), S_OK);
-  EXPECT_EQ(pixels, Expected(first));
+  EXPECT_EQ(m_pixels, Expected(m_first));
 }
 
 TEST_F(HistoryTest, ClassicRequestsInPoolModeGetNoFrameWithoutKeepBuffer) {
   pool();
   std::atomic<bool> stop{false};
   auto streaming = std::async(std::launch::async, [&] {
-    for (int i = 0; !stop; ++i) graph.source()->Push(first, i * 40, (i + 1) * 40);
+    for (int i = 0; !stop; ++i) m_graph.source()->Push(m_first, i * 40, (i + 1) * 40);
   });
-  pixels.assign(kWidth * kHeight * 3, 0xCD);
+  m_pixels.assign(kWidth * kHeight * 3, 0xCD);
   BITMAP bitmap = {};
-  bitmap.bmBits = pixels.data();
-  EXPECT_EQ(graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight), E_FAIL);
+  bitmap.bmBits = m_pixels.data();
+  EXPECT_EQ(m_graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight), E_FAIL);
   stop = true;
   streaming.get();
-  EXPECT_EQ(pixels, std::vector<BYTE>(pixels.size(), 0xCD));
+  EXPECT_EQ(m_pixels, std::vector<BYTE>(m_pixels.size(), 0xCD));
 }
 
 TEST_F(HistoryTest, FailuresOfSnapShot4) {

@@ -19,24 +19,24 @@ constexpr LONG kShort = 200;  // a length nothing else on the sample path alloca
 class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    graph.Start(Yuy2Type(kWidth, kHeight));
-    graph.sink()->Pin()->m_recordSamples = false;
+    m_graph.Start(Yuy2Type(kWidth, kHeight));
+    m_graph.sink()->Pin()->m_recordSamples = false;
   }
   HRESULT Push(LONG length) {
-    return graph.source()->Push(frame, SampleOptions{true, 0, 1000, nullptr, length});
+    return m_graph.source()->Push(m_frame, SampleOptions{true, 0, 1000, nullptr, length});
   }
   HRESULT SnapShot() {
     std::vector<BYTE> pixels(kWidth * kHeight * 3);
     BITMAP bitmap = {};
     bitmap.bmBits = pixels.data();
-    return graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight);
+    return m_graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight);
   }
-  FilterGraph graph;
-  const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 1);
+  FilterGraph m_graph;
+  const std::vector<BYTE> m_frame = Yuy2Frame(kWidth, kHeight, 1);
 };
 
 TEST_F(MemoryTest, FailedKeepBufferReplacementLeavesNoFrameUntilAnotherLength) {
-  ASSERT_EQ(graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(m_graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE), S_OK);
   ASSERT_EQ(Push(kFull), S_OK);
   ASSERT_EQ(SnapShot(), S_OK);
   {
@@ -49,7 +49,7 @@ TEST_F(MemoryTest, FailedKeepBufferReplacementLeavesNoFrameUntilAnotherLength) {
   EXPECT_EQ(SnapShot(), E_FAIL);
   ASSERT_EQ(Push(kShort), S_OK);
   EXPECT_EQ(SnapShot(), S_OK);
-  EXPECT_EQ(graph.sink()->Pin()->SampleCount(), 4);
+  EXPECT_EQ(m_graph.sink()->Pin()->SampleCount(), 4);
 }
 
 TEST_F(MemoryTest, FailedRequestedCopyEndsTheSampleWithOutOfMemory) {
@@ -62,7 +62,7 @@ TEST_F(MemoryTest, FailedRequestedCopyEndsTheSampleWithOutOfMemory) {
     EXPECT_EQ(Push(kShort), E_OUTOFMEMORY);
     EXPECT_TRUE(failure.triggered());
   }
-  EXPECT_EQ(graph.sink()->Pin()->SampleCount(), 0);  // not delivered
+  EXPECT_EQ(m_graph.sink()->Pin()->SampleCount(), 0);  // not delivered
   EXPECT_NE(capture.text().find("[VIduz] Out of memory \n"), std::string::npos);
   ASSERT_EQ(Push(kFull), S_OK);  // the request is still pending and takes this one
   EXPECT_EQ(request.get(), S_OK);
@@ -76,7 +76,7 @@ TEST_F(MemoryTest, FailedSeriesPictureEndsTheSampleAndKeepsTheSeries) {
   static int pictures = 0;
   pictures = 0;
   auto callback = [](BITMAP* bitmap, REFERENCE_TIME, DWORD) { pictures += bitmap != nullptr; };
-  IZNSShot4* shot = graph.As<IZNSShot4>(IID_IZNSShot3);
+  IZNSShot4* shot = m_graph.As<IZNSShot4>(IID_IZNSShot3);
   ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
   ASSERT_EQ(shot->SnapShotContinue(callback, 0, 5, 1000, 0, kPictureWidth, kPictureHeight), S_OK);
   {
@@ -85,7 +85,7 @@ TEST_F(MemoryTest, FailedSeriesPictureEndsTheSampleAndKeepsTheSeries) {
     EXPECT_TRUE(failure.triggered());
   }
   EXPECT_EQ(pictures, 0);
-  EXPECT_EQ(graph.sink()->Pin()->SampleCount(), 0);
+  EXPECT_EQ(m_graph.sink()->Pin()->SampleCount(), 0);
   ASSERT_EQ(Push(kFull), S_OK);
   EXPECT_EQ(pictures, 1);
   EXPECT_EQ(shot->AbortSnapShotContinue(), S_OK);

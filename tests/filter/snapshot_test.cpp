@@ -32,14 +32,14 @@ struct Picture {
 
 class SnapShotTest : public ::testing::Test {
  protected:
-  void SetUp() override { graph.Start(Yuy2Type(kWidth, kHeight)); }
-  IZNSShot2* shot2() { return graph.As<IZNSShot2>(IID_IZNSShot2); }
-  IZNSShot4* shot3() { return graph.As<IZNSShot4>(IID_IZNSShot3); }
+  void SetUp() override { m_graph.Start(Yuy2Type(kWidth, kHeight)); }
+  IZNSShot2* shot2() { return m_graph.As<IZNSShot2>(IID_IZNSShot2); }
+  IZNSShot4* shot3() { return m_graph.As<IZNSShot4>(IID_IZNSShot3); }
   void KeepFrame(const std::vector<BYTE>& frame, REFERENCE_TIME start = 0) {
     ASSERT_EQ(shot3()->SetSnapShotKeepBuffer(TRUE), S_OK);
-    ASSERT_EQ(graph.source()->Push(frame, start, start + 1000), S_OK);
+    ASSERT_EQ(m_graph.source()->Push(frame, start, start + 1000), S_OK);
   }
-  FilterGraph graph;
+  FilterGraph m_graph;
 };
 
 TEST_F(SnapShotTest, PicturesMatchTheSourceFrameAtItsSizeAndScaled) {
@@ -96,7 +96,7 @@ TEST_F(SnapShotTest, CallbackGetsThePictureAtThePictureSize) {
     const BYTE* bits = static_cast<const BYTE*>(bitmap->bmBits);
     received.assign(bits, bits + bitmap->bmWidthBytes * bitmap->bmHeight);
   };
-  ASSERT_EQ(graph.As<IZNSShot>(IID_IZNSShot)->SnapShot(callback, 42), S_OK);
+  ASSERT_EQ(m_graph.As<IZNSShot>(IID_IZNSShot)->SnapShot(callback, 42), S_OK);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(received, ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 3));
 }
@@ -109,10 +109,10 @@ TEST_F(SnapShotTest, WithoutKeepBufferTheRequestTakesTheNextSampleWithBytes) {
       std::async(std::launch::async, [&] { return shot2()->SnapShot(&picture.bitmap, kWidth, kHeight); });
   ASSERT_TRUE(WaitForLog(capture, "[ZNSShot][SnapShot] m_SnapShotLock enter \n"));
   // An empty sample is not captured: the request stays pending for the next one.
-  ASSERT_EQ(graph.source()->Push(Yuy2Frame(kWidth, kHeight, 1), SampleOptions{true, 0, 1000, nullptr, 0}),
+  ASSERT_EQ(m_graph.source()->Push(Yuy2Frame(kWidth, kHeight, 1), SampleOptions{true, 0, 1000, nullptr, 0}),
             S_OK);
   const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 8);
-  ASSERT_EQ(graph.source()->Push(frame, 1000, 2000), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(frame, 1000, 2000), S_OK);
   EXPECT_EQ(request.get(), S_OK);
   g_bDumpMsg = FALSE;
   EXPECT_EQ(picture.pixels, ExpectedPicture(frame, kWidth, kHeight, kWidth, kHeight, 3));
@@ -128,7 +128,7 @@ TEST_F(SnapShotTest, WithoutSamplesTheRequestGivesUpAfterTenSleeps) {
   static int nullCalls = 0;
   nullCalls = 0;
   auto callback = [](BITMAP* bitmap, DWORD) { nullCalls += bitmap == nullptr ? 1 : 100; };
-  EXPECT_EQ(graph.As<IZNSShot>(IID_IZNSShot)->SnapShot(callback, 0), E_FAIL);
+  EXPECT_EQ(m_graph.As<IZNSShot>(IID_IZNSShot)->SnapShot(callback, 0), E_FAIL);
   EXPECT_EQ(nullCalls, 1);
 }
 
@@ -136,7 +136,7 @@ TEST_F(SnapShotTest, KeptFrameShorterThanTheFormatLeavesItsMissingRowsBlack) {
   const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 9);
   ASSERT_EQ(shot3()->SetSnapShotKeepBuffer(TRUE), S_OK);
   const LONG halfFrame = kWidth * 2 * kHeight / 2;
-  ASSERT_EQ(graph.source()->Push(frame, SampleOptions{true, 0, 1000, nullptr, halfFrame}), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(frame, SampleOptions{true, 0, 1000, nullptr, halfFrame}), S_OK);
 
   // Bottom row first: the frame's lower half, which is missing, comes first in the picture.
   Picture picture(kWidth, kHeight);
@@ -232,7 +232,7 @@ TEST_F(SnapShotTest, FailuresReturnTheirResultsAndWriteNothing) {
   }
   for (Picture* p : {&picture, &picture32, &picture24})
     EXPECT_EQ(p->pixels, std::vector<BYTE>(p->pixels.size(), 0xCD));
-  EXPECT_EQ(graph.As<IZNSShot>(IID_IZNSShot)->SnapShot(nullptr, 0), E_FAIL);
+  EXPECT_EQ(m_graph.As<IZNSShot>(IID_IZNSShot)->SnapShot(nullptr, 0), E_FAIL);
   LONG width = 0;
   EXPECT_EQ(s2->GetVideoSize(&width, nullptr), E_FAIL);
 }
@@ -274,15 +274,15 @@ TEST_F(SnapShotTest, TimedRequestWaitsForAFrameNearItsTime) {
     SCOPED_TRACE(c.keptSegmentStart);
     DebugCapture capture;
     g_bDumpMsg = TRUE;
-    ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(c.keptSegmentStart, 0, 1.0), S_OK);
+    ASSERT_EQ(m_graph.source()->Pin()->DeliverNewSegment(c.keptSegmentStart, 0, 1.0), S_OK);
     KeepFrame(Yuy2Frame(kWidth, kHeight, 11));
     Picture picture(kWidth, kHeight);
     const DWORD begin = timeGetTime();
     auto request = std::async(
         std::launch::async, [&] { return shot->SnapShot2(&picture.bitmap, kWidth, kHeight, c.requestTime); });
     const bool waiting = WaitForLog(capture, "[ZNSShot][SnapShot2] Buffer time : ");
-    ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(0, 0, 1.0), S_OK);
-    ASSERT_EQ(graph.source()->Push(nearFrame, c.requestTime, c.requestTime + 1000), S_OK);
+    ASSERT_EQ(m_graph.source()->Pin()->DeliverNewSegment(0, 0, 1.0), S_OK);
+    ASSERT_EQ(m_graph.source()->Push(nearFrame, c.requestTime, c.requestTime + 1000), S_OK);
     EXPECT_EQ(request.get(), S_OK);
     g_bDumpMsg = FALSE;
     EXPECT_TRUE(waiting);

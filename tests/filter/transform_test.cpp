@@ -106,13 +106,13 @@ class LoggedTransformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_bDumpMsg = TRUE;
-    graph.Start(Yuy2Type(kWidth, kHeight));
+    m_graph.Start(Yuy2Type(kWidth, kHeight));
   }
   void TearDown() override { g_bDumpMsg = FALSE; }
-  IZNSShotSetting* settings() { return graph.As<IZNSShotSetting>(IID_IZNSShotSetting); }
-  DebugCapture capture;
-  FilterGraph graph;
-  const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 3);
+  IZNSShotSetting* settings() { return m_graph.As<IZNSShotSetting>(IID_IZNSShotSetting); }
+  DebugCapture m_capture;
+  FilterGraph m_graph;
+  const std::vector<BYTE> m_frame = Yuy2Frame(kWidth, kHeight, 3);
 };
 
 TEST_F(LoggedTransformTest, MediaTimesAddTheSegmentStartAndTheFrameDuration) {
@@ -124,11 +124,11 @@ TEST_F(LoggedTransformTest, MediaTimesAddTheSegmentStartAndTheFrameDuration) {
                  Case{0, "[ZNSShot][Transform] Stop time : 7000 \n"}}) {
     SCOPED_TRACE(c.duration);
     ASSERT_EQ(settings()->SetConfig(0, &c.duration), S_OK);
-    ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(5000, 900000, 1.0), S_OK);
-    capture.clear();
-    ASSERT_EQ(graph.source()->Push(frame, 1000, 2000), S_OK);
-    EXPECT_NE(capture.text().find("[ZNSShot][Transform] Current time : 6000 \n"), std::string::npos);
-    EXPECT_NE(capture.text().find(c.stopLine), std::string::npos);
+    ASSERT_EQ(m_graph.source()->Pin()->DeliverNewSegment(5000, 900000, 1.0), S_OK);
+    m_capture.clear();
+    ASSERT_EQ(m_graph.source()->Push(m_frame, 1000, 2000), S_OK);
+    EXPECT_NE(m_capture.text().find("[ZNSShot][Transform] Current time : 6000 \n"), std::string::npos);
+    EXPECT_NE(m_capture.text().find(c.stopLine), std::string::npos);
   }
 }
 
@@ -137,11 +137,11 @@ TEST_F(LoggedTransformTest, MediaTimesWrapAtTheEndsOfTheRange) {
   constexpr REFERENCE_TIME kSegmentStart = std::numeric_limits<REFERENCE_TIME>::max() - 500;
   BOOL on = TRUE;
   ASSERT_EQ(settings()->SetConfig(1, &on), S_OK);
-  ASSERT_EQ(graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE), S_OK);
-  ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(kSegmentStart, 0, 1.0), S_OK);
-  ASSERT_EQ(graph.source()->Push(frame, -1000, 0), S_OK);
-  ASSERT_EQ(graph.source()->Push(frame, 1000, 2000), S_OK);
-  const std::string text = capture.text();
+  ASSERT_EQ(m_graph.As<IZNSShot4>(IID_IZNSShot3)->SetSnapShotKeepBuffer(TRUE), S_OK);
+  ASSERT_EQ(m_graph.source()->Pin()->DeliverNewSegment(kSegmentStart, 0, 1.0), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_frame, -1000, 0), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(m_frame, 1000, 2000), S_OK);
+  const std::string text = m_capture.text();
   for (const char* line : {"[ZNSShot][GetBufferFromSample] GetBufferFromSample() Buffer time : "
                            "-9223372036854775309 \n",
                            "[ZNSShot][Transform] Current time : -9223372036854775309 \n",
@@ -186,14 +186,14 @@ TEST_F(LoggedTransformTest, GapMeasurementKeepsTheFirstThirtyPositiveGaps) {
         ASSERT_EQ(fresh.source()->Pin()->DeliverNewSegment(step.start, 0, 1.0), S_OK);
       }
       const REFERENCE_TIME stamp = step.newSegment ? 0 : step.start;
-      ASSERT_EQ(fresh.source()->Push(frame, stamp, stamp + 10), S_OK);
+      ASSERT_EQ(fresh.source()->Push(m_frame, stamp, stamp + 10), S_OK);
     }
     REFERENCE_TIME mean = -1;
     ASSERT_EQ(fresh.As<IZNSShotSetting>(IID_IZNSShotSetting)->GetConfig(1, &mean), S_OK);
     EXPECT_EQ(mean, c.mean);
   }
   // The line reports every measured gap, a negative one too.
-  EXPECT_NE(capture.text().find("[ZNSShot][Transform] will push duration [-500] into vector \n"),
+  EXPECT_NE(m_capture.text().find("[ZNSShot][Transform] will push duration [-500] into vector \n"),
             std::string::npos);
 }
 
@@ -213,22 +213,23 @@ TEST_F(LoggedTransformTest, SettingsRefuseUnknownIdsAndMissingValues) {
 }
 
 TEST_F(LoggedTransformTest, KeepBufferCapturesEverySampleWithItsTime) {
-  IZNSShot4* shot = graph.As<IZNSShot4>(IID_IZNSShot3);
+  IZNSShot4* shot = m_graph.As<IZNSShot4>(IID_IZNSShot3);
   ASSERT_EQ(shot->SetSnapShotKeepBuffer(TRUE), S_OK);
-  ASSERT_EQ(graph.source()->Pin()->DeliverNewSegment(5000, 0, 1.0), S_OK);
+  ASSERT_EQ(m_graph.source()->Pin()->DeliverNewSegment(5000, 0, 1.0), S_OK);
   const std::vector<BYTE> first = Yuy2Frame(kWidth, kHeight, 4);
-  ASSERT_EQ(graph.source()->Push(first, 1000, 2000), S_OK);
-  EXPECT_NE(capture.text().find("[ZNSShot][GetBufferFromSample] GetBufferFromSample() Buffer time : 6000 \n"),
-            std::string::npos);
+  ASSERT_EQ(m_graph.source()->Push(first, 1000, 2000), S_OK);
+  EXPECT_NE(
+      m_capture.text().find("[ZNSShot][GetBufferFromSample] GetBufferFromSample() Buffer time : 6000 \n"),
+      std::string::npos);
   const std::vector<BYTE> latest = Yuy2Frame(kWidth, kHeight, 5);
-  ASSERT_EQ(graph.source()->Push(latest, 2000, 3000), S_OK);
+  ASSERT_EQ(m_graph.source()->Push(latest, 2000, 3000), S_OK);
   std::vector<BYTE> pixels(kWidth * kHeight * 3);
   BITMAP bitmap = {};
   bitmap.bmBits = pixels.data();
-  ASSERT_EQ(graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight), S_OK);
+  ASSERT_EQ(m_graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight), S_OK);
   EXPECT_EQ(pixels, ExpectedPicture(latest, kWidth, kHeight, kWidth, kHeight, 3));
   // The capture buffer is made once per sample length, then reused.
-  const std::string text = capture.text();
+  const std::string text = m_capture.text();
   size_t made = 0;
   for (size_t at = text.find("m_pByte lDataLen"); at != std::string::npos;
        at = text.find("m_pByte lDataLen", at + 1))
@@ -242,13 +243,13 @@ TEST_F(LoggedTransformTest, RequestedCopyWritesNoLineOfTheKeepBufferCopy) {
   auto request = std::async(std::launch::async, [&] {
     BITMAP bitmap = {};
     bitmap.bmBits = pixels.data();
-    return graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight);
+    return m_graph.As<IZNSShot2>(IID_IZNSShot2)->SnapShot(&bitmap, kWidth, kHeight);
   });
-  ASSERT_TRUE(WaitForLog(capture, "[ZNSShot][SnapShot] m_SnapShotLock enter \n"));
-  ASSERT_EQ(graph.source()->Push(requested, 1000, 2000), S_OK);
+  ASSERT_TRUE(WaitForLog(m_capture, "[ZNSShot][SnapShot] m_SnapShotLock enter \n"));
+  ASSERT_EQ(m_graph.source()->Push(requested, 1000, 2000), S_OK);
   ASSERT_EQ(request.get(), S_OK);
   EXPECT_EQ(pixels, ExpectedPicture(requested, kWidth, kHeight, kWidth, kHeight, 3));
-  EXPECT_EQ(capture.text().find("[ZNSShot][GetBufferFromSample]"), std::string::npos);
+  EXPECT_EQ(m_capture.text().find("[ZNSShot][GetBufferFromSample]"), std::string::npos);
 }
 
 }  // namespace

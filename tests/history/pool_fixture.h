@@ -33,7 +33,7 @@ class PoolTest : public ::testing::Test {
 
   HRESULT add(REFERENCE_TIME start, REFERENCE_TIME stop) {
     FrameSample sample(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(start)), start, stop);
-    return pool.addBuffer(sample.get(), 0);
+    return m_pool.addBuffer(sample.get(), 0);
   }
 
   // The pixels a request must give when the frame that starts at `start` answers it.
@@ -41,7 +41,7 @@ class PoolTest : public ::testing::Test {
     return ConvertedPixels(UniformFrame(kFrameWidth, kFrameHeight, GreyOf(start)), kFrameWidth, kFrameHeight);
   }
 
-  Request request(REFERENCE_TIME t) { return RequestFrom(pool, t); }
+  Request request(REFERENCE_TIME t) { return RequestFrom(m_pool, t); }
 
   static Request RequestFrom(ZNSShotBufferPool& pool, REFERENCE_TIME t) {
     std::vector<BYTE> pixels(kFrameWidth * kFrameHeight * 4, 0xCD);
@@ -50,6 +50,6 @@ class PoolTest : public ::testing::Test {
     return {hr, pixels};
   }
 
-  DebugCapture capture;
-  ZNSShotBufferPool pool;
+  DebugCapture m_capture;
+  ZNSShotBufferPool m_pool;
 };

@@ -9,7 +9,7 @@ namespace {
 
 // With no buffers nothing can end the wait but its limit; the request then fails.
 TEST_F(PoolTest, RequestOnARingWithoutBuffersFailsAfterTheFullWait) {
-  ASSERT_EQ(pool.setMaxSize(0), S_OK);
+  ASSERT_EQ(m_pool.setMaxSize(0), S_OK);
   const auto begin = std::chrono::steady_clock::now();
   const Request answer = request(0);
   const auto waited = std::chrono::steady_clock::now() - begin;

@@ -24,7 +24,7 @@ class PoolWaitTest : public PoolTest {
  protected:
   // Starts a request on its own thread and returns once it is waiting on the pool's event.
   std::future<Request> waitingRequest(REFERENCE_TIME t, int waitersBefore = 0) {
-    auto future = std::async(std::launch::async, [this, t] { return RequestFrom(pool, t); });
+    auto future = std::async(std::launch::async, [this, t] { return RequestFrom(m_pool, t); });
     EXPECT_TRUE(WaitForWaiters(waitersBefore + 1)) << "the request never started waiting";
     return future;
   }
@@ -32,7 +32,7 @@ class PoolWaitTest : public PoolTest {
   bool WaitForWaiters(int count) {
     const auto deadline = std::chrono::steady_clock::now() + kEndedByEvent;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (static_cast<int>(MessagesStartingWith(capture, kWaitIn).size()) >= count) return true;
+      if (static_cast<int>(MessagesStartingWith(m_capture, kWaitIn).size()) >= count) return true;
       std::this_thread::sleep_for(1ms);
     }
     return false;
@@ -50,7 +50,7 @@ TEST_F(PoolWaitTest, FrameStoredFromAnotherThreadEndsTheWait) {
   const Request answer = waiting.get();
   EXPECT_EQ(answer.hr, S_OK);
   EXPECT_EQ(answer.pixels, pixelsOf(40));
-  EXPECT_EQ(MessagesStartingWith(capture, "[ZNSShotBufferPool][_waitBufferReady]"),
+  EXPECT_EQ(MessagesStartingWith(m_capture, "[ZNSShotBufferPool][_waitBufferReady]"),
             (std::vector<std::string>{kWaitIn, "[ZNSShotBufferPool][_waitBufferReady] OUT\n"}));
 }
 
@@ -58,14 +58,14 @@ TEST_F(PoolWaitTest, RefusedSampleEndsTheWaitToo) {
   auto waiting = waitingRequest(0);
   std::vector<BYTE> bytes = UniformFrame(kFrameWidth, kFrameHeight, 16);
   RefusingSample refused(bytes.data(), static_cast<LONG>(bytes.size()), E_POINTER, 4);
-  EXPECT_TRUE(FAILED(pool.addBuffer(&refused, 0)));
+  EXPECT_TRUE(FAILED(m_pool.addBuffer(&refused, 0)));
   ASSERT_TRUE(finishesSoon(waiting));
   EXPECT_EQ(waiting.get().hr, E_FAIL);
 }
 
 TEST_F(PoolWaitTest, SignalEndsTheWaitWithNothingToConvert) {
   auto waiting = waitingRequest(0);
-  pool.signalBufferReady();
+  m_pool.signalBufferReady();
   ASSERT_TRUE(finishesSoon(waiting));
   const Request answer = waiting.get();
   EXPECT_EQ(answer.hr, E_FAIL);
@@ -75,12 +75,12 @@ TEST_F(PoolWaitTest, SignalEndsTheWaitWithNothingToConvert) {
 // End of stream after a flush with the option on: the request wakes and gets the frame last
 // written before the flush.
 TEST_F(PoolWaitTest, SignalAfterKeepingResetGivesTheLastFrame) {
-  pool.setKeepBuffer(TRUE);
-  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  m_pool.setKeepBuffer(TRUE);
+  ASSERT_EQ(m_pool.setMaxSize(2), S_OK);
   for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
-  pool.reset(-1);
+  m_pool.reset(-1);
   auto waiting = waitingRequest(40);
-  pool.signalBufferReady();
+  m_pool.signalBufferReady();
   ASSERT_TRUE(finishesSoon(waiting));
   const Request answer = waiting.get();
   EXPECT_EQ(answer.hr, S_OK);
@@ -89,15 +89,15 @@ TEST_F(PoolWaitTest, SignalAfterKeepingResetGivesTheLastFrame) {
 
 TEST_F(PoolWaitTest, WaitBufferReadyReturnsAtOnceWhenAFrameIsHeld) {
   ASSERT_EQ(add(0, 40), S_OK);
-  capture.clear();
-  EXPECT_EQ(pool.waitBufferReady(), S_OK);
-  EXPECT_EQ(capture.messages(), std::vector<std::string>{"[ZNSShotBufferPool][_isValid] : 1\n"});
+  m_capture.clear();
+  EXPECT_EQ(m_pool.waitBufferReady(), S_OK);
+  EXPECT_EQ(m_capture.messages(), std::vector<std::string>{"[ZNSShotBufferPool][_isValid] : 1\n"});
 }
 
 TEST_F(PoolWaitTest, WaitBufferReadyEndsOnSignal) {
-  auto waiting = std::async(std::launch::async, [this] { return pool.waitBufferReady(); });
+  auto waiting = std::async(std::launch::async, [this] { return m_pool.waitBufferReady(); });
   ASSERT_TRUE(WaitForWaiters(1));
-  pool.signalBufferReady();
+  m_pool.signalBufferReady();
   ASSERT_EQ(waiting.wait_for(kEndedByEvent), std::future_status::ready);
   EXPECT_EQ(waiting.get(), S_OK);
 }
@@ -106,7 +106,7 @@ TEST_F(PoolWaitTest, WaitBufferReadyEndsOnSignal) {
 TEST_F(PoolWaitTest, OneSignalReleasesOneWaiter) {
   auto first = waitingRequest(0, 0);
   auto second = waitingRequest(0, 1);
-  pool.signalBufferReady();
+  m_pool.signalBufferReady();
   const auto deadline = std::chrono::steady_clock::now() + kEndedByEvent;
   while (first.wait_for(1ms) != std::future_status::ready &&
          second.wait_for(1ms) != std::future_status::ready) {
@@ -116,24 +116,24 @@ TEST_F(PoolWaitTest, OneSignalReleasesOneWaiter) {
   const int released =
       (first.wait_for(0s) == std::future_status::ready) + (second.wait_for(0s) == std::future_status::ready);
   EXPECT_EQ(released, 1);
-  pool.signalBufferReady();
+  m_pool.signalBufferReady();
   EXPECT_TRUE(finishesSoon(first));
   EXPECT_TRUE(finishesSoon(second));
 }
 
 // A set with no waiter is kept for the next wait, unless a reset clears it.
 TEST_F(PoolWaitTest, PendingSignalIsKeptUntilAReset) {
-  pool.signalBufferReady();
+  m_pool.signalBufferReady();
   auto unblocked = std::async(std::launch::async, [this] { return request(0); });
   EXPECT_TRUE(finishesSoon(unblocked)) << "the pending set should end the wait at once";
   unblocked.get();
 
-  pool.signalBufferReady();
-  pool.reset(-1);
-  capture.clear();
+  m_pool.signalBufferReady();
+  m_pool.reset(-1);
+  m_capture.clear();
   auto waiting = waitingRequest(0);
   EXPECT_EQ(waiting.wait_for(kStillWaiting), std::future_status::timeout) << "reset should clear the set";
-  pool.signalBufferReady();
+  m_pool.signalBufferReady();
   EXPECT_TRUE(finishesSoon(waiting));
 }
 

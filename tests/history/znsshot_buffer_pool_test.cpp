@@ -42,47 +42,47 @@ TEST(PoolLifetime, LogsItsConstructionAndDestruction) {
 }
 
 TEST_F(PoolTest, NewPoolWritesEveryFrameToPositionZero) {
-  EXPECT_TRUE(pool.isEmpty());
+  EXPECT_TRUE(m_pool.isEmpty());
   for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
-  EXPECT_EQ(AddLines(capture), Lines(3, "[ZNSShotBufferPool][addBuffer] to index:0 (Max:1)\n"));
-  EXPECT_FALSE(pool.isEmpty());
+  EXPECT_EQ(AddLines(m_capture), Lines(3, "[ZNSShotBufferPool][addBuffer] to index:0 (Max:1)\n"));
+  EXPECT_FALSE(m_pool.isEmpty());
   // Only the newest frame is held.
   const Request answer = request(0);
   EXPECT_EQ(answer.hr, S_OK);
-  EXPECT_EQ(LoggedIndex(capture), 0);
+  EXPECT_EQ(LoggedIndex(m_capture), 0);
   EXPECT_EQ(answer.pixels, pixelsOf(80));
 }
 
 TEST_F(PoolTest, WritesPositionsInTurnAndOverwritesTheOldestFrame) {
-  ASSERT_EQ(pool.setMaxSize(3), S_OK);
+  ASSERT_EQ(m_pool.setMaxSize(3), S_OK);
   for (REFERENCE_TIME start : {0, 40, 80, 120}) ASSERT_EQ(add(start, start + 40), S_OK);
-  EXPECT_EQ(AddLines(capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n",
-                                      "[ZNSShotBufferPool][addBuffer] to index:1 (Max:3)\n",
-                                      "[ZNSShotBufferPool][addBuffer] to index:2 (Max:3)\n",
-                                      "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n"}));
+  EXPECT_EQ(AddLines(m_capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n",
+                                        "[ZNSShotBufferPool][addBuffer] to index:1 (Max:3)\n",
+                                        "[ZNSShotBufferPool][addBuffer] to index:2 (Max:3)\n",
+                                        "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n"}));
   const Request answer = request(10);  // [0, 40) is gone: the earliest later start is [40, 80)
-  EXPECT_EQ(LoggedIndex(capture), 1);
+  EXPECT_EQ(LoggedIndex(m_capture), 1);
   EXPECT_EQ(answer.pixels, pixelsOf(40));
 }
 
 // A refused sample still takes its position and sets the event; the position keeps its old frame.
 TEST_F(PoolTest, RefusedStoreAdvancesAndLeavesThePositionsFrame) {
-  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  ASSERT_EQ(m_pool.setMaxSize(2), S_OK);
   for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);  // [40, 80) at 1
   std::vector<BYTE> bytes = UniformFrame(kFrameWidth, kFrameHeight, 16);
   RefusingSample refused(bytes.data(), static_cast<LONG>(bytes.size()), E_POINTER, 4);
-  capture.clear();
-  EXPECT_TRUE(FAILED(pool.addBuffer(&refused, 0)));
+  m_capture.clear();
+  EXPECT_TRUE(FAILED(m_pool.addBuffer(&refused, 0)));
   ASSERT_EQ(add(120, 160), S_OK);
-  EXPECT_EQ(AddLines(capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:1 (Max:2)\n",
-                                      "[ZNSShotBufferPool][addBuffer] to index:0 (Max:2)\n"}));
+  EXPECT_EQ(AddLines(m_capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:1 (Max:2)\n",
+                                        "[ZNSShotBufferPool][addBuffer] to index:0 (Max:2)\n"}));
   EXPECT_EQ(request(50).pixels, pixelsOf(40));
   // The refused position is the last written one: the kept-frame fallback answers with its frame.
   ASSERT_EQ(add(160, 200), S_OK);                    // position 1 again, now [160, 200)
-  EXPECT_TRUE(FAILED(pool.addBuffer(&refused, 0)));  // position 0 keeps [120, 160)
-  pool.setKeepBuffer(TRUE);
+  EXPECT_TRUE(FAILED(m_pool.addBuffer(&refused, 0)));  // position 0 keeps [120, 160)
+  m_pool.setKeepBuffer(TRUE);
   const Request fallback = request(1000);
-  EXPECT_EQ(LoggedIndex(capture), 0);
+  EXPECT_EQ(LoggedIndex(m_capture), 0);
   EXPECT_EQ(fallback.pixels, pixelsOf(120));
 }
 
@@ -96,7 +96,7 @@ struct LookupCase {
 };
 
 TEST_F(PoolTest, LooksUpContainingThenEarliestLaterThenKeptFrame) {
-  ASSERT_EQ(pool.setMaxSize(3), S_OK);
+  ASSERT_EQ(m_pool.setMaxSize(3), S_OK);
   for (REFERENCE_TIME start : {0, 40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
   const LookupCase cases[] = {
       {40, FALSE, S_OK, 1, 40,
@@ -122,11 +122,11 @@ TEST_F(PoolTest, LooksUpContainingThenEarliestLaterThenKeptFrame) {
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "t=" << c.t << " keep=" << c.keepBuffer);
-    pool.setKeepBuffer(c.keepBuffer);
-    capture.clear();
+    m_pool.setKeepBuffer(c.keepBuffer);
+    m_capture.clear();
     const Request answer = request(c.t);
     EXPECT_EQ(answer.hr, c.hr);
-    EXPECT_EQ(LoggedIndex(capture), c.index);
+    EXPECT_EQ(LoggedIndex(m_capture), c.index);
     if (c.answeringStart >= 0) {
       EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
     } else {
@@ -135,7 +135,7 @@ TEST_F(PoolTest, LooksUpContainingThenEarliestLaterThenKeptFrame) {
     char closing[96];
     std::snprintf(closing, sizeof closing, "[ZNSShotBufferPool][copyBufferToARGB] index:%d, hr = %x\n",
                   c.index, static_cast<unsigned>(c.hr));
-    EXPECT_EQ(capture.messages(),
+    EXPECT_EQ(m_capture.messages(),
               (Lines{"[ZNSShotBufferPool][copyBufferToARGB]\n", "[ZNSShotBufferPool][_isValid] : 1\n",
                      "[ZNSShotBufferPool][_getBufferIndexByTime]\n", c.lookupLine, closing}));
   }
@@ -143,9 +143,9 @@ TEST_F(PoolTest, LooksUpContainingThenEarliestLaterThenKeptFrame) {
 
 TEST_F(PoolTest, FailedLookupClosesWithEFailInHex) {
   ASSERT_EQ(add(0, 40), S_OK);
-  capture.clear();
+  m_capture.clear();
   EXPECT_EQ(request(40).hr, E_FAIL);
-  EXPECT_EQ(MessagesStartingWith(capture, "[ZNSShotBufferPool][copyBufferToARGB] index"),
+  EXPECT_EQ(MessagesStartingWith(m_capture, "[ZNSShotBufferPool][copyBufferToARGB] index"),
             Lines{"[ZNSShotBufferPool][copyBufferToARGB] index:-1, hr = 80004005\n"});
 }
 
@@ -191,11 +191,11 @@ TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
   };
   for (const RingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(pool.setMaxSize(c.maxSize), S_OK);
+    ASSERT_EQ(m_pool.setMaxSize(c.maxSize), S_OK);
     for (const Frame& frame : c.frames) ASSERT_EQ(add(frame.start, frame.stop), S_OK);
     const Request answer = request(c.t);
     EXPECT_EQ(answer.hr, c.hr);
-    EXPECT_EQ(LoggedIndex(capture), c.index);
+    EXPECT_EQ(LoggedIndex(m_capture), c.index);
     if (c.hr == S_OK) {
       EXPECT_EQ(answer.pixels, pixelsOf(c.answeringStart));
     }
@@ -206,87 +206,87 @@ TEST_F(PoolTest, LookupFollowsPositionOrderNotTimeOrder) {
 // wraps as 64-bit numbers do.
 TEST_F(PoolTest, MatchLineDifferenceWrapsForFarApartTimes) {
   ASSERT_EQ(add(INT64_MIN, INT64_MAX), S_OK);
-  capture.clear();
+  m_capture.clear();
   EXPECT_EQ(request(1).hr, S_OK);
-  EXPECT_EQ(LoggedIndex(capture), 0);
-  EXPECT_EQ(MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] buffer"),
+  EXPECT_EQ(LoggedIndex(m_capture), 0);
+  EXPECT_EQ(MessagesStartingWith(m_capture, "[ZNSShotBufferPool][_getBufferIndexByTime] buffer"),
             Lines{"[ZNSShotBufferPool][_getBufferIndexByTime] buffer match for time:1, index:0, diff = "
                   "-9223372036854775807, start:-9223372036854775808, end:9223372036854775807\n"});
 }
 
 TEST_F(PoolTest, ResetWithoutKeepBufferDropsEveryFrame) {
-  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  ASSERT_EQ(m_pool.setMaxSize(2), S_OK);
   ASSERT_EQ(add(0, 40), S_OK);
   ASSERT_EQ(add(40, 80), S_OK);
-  capture.clear();
-  pool.reset(-1);
-  EXPECT_EQ(capture.messages(), (Lines{"[ZNSShotBufferPool][reset]\n", "[ZNSShotBufferPool][clear]\n"}));
-  EXPECT_TRUE(pool.isEmpty());
+  m_capture.clear();
+  m_pool.reset(-1);
+  EXPECT_EQ(m_capture.messages(), (Lines{"[ZNSShotBufferPool][reset]\n", "[ZNSShotBufferPool][clear]\n"}));
+  EXPECT_TRUE(m_pool.isEmpty());
   // Still two positions, written from 0 again.
   ASSERT_EQ(add(80, 120), S_OK);
   ASSERT_EQ(add(120, 160), S_OK);
-  EXPECT_EQ(AddLines(capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:0 (Max:2)\n",
-                                      "[ZNSShotBufferPool][addBuffer] to index:1 (Max:2)\n"}));
+  EXPECT_EQ(AddLines(m_capture), (Lines{"[ZNSShotBufferPool][addBuffer] to index:0 (Max:2)\n",
+                                        "[ZNSShotBufferPool][addBuffer] to index:1 (Max:2)\n"}));
 }
 
 // With the option on a reset keeps the frames' bytes: none is found by time, but the frame last
 // written stays the fallback until newer frames arrive.
 TEST_F(PoolTest, ResetWithKeepBufferRetainsTheLastFrameAsFallback) {
-  pool.setKeepBuffer(TRUE);
-  ASSERT_EQ(pool.setMaxSize(3), S_OK);
+  m_pool.setKeepBuffer(TRUE);
+  ASSERT_EQ(m_pool.setMaxSize(3), S_OK);
   for (REFERENCE_TIME start : {0, 40}) ASSERT_EQ(add(start, start + 40), S_OK);
-  capture.clear();
-  pool.reset(-1);
-  EXPECT_EQ(capture.messages(), Lines{"[ZNSShotBufferPool][reset]\n"});
-  EXPECT_TRUE(pool.isEmpty());
+  m_capture.clear();
+  m_pool.reset(-1);
+  EXPECT_EQ(m_capture.messages(), Lines{"[ZNSShotBufferPool][reset]\n"});
+  EXPECT_TRUE(m_pool.isEmpty());
 
   ASSERT_EQ(add(200, 240), S_OK);  // written at position 0 again
   Request answer = request(0);
-  EXPECT_EQ(LoggedIndex(capture), 0) << "answered from the new frame, not from retained [0, 40)";
+  EXPECT_EQ(LoggedIndex(m_capture), 0) << "answered from the new frame, not from retained [0, 40)";
   EXPECT_EQ(answer.pixels, pixelsOf(200));
   answer = request(10000);
-  EXPECT_EQ(LoggedIndex(capture), 0) << "the fallback names the newest frame";
+  EXPECT_EQ(LoggedIndex(m_capture), 0) << "the fallback names the newest frame";
   EXPECT_EQ(answer.pixels, pixelsOf(200));
   // Retained [40, 80) at position 1 is not found by time.
   answer = request(50);
-  EXPECT_EQ(LoggedIndex(capture), 0);
+  EXPECT_EQ(LoggedIndex(m_capture), 0);
   EXPECT_EQ(answer.pixels, pixelsOf(200));
 }
 
 TEST_F(PoolTest, KeepBufferSwitchedOnAfterAClearingResetFindsNothing) {
   ASSERT_EQ(add(0, 40), S_OK);
-  pool.reset(-1);  // the option is off: the frame is gone, the last position still says 0
-  pool.setKeepBuffer(TRUE);
-  pool.signalBufferReady();  // lets the request past its wait at once
-  capture.clear();
+  m_pool.reset(-1);  // the option is off: the frame is gone, the last position still says 0
+  m_pool.setKeepBuffer(TRUE);
+  m_pool.signalBufferReady();  // lets the request past its wait at once
+  m_capture.clear();
   EXPECT_EQ(request(100).hr, E_FAIL);
   EXPECT_EQ(
-      MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
+      MessagesStartingWith(m_capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
       Lines{
           "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available!!, keep buffer:1, last Index:0\n"});
 }
 
 TEST_F(PoolTest, SetMaxSizeWithKeepBufferGrowsAndCutsAtTheEnd) {
-  pool.setKeepBuffer(TRUE);
-  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  m_pool.setKeepBuffer(TRUE);
+  ASSERT_EQ(m_pool.setMaxSize(2), S_OK);
   for (REFERENCE_TIME start : {0, 40}) ASSERT_EQ(add(start, start + 40), S_OK);
 
   // Growing keeps both frames retained; the fallback is still position 1.
-  ASSERT_EQ(pool.setMaxSize(4), S_OK);
+  ASSERT_EQ(m_pool.setMaxSize(4), S_OK);
   ASSERT_EQ(add(300, 340), S_OK);
-  EXPECT_EQ(AddLines(capture).back(), "[ZNSShotBufferPool][addBuffer] to index:0 (Max:4)\n");
-  pool.reset(-1);
-  pool.signalBufferReady();
+  EXPECT_EQ(AddLines(m_capture).back(), "[ZNSShotBufferPool][addBuffer] to index:0 (Max:4)\n");
+  m_pool.reset(-1);
+  m_pool.signalBufferReady();
   Request answer = request(1000);
-  EXPECT_EQ(LoggedIndex(capture), 0);
+  EXPECT_EQ(LoggedIndex(m_capture), 0);
   EXPECT_EQ(answer.pixels, pixelsOf(300));
 
   // Cutting the ring forgets the last position.
-  ASSERT_EQ(pool.setMaxSize(1), S_OK);
-  pool.signalBufferReady();
-  capture.clear();
+  ASSERT_EQ(m_pool.setMaxSize(1), S_OK);
+  m_pool.signalBufferReady();
+  m_capture.clear();
   EXPECT_EQ(request(1000).hr, E_FAIL);
-  EXPECT_EQ(MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
+  EXPECT_EQ(MessagesStartingWith(m_capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
             Lines{"[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available!!, keep buffer:1, last "
                   "Index:-1\n"});
 }
@@ -311,10 +311,10 @@ TEST_F(PoolTest, SetMaxSizeRebuildsEvenAtTheSameSize) {
     ASSERT_EQ(sized.setMaxSize(2), S_OK);
     EXPECT_TRUE(sized.isEmpty());
     sized.signalBufferReady();
-    capture.clear();
+    m_capture.clear();
     const Request answer = RequestFrom(sized, 0);
     EXPECT_EQ(answer.hr, c.hr);
-    EXPECT_EQ(LoggedIndex(capture), c.index);
+    EXPECT_EQ(LoggedIndex(m_capture), c.index);
     if (SUCCEEDED(c.hr)) {
       EXPECT_EQ(answer.pixels, pixelsOf(40));
     }
@@ -326,27 +326,28 @@ TEST_F(PoolTest, SetMaxSizeRebuildsEvenAtTheSameSize) {
 TEST_F(PoolTest, SizeZeroOrBelowLeavesNoBuffers) {
   for (int size : {0, -3}) {
     SCOPED_TRACE(size);
-    capture.clear();
-    EXPECT_EQ(pool.setMaxSize(size), S_OK);
-    EXPECT_EQ(capture.messages().front(), "[ZNSShotBufferPool][setMaxSize] : " + std::to_string(size) + "\n");
-    EXPECT_TRUE(pool.isEmpty());
+    m_capture.clear();
+    EXPECT_EQ(m_pool.setMaxSize(size), S_OK);
+    EXPECT_EQ(m_capture.messages().front(),
+              "[ZNSShotBufferPool][setMaxSize] : " + std::to_string(size) + "\n");
+    EXPECT_TRUE(m_pool.isEmpty());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(add(0, 40), S_FALSE);
-    EXPECT_EQ(AddLines(capture),
+    EXPECT_EQ(AddLines(m_capture),
               Lines(3, "[ZNSShotBufferPool][addBuffer] to index:0 (Max:" + std::to_string(size) + ")\n"));
-    EXPECT_TRUE(pool.isEmpty());
+    EXPECT_TRUE(m_pool.isEmpty());
     // The adds set the event, so the request does not wait.
     EXPECT_EQ(request(0).hr, E_FAIL);
   }
-  ASSERT_EQ(pool.setMaxSize(2), S_OK);
+  ASSERT_EQ(m_pool.setMaxSize(2), S_OK);
   ASSERT_EQ(add(0, 40), S_OK);
   request(0);
-  EXPECT_EQ(LoggedIndex(capture), 0);
+  EXPECT_EQ(LoggedIndex(m_capture), 0);
 }
 
 // A position whose buffer cannot be made fails its own store only: the ring goes on at the next
 // position and makes the buffer when a frame comes round to it again.
 TEST_F(PoolTest, PositionWhoseBufferCannotBeMadeFailsOnlyItsStore) {
-  ASSERT_EQ(pool.setMaxSize(3), S_OK);
+  ASSERT_EQ(m_pool.setMaxSize(3), S_OK);
   {
     g_bDumpMsg = FALSE;  // no captured text may take the allocation meant to fail
     ScopedAllocationFailure failure(sizeof(ZNSShotBuffer));
@@ -356,10 +357,10 @@ TEST_F(PoolTest, PositionWhoseBufferCannotBeMadeFailsOnlyItsStore) {
   }
   for (REFERENCE_TIME start : {40, 80}) ASSERT_EQ(add(start, start + 40), S_OK);
   const Request nearest = request(0);
-  EXPECT_EQ(LoggedIndex(capture), 1);
+  EXPECT_EQ(LoggedIndex(m_capture), 1);
   EXPECT_EQ(nearest.pixels, pixelsOf(40));
   ASSERT_EQ(add(120, 160), S_OK);
-  EXPECT_EQ(AddLines(capture).back(), "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n");
+  EXPECT_EQ(AddLines(m_capture).back(), "[ZNSShotBufferPool][addBuffer] to index:0 (Max:3)\n");
   EXPECT_EQ(request(130).pixels, pixelsOf(120));
 }
 
@@ -397,23 +398,23 @@ TEST_F(PoolTest, HugeSizeTakesMemoryOnlyForTheFramesKept) {
 // A buffer whose storage could not be replaced holds no frame: the lookup passes over it and the
 // keep-buffer fallback does not name it.
 TEST_F(PoolTest, BufferThatLostItsFrameIsNeverConverted) {
-  pool.setKeepBuffer(TRUE);
-  ASSERT_EQ(pool.setMaxSize(1), S_OK);
+  m_pool.setKeepBuffer(TRUE);
+  ASSERT_EQ(m_pool.setMaxSize(1), S_OK);
   ASSERT_EQ(add(0, 40), S_OK);
   FrameSample larger(UniformFrame(8, 1, 235), 40, 80);
   {
     ScopedAllocationFailure failure(16);
-    EXPECT_EQ(pool.addBuffer(larger.get(), 0), E_OUTOFMEMORY);
+    EXPECT_EQ(m_pool.addBuffer(larger.get(), 0), E_OUTOFMEMORY);
     ASSERT_TRUE(failure.triggered());
   }
-  EXPECT_TRUE(pool.isEmpty());
-  pool.signalBufferReady();
-  capture.clear();
+  EXPECT_TRUE(m_pool.isEmpty());
+  m_pool.signalBufferReady();
+  m_capture.clear();
   const Request answer = request(0);
   EXPECT_EQ(answer.hr, E_FAIL);
   EXPECT_EQ(answer.pixels, std::vector<BYTE>(8, 0xCD));
   EXPECT_EQ(
-      MessagesStartingWith(capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
+      MessagesStartingWith(m_capture, "[ZNSShotBufferPool][_getBufferIndexByTime] no"),
       Lines{
           "[ZNSShotBufferPool][_getBufferIndexByTime] no buffer available!!, keep buffer:1, last Index:0\n"});
 }

@@ -29,27 +29,27 @@ class BufferTest : public ::testing::Test {
   HRESULT store(std::vector<BYTE> bytes, std::optional<REFERENCE_TIME> start,
                 std::optional<REFERENCE_TIME> stop, REFERENCE_TIME segment = 0) {
     FrameSample sample(std::move(bytes), start, stop);
-    return buffer.setBuffer(sample.get(), segment);
+    return m_buffer.setBuffer(sample.get(), segment);
   }
   std::pair<REFERENCE_TIME, REFERENCE_TIME> times() const {
     REFERENCE_TIME start = -99, end = -99;
-    EXPECT_EQ(buffer.getTime(&start, &end), S_OK);
+    EXPECT_EQ(m_buffer.getTime(&start, &end), S_OK);
     return {start, end};
   }
   std::vector<BYTE> convert(LONG width, LONG height, BYTE fill = 0xAB) {
     std::vector<BYTE> argb(static_cast<size_t>(width * height * 4), fill);
     const BITMAPINFOHEADER format = FrameFormat(width, height);
-    EXPECT_EQ(buffer.copyToARGB(argb.data(), &format), S_OK);
+    EXPECT_EQ(m_buffer.copyToARGB(argb.data(), &format), S_OK);
     return argb;
   }
 
-  DebugCapture capture;
-  ZNSShotBuffer buffer;
+  DebugCapture m_capture;
+  ZNSShotBuffer m_buffer;
 };
 
 TEST_F(BufferTest, StartsEmptyWithZeroTimes) {
-  EXPECT_FALSE(buffer.isReady());
-  EXPECT_FALSE(buffer.holdsFrame());
+  EXPECT_FALSE(m_buffer.isReady());
+  EXPECT_FALSE(m_buffer.holdsFrame());
   EXPECT_EQ(times(), std::make_pair(REFERENCE_TIME{0}, REFERENCE_TIME{0}));
 }
 
@@ -80,7 +80,7 @@ TEST_F(BufferTest, MatchTimeIsHalfOpenAndAlwaysHoldsItsStart) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(store(UniformFrame(2, 1, 16), c.start, c.stop), S_OK);
     REFERENCE_TIME difference = 12345;
-    EXPECT_EQ(buffer.matchTime(c.t, difference), c.matches);
+    EXPECT_EQ(m_buffer.matchTime(c.t, difference), c.matches);
     EXPECT_EQ(difference, c.difference);
   }
 }
@@ -122,7 +122,7 @@ TEST_F(BufferTest, StoresSampleTimesPlusSegmentStart) {
       FrameSample previous(UniformFrame(2, 1, 16), c.previousStart, c.previousStop);
       ASSERT_EQ(fresh.setBuffer(previous.get(), 0), S_OK);
     }
-    capture.clear();
+    m_capture.clear();
     FrameSample sample(UniformFrame(2, 1, 235), c.start, c.stop);
     EXPECT_EQ(fresh.setBuffer(sample.get(), c.segment), S_OK);
     EXPECT_TRUE(fresh.isReady());
@@ -130,20 +130,20 @@ TEST_F(BufferTest, StoresSampleTimesPlusSegmentStart) {
     fresh.getTime(&start, &end);
     EXPECT_EQ(start, c.storedStart);
     EXPECT_EQ(end, c.storedEnd);
-    EXPECT_EQ(capture.messages(), std::vector<std::string>{c.line});
+    EXPECT_EQ(m_capture.messages(), std::vector<std::string>{c.line});
   }
 }
 
 TEST_F(BufferTest, StorageGrowsForLargerFramesAndIsReusedForSmallerOnes) {
-  ASSERT_EQ(buffer.copyData(UniformFrame(1000, 1, 16).data(), 2000), S_OK);
-  EXPECT_EQ(buffer.bufferSize(), 2000);
-  ASSERT_EQ(buffer.copyData(UniformFrame(500, 1, 16).data(), 1000), S_OK);
-  EXPECT_EQ(buffer.dataLength(), 1000);
-  EXPECT_EQ(buffer.bufferSize(), 2000);
-  ASSERT_EQ(buffer.copyData(UniformFrame(1500, 1, 16).data(), 3000), S_OK);
-  EXPECT_EQ(buffer.dataLength(), 3000);
-  EXPECT_EQ(buffer.bufferSize(), 3000);
-  EXPECT_TRUE(buffer.isReady());
+  ASSERT_EQ(m_buffer.copyData(UniformFrame(1000, 1, 16).data(), 2000), S_OK);
+  EXPECT_EQ(m_buffer.bufferSize(), 2000);
+  ASSERT_EQ(m_buffer.copyData(UniformFrame(500, 1, 16).data(), 1000), S_OK);
+  EXPECT_EQ(m_buffer.dataLength(), 1000);
+  EXPECT_EQ(m_buffer.bufferSize(), 2000);
+  ASSERT_EQ(m_buffer.copyData(UniformFrame(1500, 1, 16).data(), 3000), S_OK);
+  EXPECT_EQ(m_buffer.dataLength(), 3000);
+  EXPECT_EQ(m_buffer.bufferSize(), 3000);
+  EXPECT_TRUE(m_buffer.isReady());
 }
 
 // Each of these leaves a ready frame exactly as it was.
@@ -180,10 +180,10 @@ TEST_F(BufferTest, RefusedSamplesLeaveTheFrameAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    capture.clear();
-    EXPECT_EQ(buffer.setBuffer(c.sample, 0), c.result);
-    EXPECT_EQ(capture.messages(), c.lines);
-    EXPECT_TRUE(buffer.isReady());
+    m_capture.clear();
+    EXPECT_EQ(m_buffer.setBuffer(c.sample, 0), c.result);
+    EXPECT_EQ(m_capture.messages(), c.lines);
+    EXPECT_TRUE(m_buffer.isReady());
     EXPECT_EQ(times(), std::make_pair(REFERENCE_TIME{0}, REFERENCE_TIME{40}));
     EXPECT_EQ(convert(2, 1), ConvertedPixels(white, 2, 1));
   }
@@ -194,7 +194,7 @@ TEST_F(BufferTest, RefusedSamplesLeaveTheFrameAlone) {
 TEST_F(BufferTest, ReadsNoMoreThanTheSampleBufferHolds) {
   std::vector<BYTE> firstRow = UniformFrame(2, 1, 235);  // exactly the sample's 4 bytes
   RefusingSample overstated(firstRow.data(), 4, S_OK, 8);
-  ASSERT_EQ(buffer.setBuffer(&overstated, 0), S_OK);
+  ASSERT_EQ(m_buffer.setBuffer(&overstated, 0), S_OK);
   std::vector<BYTE> expected = ConvertedPixels(firstRow, 2, 1);
   expected.resize(2 * 2 * 4, 0);
   EXPECT_EQ(convert(2, 2), expected);
@@ -203,9 +203,9 @@ TEST_F(BufferTest, ReadsNoMoreThanTheSampleBufferHolds) {
 TEST_F(BufferTest, InvalidateKeepsBytesAndTimes) {
   const std::vector<BYTE> white = UniformFrame(2, 2, 235);
   ASSERT_EQ(store(white, 40, 80), S_OK);
-  EXPECT_EQ(buffer.invalidate(), S_OK);
-  EXPECT_FALSE(buffer.isReady());
-  EXPECT_TRUE(buffer.holdsFrame());
+  EXPECT_EQ(m_buffer.invalidate(), S_OK);
+  EXPECT_FALSE(m_buffer.isReady());
+  EXPECT_TRUE(m_buffer.holdsFrame());
   EXPECT_EQ(times(), std::make_pair(REFERENCE_TIME{40}, REFERENCE_TIME{80}));
   EXPECT_EQ(convert(2, 2), ConvertedPixels(white, 2, 2));
 }
@@ -226,7 +226,7 @@ TEST_F(BufferTest, ConvertsRowsInStoredOrder) {
 TEST_F(BufferTest, FrameSmallerThanTheFormatIsNeverReadPastItsBytes) {
   const std::vector<BYTE> stored = UniformFrame(4, 2, 235);  // 4 x 2 pixels, 16 bytes
   ASSERT_EQ(store(stored, 0, 40), S_OK);
-  ASSERT_EQ(buffer.bufferSize(), 16);
+  ASSERT_EQ(m_buffer.bufferSize(), 16);
 
   struct Case {
     const char* name;
@@ -279,7 +279,7 @@ TEST_F(BufferTest, WorkBufferIsTheARGBFramePackedBottomRowFirst) {
     SCOPED_TRACE(c.name);
     const BITMAPINFOHEADER format = FrameFormat(c.width, c.height);
     std::vector<BYTE> work(static_cast<size_t>(c.width * c.height * 3), 0xAB);
-    ASSERT_EQ(buffer.copyToWorkBuffer(work.data(), &format, c.pictureWidth, c.pictureHeight), c.result);
+    ASSERT_EQ(m_buffer.copyToWorkBuffer(work.data(), &format, c.pictureWidth, c.pictureHeight), c.result);
     std::vector<BYTE> expected(work.size(), 0xAB);
     if (c.result == S_OK) {
       ASSERT_EQ(RepackARGBToBGR24(convert(c.width, c.height).data(), c.width, c.height, RowOrder::kReversed,
@@ -315,11 +315,11 @@ TEST_F(BufferTest, PictureIsThatOfTheWorkBuffer) {
                                     << c.pictureHeight);
     const BITMAPINFOHEADER format = FrameFormat(c.width, c.height);
     std::vector<BYTE> picture(static_cast<size_t>(c.pictureWidth * c.pictureHeight * 3), 0xAB);
-    ASSERT_EQ(buffer.makePicture(picture.data(), &format, c.pictureWidth, c.pictureHeight), c.result);
+    ASSERT_EQ(m_buffer.makePicture(picture.data(), &format, c.pictureWidth, c.pictureHeight), c.result);
     std::vector<BYTE> expected(picture.size(), 0xAB);
     if (c.result == S_OK) {
       std::vector<BYTE> work(static_cast<size_t>(c.width * c.height * 3));
-      ASSERT_EQ(buffer.copyToWorkBuffer(work.data(), &format, c.width, c.height), S_OK);
+      ASSERT_EQ(m_buffer.copyToWorkBuffer(work.data(), &format, c.width, c.height), S_OK);
       ASSERT_EQ(MakeBGR24Picture(work.data(), c.width, c.height, expected.data(), c.pictureWidth, c.pictureHeight),
                 S_OK);
     }
@@ -335,27 +335,27 @@ TEST_F(BufferTest, EmptyBufferConvertsToZero) {
 // no frame, so it is neither offered nor converted from released memory.
 TEST_F(BufferTest, FailedGrowthLeavesNoFrame) {
   ASSERT_EQ(store(UniformFrame(2, 1, 235), 0, 40), S_OK);
-  capture.clear();
+  m_capture.clear();
   FrameSample larger(UniformFrame(4, 1, 16), 40, 80);
   {
     ScopedAllocationFailure failure(8);
-    EXPECT_EQ(buffer.setBuffer(larger.get(), 0), E_OUTOFMEMORY);
+    EXPECT_EQ(m_buffer.setBuffer(larger.get(), 0), E_OUTOFMEMORY);
     EXPECT_TRUE(failure.triggered());
   }
-  EXPECT_EQ(capture.messages(),
+  EXPECT_EQ(m_capture.messages(),
             (std::vector<std::string>{"[ZNSShotBuffer][allocateBuffer] size:8, E_OUTOFMEMORY.\n",
                                       "[ZNSShotBuffer][setBuffer] OUT, segment:0, start:40, end:80, "
                                       "start_new:40, end_new:80, dur:40\n"}));
-  EXPECT_FALSE(buffer.isReady());
-  EXPECT_FALSE(buffer.holdsFrame());
-  EXPECT_EQ(buffer.bufferSize(), 0);
-  EXPECT_EQ(buffer.dataLength(), 0);
+  EXPECT_FALSE(m_buffer.isReady());
+  EXPECT_FALSE(m_buffer.holdsFrame());
+  EXPECT_EQ(m_buffer.bufferSize(), 0);
+  EXPECT_EQ(m_buffer.dataLength(), 0);
   EXPECT_EQ(convert(2, 1), std::vector<BYTE>(8, 0));
 
   // The next frame is stored normally.
   const std::vector<BYTE> next = UniformFrame(4, 1, 235);
   EXPECT_EQ(store(next, 80, 120), S_OK);
-  EXPECT_TRUE(buffer.isReady());
+  EXPECT_TRUE(m_buffer.isReady());
   EXPECT_EQ(convert(4, 1), ConvertedPixels(next, 4, 1));
 }
 

@@ -16,11 +16,11 @@ namespace {
 
 class FailureWordsTest : public ::testing::Test {
  protected:
-  FailureWordsTest() { std::filesystem::create_directories(scratch); }
+  FailureWordsTest() { std::filesystem::create_directories(m_scratch); }
 
-  TempRegistry registry;
-  TempFolder folder;
-  const std::string scratch = folder.file("run");
+  TempRegistry m_registry;
+  TempFolder m_folder;
+  const std::string m_scratch = m_folder.file("run");
 };
 
 // /dev/full takes nothing: every format's picture meets the same full disk.
@@ -29,8 +29,8 @@ TEST_F(FailureWordsTest, AFullDiskReadsTheSameForEveryPictureFormat) {
       "cannot write the picture to the standard output: the disk is full (0x80070070)";
   for (const char* format : {"bmp", "png", "jpg", "webp"}) {
     SCOPED_TRACE(format);
-    const ProgramResult result =
-        RunProgramWithOutput(ZNSSHOT_PROGRAM, {"snap", "-o", "-", "--format", format}, "/dev/full", scratch);
+    const ProgramResult result = RunProgramWithOutput(
+        ZNSSHOT_PROGRAM, {"snap", "-o", "-", "--format", format}, "/dev/full", m_scratch);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "znsshot: " + expected + "\n");
   }
@@ -48,11 +48,11 @@ TEST_F(FailureWordsTest, ARegistryThatCannotBeWrittenIsSaidInWords) {
        "under HKEY_CURRENT_USER\\Software\\Zenfor\\ZNSSHOT\\: a registry file cannot be written "
        "(0x800703F5)"},
   };
-  const std::string previous = registry.directory();
+  const std::string previous = m_registry.directory();
   setenv("ZNSSHOT_REGISTRY_DIR", "/dev/null/registry", 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());
-    const ProgramResult result = RunProgram(ZNSSHOT_PROGRAM, c.arguments, scratch);
+    const ProgramResult result = RunProgram(ZNSSHOT_PROGRAM, c.arguments, m_scratch);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }

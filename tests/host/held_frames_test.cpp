@@ -94,9 +94,9 @@ size_t PatternFrameHash(int64_t index) {
 class HeldFramesTest : public testing::Test {
  protected:
   HeldFramesTest()
-      : frames(
+      : m_frames(
             std::make_unique<sources::SourceFrameGenerator>(std::make_unique<sources::TestPatternSource>())) {
-    frames.HoldFrom(FrameStart(kHeldIndex) + 1);
+    m_frames.HoldFrom(FrameStart(kHeldIndex) + 1);
   }
 
   // Checks that frames [from, to) of what came out are the pattern's frames first, first + 1, ...
@@ -108,28 +108,28 @@ class HeldFramesTest : public testing::Test {
     }
   }
 
-  HeldFrames frames;
+  HeldFrames m_frames;
 };
 
 TEST_F(HeldFramesTest, ReleaseLetsTheHeldFrameAndTheFollowingOnesGo) {
-  Streaming streaming(frames);
-  ASSERT_EQ(frames.WaitUntilHeld(10000), HeldFrames::Reached::Held);
+  Streaming streaming(m_frames);
+  ASSERT_EQ(m_frames.WaitUntilHeld(10000), HeldFrames::Reached::Held);
   ASSERT_TRUE(streaming.WaitFor(kHeldIndex));
   EXPECT_EQ(streaming.Frames().size(), static_cast<size_t>(kHeldIndex)) << "the held frame went early";
 
-  frames.Release();
+  m_frames.Release();
   ASSERT_TRUE(streaming.WaitFor(kHeldIndex + 3));
   ExpectFollowing(streaming.Frames(), 0, kHeldIndex + 3, 0);
 }
 
 TEST_F(HeldFramesTest, RepeatingSendsTheHeldFrameUntilReleased) {
   constexpr size_t kRepeats = 4;
-  Streaming streaming(frames);
-  ASSERT_EQ(frames.WaitUntilHeld(10000), HeldFrames::Reached::Held);
+  Streaming streaming(m_frames);
+  ASSERT_EQ(m_frames.WaitUntilHeld(10000), HeldFrames::Reached::Held);
 
-  frames.ReleaseRepeating(std::chrono::milliseconds(1));
+  m_frames.ReleaseRepeating(std::chrono::milliseconds(1));
   ASSERT_TRUE(streaming.WaitFor(kHeldIndex + 1 + kRepeats));
-  frames.Release();
+  m_frames.Release();
   const REFERENCE_TIME heldStart = FrameStart(kHeldIndex);
   ASSERT_TRUE(streaming.WaitUntil(
       [&](const std::vector<Pushed>& pushed) { return pushed.back().frame.start != heldStart; }));

@@ -24,14 +24,14 @@ class RegistrationProgramTest : public ::testing::Test {
  protected:
   // Each run gets a folder of its own for its output, so that runs may overlap.
   ProgramResult Run(const std::vector<std::string>& arguments, const std::string& scratch = "run") {
-    const std::string scratchFolder = folder.file(scratch);
+    const std::string scratchFolder = m_folder.file(scratch);
     std::filesystem::create_directories(scratchFolder);
     return RunProgram(ZNSSHOT_PROGRAM, arguments, scratchFolder);
   }
-  std::string MachineHive() const { return registry.directory() + "/machine.reg"; }
+  std::string MachineHive() const { return m_registry.directory() + "/machine.reg"; }
 
-  TempRegistry registry;  // the program inherits it
-  TempFolder folder;
+  TempRegistry m_registry;  // the program inherits it
+  TempFolder m_folder;
 };
 
 // Every run succeeds, a reader listing the filters meanwhile always finds the filter registered,
@@ -76,7 +76,7 @@ TEST_F(RegistrationProgramTest, ADamagedHiveIsRefusedByFileAndLineAndLeftAsItIs)
       "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Keep\"=\"me\"\n"
       "[HKEY_CURRENT_USER\\Software]\n"
       "[HKEY_LOCAL_MACHINE\\Software\\After]\n\"Keep\"=\"me too\"\n";
-  std::filesystem::create_directories(registry.directory());
+  std::filesystem::create_directories(m_registry.directory());
   WriteFileBytes(MachineHive(), std::vector<unsigned char>(damaged.begin(), damaged.end()));
   for (const char* command : {"register", "unregister"}) {
     SCOPED_TRACE(command);

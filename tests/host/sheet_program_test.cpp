@@ -61,12 +61,12 @@ class SheetTest : public ::testing::Test {
   ProgramResult Run(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {"sheet"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return RunProgram(ZNSSHOT_PROGRAM, all, scratch.path().string());
+    return RunProgram(ZNSSHOT_PROGRAM, all, m_scratch.path().string());
   }
 
-  TempRegistry registry;
-  TempFolder folder;
-  TempFolder scratch;
+  TempRegistry m_registry;
+  TempFolder m_folder;
+  TempFolder m_scratch;
 };
 
 // Every tile shows the frame showing at (i + 0.5) x length / N, in the display shape, in a sheet of
@@ -76,14 +76,14 @@ TEST_F(SheetTest, ItsTilesShowTheFramesAtTheMiddlesOfEqualParts) {
   // Frames 40 ms and 120 ms long in turn, and pixels 16:15 wide: 171 x 120 as shown.
   UnevenVideo uneven = UnevenVideos(kWidth, kHeight, 40).front();
   uneven.format.sampleAspect = {16, 15};
-  const std::string video = folder.file("uneven.mkv");
+  const std::string video = m_folder.file("uneven.mkv");
   std::string error;
   ASSERT_TRUE(WritePatternVideo(video, uneven.format, &error)) << error;
   ProbedVideo probed;
-  ASSERT_TRUE(Probe(video, scratch.path().string(), &probed, &error)) << error;
+  ASSERT_TRUE(Probe(video, m_scratch.path().string(), &probed, &error)) << error;
   ASSERT_EQ(probed.frameStarts.size(), 40u);
 
-  const std::string file = folder.file("sheet.png");
+  const std::string file = m_folder.file("sheet.png");
   const ProgramResult result = Run({video, "--grid", "3x2", "--width", "431", "--json", "-o", file});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::optional<image::SheetLayout> layout = image::PlanSheet(431, 3, 2, 171, 120, &error);
@@ -132,23 +132,23 @@ TEST_F(SheetTest, ItsTilesShowTheFramesAtTheMiddlesOfEqualParts) {
 // its tiles and their frames' times are still those of a series that decodes every frame.
 TEST_F(SheetTest, FramesLeftOutOfDecodingChangeNoTile) {
   std::string error;
-  const std::string video = folder.file("predicted.mkv");
+  const std::string video = m_folder.file("predicted.mkv");
   VideoFormat format{"mpeg4", "matroska", AV_PIX_FMT_YUV420P, 160, 120, 120, {30, 1}, 30};
   format.bFrames = 2;
   ASSERT_TRUE(WritePatternVideo(video, format, &error)) << error;
   const std::optional<image::SheetLayout> layout = image::PlanSheet(700, 4, 3, 160, 120, &error);
   ASSERT_TRUE(layout) << error;
   const ProgramResult sheetRun =
-      Run({video, "--grid", "4x3", "--width", "700", "--json", "-o", folder.file("s.bmp")});
+      Run({video, "--grid", "4x3", "--width", "700", "--json", "-o", m_folder.file("s.bmp")});
   ASSERT_EQ(sheetRun.exitCode, 0) << sheetRun.err;
   const std::string size = std::to_string(layout->tileWidth) + "x" + std::to_string(layout->tileHeight);
   const ProgramResult series = RunProgram(ZNSSHOT_PROGRAM,
                                           {"series", video, "--count", "12", "--spread", "--size", size,
-                                           "--json", "-o", folder.file("t-{index}.bmp")},
-                                          scratch.path().string());
+                                           "--json", "-o", m_folder.file("t-{index}.bmp")},
+                                          m_scratch.path().string());
   ASSERT_EQ(series.exitCode, 0) << series.err;
   DecodedPicture sheet;
-  ASSERT_TRUE(ReadPictureFile(folder.file("s.bmp"), &sheet, &error)) << error;
+  ASSERT_TRUE(ReadPictureFile(m_folder.file("s.bmp"), &sheet, &error)) << error;
   const nlohmann::json tiles = nlohmann::json::parse(sheetRun.out)["tiles"];
   std::istringstream lines(series.out);
   const image::LabelSize label = image::MeasureLabel("0:00:00", layout->labelScale);
@@ -162,7 +162,7 @@ TEST_F(SheetTest, FramesLeftOutOfDecodingChangeNoTile) {
     char name[16];
     std::snprintf(name, sizeof name, "t-%02d.bmp", i + 1);
     DecodedPicture alone;
-    ASSERT_TRUE(ReadPictureFile(folder.file(name), &alone, &error)) << error;
+    ASSERT_TRUE(ReadPictureFile(m_folder.file(name), &alone, &error)) << error;
     EXPECT_EQ(DifferencesOutsideTheLabel(
                   CutTile(sheet, layout->TileX(i), layout->TileY(i), layout->tileWidth, layout->tileHeight),
                   alone.bgr, layout->tileWidth, layout->tileHeight, label.width, label.height),
@@ -174,8 +174,8 @@ TEST_F(SheetTest, FramesLeftOutOfDecodingChangeNoTile) {
 // that has no length to spread over is reported, and the rest go on.
 TEST_F(SheetTest, EachInputGetsASheetOfItsOwnByDefault) {
   std::string error;
-  const std::string first = folder.file("first.mkv"), second = folder.file("second.mkv");
-  const std::string endless = folder.file("endless.m4v");
+  const std::string first = m_folder.file("first.mkv"), second = m_folder.file("second.mkv");
+  const std::string endless = m_folder.file("endless.m4v");
   for (const std::string& video : {first, second}) {
     ASSERT_TRUE(
         WritePatternVideo(video, {"ffv1", "matroska", AV_PIX_FMT_YUV420P, 96, 64, 32, {16, 1}, 8}, &error))
@@ -183,7 +183,7 @@ TEST_F(SheetTest, EachInputGetsASheetOfItsOwnByDefault) {
   }
   ASSERT_TRUE(WritePatternVideo(endless, {"mpeg4", "m4v", AV_PIX_FMT_YUV420P, 96, 64, 8, {16, 1}, 4}, &error))
       << error;
-  const ProgramResult result = Run({first, endless, second, "-o", folder.file("{name}-sheet.jpg")});
+  const ProgramResult result = Run({first, endless, second, "-o", m_folder.file("{name}-sheet.jpg")});
   EXPECT_EQ(result.exitCode, 1) << result.err;
   EXPECT_NE(result.err.find("endless.m4v: the stream does not say how long it is, so a sheet has nothing to "
                             "spread over"),
@@ -195,23 +195,23 @@ TEST_F(SheetTest, EachInputGetsASheetOfItsOwnByDefault) {
   for (const char* name : {"first-sheet.jpg", "second-sheet.jpg"}) {
     SCOPED_TRACE(name);
     DecodedPicture sheet;
-    ASSERT_TRUE(ReadPictureFile(folder.file(name), &sheet, &error)) << error;
+    ASSERT_TRUE(ReadPictureFile(m_folder.file(name), &sheet, &error)) << error;
     EXPECT_EQ(sheet.width, 1280);
     EXPECT_EQ(sheet.height, layout->height);
-    EXPECT_NE(result.out.find("wrote " + folder.file(name) + ": 1280x" + std::to_string(layout->height) +
+    EXPECT_NE(result.out.find("wrote " + m_folder.file(name) + ": 1280x" + std::to_string(layout->height) +
                               ", 4x4 pictures from 0:00.0625 every 0:00.125"),
               std::string::npos)
         << result.out;
   }
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"endless.m4v", "first-sheet.jpg", "first.mkv",
-                                                        "second-sheet.jpg", "second.mkv"}));
+  EXPECT_EQ(m_folder.entries(), (std::vector<std::string>{"endless.m4v", "first-sheet.jpg", "first.mkv",
+                                                          "second-sheet.jpg", "second.mkv"}));
 }
 
 // -o - sends the sheet alone down a pipe; -n keeps an old sheet without a pass through the stream.
 TEST_F(SheetTest, GoesToThePipeOrKeepsAnOldSheet) {
   ProgramResult result = RunProgramIntoPipe(
       ZNSSHOT_PROGRAM, {"sheet", "--grid", "2x1", "--width", "300", "-o", "-", "--format", "png"},
-      scratch.path().string());
+      m_scratch.path().string());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   DecodedPicture sheet;
   std::string error;
@@ -219,7 +219,7 @@ TEST_F(SheetTest, GoesToThePipeOrKeepsAnOldSheet) {
       << error;
   EXPECT_EQ(sheet.width, 300);
 
-  const std::string file = folder.file("kept.jpg");
+  const std::string file = m_folder.file("kept.jpg");
   const std::string old = "an old sheet";
   { std::ofstream(file) << old; }
   result = Run({"no-such-video.mkv", "-n", "-o", file});
@@ -233,7 +233,7 @@ TEST_F(SheetTest, GoesToThePipeOrKeepsAnOldSheet) {
 // Faults in what is asked are refused before any work, with a reason and no file.
 TEST_F(SheetTest, RefusesWhatCannotMakeASheet) {
   std::string error;
-  const std::string video = folder.file("clip.mkv");
+  const std::string video = m_folder.file("clip.mkv");
   ASSERT_TRUE(
       WritePatternVideo(video, {"ffv1", "matroska", AV_PIX_FMT_YUV420P, 64, 48, 4, {25, 1}, 1}, &error))
       << error;
@@ -246,7 +246,7 @@ TEST_F(SheetTest, RefusesWhatCannotMakeASheet) {
       {{"--width", "0"}, "bad width '0' for --width"},
       {{"--width", "300", "--grid", "8x1"}, "a sheet 300 pixels wide has room for pictures 35 pixels wide"},
       {{"--size", "64x48"}, "'--size' is not an option of 'sheet'"},
-      {{"-o", folder.file("sheet.gif")}, "sheet.gif"},
+      {{"-o", m_folder.file("sheet.gif")}, "sheet.gif"},
       {{"-o", "-", "--json"}, "--json and -o - would both use the standard output"},
   };
   for (const auto& c : cases) {
@@ -255,21 +255,21 @@ TEST_F(SheetTest, RefusesWhatCannotMakeASheet) {
     if (c.arguments.front() == "--width") arguments.resize(1);
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     if (std::find(arguments.begin(), arguments.end(), "-o") == arguments.end()) {
-      arguments.insert(arguments.end(), {"-o", folder.file("sheet.png")});
+      arguments.insert(arguments.end(), {"-o", m_folder.file("sheet.png")});
     }
     const ProgramResult result = Run(arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"clip.mkv"});
+    EXPECT_EQ(m_folder.entries(), std::vector<std::string>{"clip.mkv"});
   }
 }
 
 // The progress shows on a terminal; an interrupt in the middle of the pass leaves no sheet, and no
 // old one damaged.
 TEST_F(SheetTest, ShowsItsProgressAndAnInterruptLeavesNoSheet) {
-  const std::string file = folder.file("pattern-sheet.png");
-  ProgramResult result =
-      RunProgramOnTerminal(ZNSSHOT_PROGRAM, {"sheet", "--grid", "2x2", "-o", file}, scratch.path().string());
+  const std::string file = m_folder.file("pattern-sheet.png");
+  ProgramResult result = RunProgramOnTerminal(ZNSSHOT_PROGRAM, {"sheet", "--grid", "2x2", "-o", file},
+                                              m_scratch.path().string());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("\rsheet: 4 of 4 pictures"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.back(), '\n') << "the progress line ends with the pass";
@@ -278,11 +278,11 @@ TEST_F(SheetTest, ShowsItsProgressAndAnInterruptLeavesNoSheet) {
   for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, {SIGTERM, 143}}) {
     SCOPED_TRACE(signal);
     result = RunProgramOnTerminal(ZNSSHOT_PROGRAM, {"sheet", "--grid", "10x10", "-o", file},
-                                  scratch.path().string(), false, "\rsheet: ", signal);
+                                  m_scratch.path().string(), false, "\rsheet: ", signal);
     ASSERT_EQ(result.exitCode, exitCode) << result.err;
     EXPECT_NE(result.err.find("interrupted: made "), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(" of 100 pictures, wrote no sheet"), std::string::npos) << result.err;
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pattern-sheet.png"}) << "no partial file";
+    EXPECT_EQ(m_folder.entries(), std::vector<std::string>{"pattern-sheet.png"}) << "no partial file";
     EXPECT_EQ(ReadFileBytes(file), old);
   }
 }

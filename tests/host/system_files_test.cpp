@@ -48,7 +48,7 @@ class SystemFilesTest : public ::testing::Test {
     std::filesystem::remove_all(Output(), ignored);
   }
   // Beside the test's folder: Wine's services that the program starts may hold it a while.
-  std::string Output() const { return folder.path().string() + "-output"; }
+  std::string Output() const { return m_folder.path().string() + "-output"; }
   ProgramResult Run(const std::vector<std::string>& arguments) {
     return RunProgram(ZNSSHOT_PROGRAM, arguments, Output());
   }
@@ -61,7 +61,7 @@ class SystemFilesTest : public ::testing::Test {
     return picture.width == kWidth && picture.height == kHeight ? FrameShown(picture) : -2;
   }
 
-  TempFolder folder;
+  TempFolder m_folder;
 };
 
 // The files at 30 frames per second: frame i lies in [i / 30, (i + 1) / 30) s.

@@ -31,9 +31,9 @@ struct InterruptCase {
 
 class InterruptedSeriesTest : public ::testing::TestWithParam<InterruptCase> {
  protected:
-  TempRegistry registry;
-  TempFolder folder;
-  TempFolder scratch;
+  TempRegistry m_registry;
+  TempFolder m_folder;
+  TempFolder m_scratch;
 };
 
 // The files the "wrote" lines name, in their order.
@@ -51,8 +51,8 @@ TEST_P(InterruptedSeriesTest, KeepsAndNamesEveryFinishedPictureAndLeavesNoPartia
   const ProgramResult result =
       RunProgramAndSignal(ZNSSHOT_PROGRAM,
                           {"series", "--start", "0", "--every", "0.1", "--count", std::to_string(kCount),
-                           "-o", folder.file("s-{index}.png")},
-                          scratch.path().string(), "wrote ", GetParam().signal);
+                           "-o", m_folder.file("s-{index}.png")},
+                          m_scratch.path().string(), "wrote ", GetParam().signal);
   ASSERT_EQ(result.exitCode, GetParam().exitCode) << result.err;
   const std::vector<std::string> named = NamedFiles(result.out);
   ASSERT_GE(named.size(), 1u) << result.out;
@@ -67,7 +67,7 @@ TEST_P(InterruptedSeriesTest, KeepsAndNamesEveryFinishedPictureAndLeavesNoPartia
     SCOPED_TRACE(named[i]);
     char name[32];
     std::snprintf(name, sizeof name, "s-%03zu.png", i + 1);  // the index padded to the count's digits
-    EXPECT_EQ(named[i], folder.file(name));
+    EXPECT_EQ(named[i], m_folder.file(name));
     expectedEntries.push_back(name);
     DecodedPicture picture;
     std::string error;
@@ -77,7 +77,7 @@ TEST_P(InterruptedSeriesTest, KeepsAndNamesEveryFinishedPictureAndLeavesNoPartia
                                                kPatternWidth, kPatternHeight, kPatternWidth, kPatternHeight));
   }
   std::sort(expectedEntries.begin(), expectedEntries.end());
-  EXPECT_EQ(folder.entries(), expectedEntries) << "only the named pictures, no partial file";
+  EXPECT_EQ(m_folder.entries(), expectedEntries) << "only the named pictures, no partial file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSeriesTest,

@@ -64,7 +64,7 @@ class ProgramTest : public ::testing::Test {
   // The program's output goes beside the test's folder: a process it starts (Wine's services) may
   // hold the files open for a while, and the folder is to show only what the program wrote.
   std::string OutputFolder() const {
-    return folder.path().string() + "-output";
+    return m_folder.path().string() + "-output";
   }
 
   ProgramResult Run(const std::vector<std::string>& arguments) {
@@ -136,18 +136,18 @@ class ProgramTest : public ::testing::Test {
       SCOPED_TRACE(::testing::PrintToString(c.arguments));
       std::vector<std::string> arguments = c.arguments;
       arguments.insert(arguments.end(), more.begin(), more.end());
-      arguments.insert(arguments.end(), {"-o", folder.file("t-{index}.bmp")});
+      arguments.insert(arguments.end(), {"-o", m_folder.file("t-{index}.bmp")});
       const ProgramResult result = Run(arguments);
       ASSERT_EQ(result.exitCode, 0) << result.err;
       for (size_t i = 0; i < c.frames.size(); ++i) {
-        ExpectPatternFrame(folder.file("t-" + std::to_string(i + 1) + ".bmp"), c.frames[i], patternWidth / 2,
-                           patternHeight / 2, patternWidth, patternHeight);
+        ExpectPatternFrame(m_folder.file("t-" + std::to_string(i + 1) + ".bmp"), c.frames[i],
+                           patternWidth / 2, patternHeight / 2, patternWidth, patternHeight);
       }
     }
   }
 
-  TempRegistry registry;  // Linux: the program inherits a registry of the test's own
-  TempFolder folder;
+  TempRegistry m_registry;  // Linux: the program inherits a registry of the test's own
+  TempFolder m_folder;
 };
 
 // A picture of the test pattern at a time, in each mode, at its own size and scaled.
@@ -167,7 +167,7 @@ class SnapTest : public ProgramTest, public ::testing::WithParamInterface<SnapCa
 
 TEST_P(SnapTest, WritesThePictureOfThePatternFrameAtTheTime) {
   const SnapCase& c = GetParam();
-  const std::string file = folder.file(c.file);
+  const std::string file = m_folder.file(c.file);
   std::vector<std::string> arguments = {"snap"};
   arguments.insert(arguments.end(), c.options.begin(), c.options.end());
   arguments.insert(arguments.end(), {"-o", file});
@@ -205,15 +205,15 @@ TEST_F(ProgramTest, EachPictureFormatHoldsTheFrameAtTheTime) {
 #endif
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    std::vector<std::string> arguments = {"snap",    "--at", "2.51",           "--size",
-                                          "320x240", "-o",   folder.file(name)};
+    std::vector<std::string> arguments = {
+        "snap", "--at", "2.51", "--size", "320x240", "-o", m_folder.file(name)};
     if (name.starts_with("low")) arguments.insert(arguments.end(), {"--quality", "20"});
     const ProgramResult result = Run(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    ExpectPatternFrame(folder.file(name), 75, 320, 240);
+    ExpectPatternFrame(m_folder.file(name), 75, 320, 240);
   }
 #ifndef _WIN32  // Wine's JPEG encoder takes the quality option and encodes at one quality whatever it says
-  EXPECT_LT(ReadFileBytes(folder.file("low.jpg")).size(), ReadFileBytes(folder.file("at.jpg")).size());
+  EXPECT_LT(ReadFileBytes(m_folder.file("low.jpg")).size(), ReadFileBytes(m_folder.file("at.jpg")).size());
 #endif
 }
 
@@ -244,25 +244,27 @@ TEST_F(ProgramTest, SeveralInputsEachGiveTheirPicturesAndABrokenOneIsReported) {
     const std::vector<uint8_t> frame = PatternFrame(i * 7, kWidth, kHeight);
     frames.insert(frames.end(), frame.begin(), frame.end());
   }
-  WriteFileBytes(folder.file("first.yuv"), frames);
-  WriteFileBytes(folder.file("broken.yuv"), std::vector<unsigned char>(100, 0));
-  WriteFileBytes(folder.file("last.yuv"),
+  WriteFileBytes(m_folder.file("first.yuv"), frames);
+  WriteFileBytes(m_folder.file("broken.yuv"), std::vector<unsigned char>(100, 0));
+  WriteFileBytes(m_folder.file("last.yuv"),
                  std::vector<unsigned char>(frames.begin() + kWidth * kHeight * 2 * 3, frames.end()));
-  const std::string out = folder.path().string() + "/out";
+  const std::string out = m_folder.path().string() + "/out";
   std::filesystem::create_directory(out);
   ProgramResult result =
-      Run({"snap", folder.file("first.yuv"), folder.file("broken.yuv"), folder.file("last.yuv"),
+      Run({"snap", m_folder.file("first.yuv"), m_folder.file("broken.yuv"), m_folder.file("last.yuv"),
            "--input-size", "64x48", "--fps", "10", "--at", "0.25", "-o", out + "/{name}-{ms}.bmp"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.err.find("znsshot: 1 of 3 inputs failed: " + folder.file("broken.yuv")), std::string::npos)
+  EXPECT_NE(result.err.find("znsshot: 1 of 3 inputs failed: " + m_folder.file("broken.yuv")),
+            std::string::npos)
       << result.err;
   auto expected = [&](int64_t frame) {
     return ExpectedPicture(PatternFrame(frame * 7, kWidth, kHeight), kWidth, kHeight, kWidth, kHeight);
   };
   ExpectPicture(out + "/first-250.bmp", kWidth, kHeight, expected(2));
   ExpectPicture(out + "/last-250.bmp", kWidth, kHeight, expected(5));
-  result = Run({"series", folder.file("first.yuv"), folder.file("last.yuv"), "--input-size", "64x48", "--fps",
-                "10", "--start", "0", "--every", "0.5", "--count", "2", "-o", out + "/{name}-{index}.bmp"});
+  result =
+      Run({"series", m_folder.file("first.yuv"), m_folder.file("last.yuv"), "--input-size", "64x48", "--fps",
+           "10", "--start", "0", "--every", "0.5", "--count", "2", "-o", out + "/{name}-{index}.bmp"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   ExpectPicture(out + "/first-2.bmp", kWidth, kHeight, expected(5));
   ExpectPicture(out + "/last-2.bmp", kWidth, kHeight, expected(8));
@@ -276,30 +278,30 @@ TEST_F(ProgramTest, SeveralInputsEachGiveTheirPicturesAndABrokenOneIsReported) {
 
 // -n keeps a file that is there and writes the ones that are not; the run succeeds.
 TEST_F(ProgramTest, NoClobberKeepsExistingFilesAndWritesNewOnes) {
-  WriteFileBytes(folder.file("old.png"), {'o', 'l', 'd'});
-  WriteFileBytes(folder.file("s-2.png"), {'o', 'l', 'd'});
-  ProgramResult result = Run({"snap", "--at", "1", "-n", "-o", folder.file("old.png")});
+  WriteFileBytes(m_folder.file("old.png"), {'o', 'l', 'd'});
+  WriteFileBytes(m_folder.file("s-2.png"), {'o', 'l', 'd'});
+  ProgramResult result = Run({"snap", "--at", "1", "-n", "-o", m_folder.file("old.png")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.out.find("skipped " + folder.file("old.png") + ": it exists already"), std::string::npos)
+  EXPECT_NE(result.out.find("skipped " + m_folder.file("old.png") + ": it exists already"), std::string::npos)
       << result.out;
-  result = Run({"snap", "--at", "1", "--no-clobber", "--size", "64x48", "-o", folder.file("new.png")});
+  result = Run({"snap", "--at", "1", "--no-clobber", "--size", "64x48", "-o", m_folder.file("new.png")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  ExpectPatternFrame(folder.file("new.png"), 30, 64, 48);
+  ExpectPatternFrame(m_folder.file("new.png"), 30, 64, 48);
   result = Run({"series", "--start", "1", "--every", "1", "--count", "3", "-n", "--size", "64x48", "-o",
-                folder.file("s-{index}.png")});
+                m_folder.file("s-{index}.png")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.out.find("skipped " + folder.file("s-2.png")), std::string::npos) << result.out;
-  ExpectPatternFrame(folder.file("s-1.png"), 30, 64, 48);
-  ExpectPatternFrame(folder.file("s-3.png"), 90, 64, 48);
-  EXPECT_EQ(ReadFileBytes(folder.file("old.png")), (std::vector<unsigned char>{'o', 'l', 'd'}));
-  EXPECT_EQ(ReadFileBytes(folder.file("s-2.png")), (std::vector<unsigned char>{'o', 'l', 'd'}));
-  EXPECT_EQ(folder.entries(),
+  EXPECT_NE(result.out.find("skipped " + m_folder.file("s-2.png")), std::string::npos) << result.out;
+  ExpectPatternFrame(m_folder.file("s-1.png"), 30, 64, 48);
+  ExpectPatternFrame(m_folder.file("s-3.png"), 90, 64, 48);
+  EXPECT_EQ(ReadFileBytes(m_folder.file("old.png")), (std::vector<unsigned char>{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadFileBytes(m_folder.file("s-2.png")), (std::vector<unsigned char>{'o', 'l', 'd'}));
+  EXPECT_EQ(m_folder.entries(),
             (std::vector<std::string>{"new.png", "old.png", "s-1.png", "s-2.png", "s-3.png"}));
 }
 
 TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
   const ProgramResult result = Run({"series", "--start", "1.2", "--every", "0.25", "--count", "5", "--size",
-                                    "160x120", "-o", folder.file("shot-{index}-{rt}.png")});
+                                    "160x120", "-o", m_folder.file("shot-{index}-{rt}.png")});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const struct {
     const char* file;
@@ -315,11 +317,11 @@ TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
     SCOPED_TRACE(p.file);
     names.push_back(p.file);
     EXPECT_NE(result.out.find(p.caught), std::string::npos) << result.out;
-    ExpectPicture(folder.file(p.file), 160, 120,
+    ExpectPicture(m_folder.file(p.file), 160, 120,
                   ExpectedPicture(PatternFrame(p.frame, kPatternWidth, kPatternHeight), kPatternWidth,
                                   kPatternHeight, 160, 120));
   }
-  EXPECT_EQ(folder.entries(), names);
+  EXPECT_EQ(m_folder.entries(), names);
   EXPECT_EQ(result.err, "") << "no progress line when the standard error is no terminal";
 }
 
@@ -328,7 +330,7 @@ TEST_F(ProgramTest, ASeriesWritesOneFilePerCatchTimeWithItsFrame) {
 // A contact sheet of the pattern, 10 s long: the frames showing at 1.25, 3.75, 6.25 and 8.75 s in a
 // 2 x 2 grid, laid out as the sheet's layout says, each labelled in its corner.
 TEST_F(ProgramTest, ASheetOfThePatternShowsTheFramesAtTheMiddlesOfItsParts) {
-  const std::string file = folder.file("pattern-sheet.png");
+  const std::string file = m_folder.file("pattern-sheet.png");
   const ProgramResult result = Run({"sheet", "--grid", "2x2", "--width", "400", "-o", file});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   std::string error;
@@ -356,12 +358,12 @@ TEST_F(ProgramTest, ASheetOfThePatternShowsTheFramesAtTheMiddlesOfItsParts) {
 }
 
 TEST_F(ProgramTest, ASeriesThatStopsShortNamesThePicturesItWrote) {
-  std::filesystem::create_directory(folder.file("s002.bmp"));  // in the way of the second picture
+  std::filesystem::create_directory(m_folder.file("s002.bmp"));  // in the way of the second picture
   const ProgramResult result = Run({"series", "--start", "1", "--every", "0.05", "--count", "150", "--size",
-                                    "16x12", "-o", folder.file("s{index}.bmp")});
+                                    "16x12", "-o", m_folder.file("s{index}.bmp")});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.out.find("wrote " + folder.file("s001.bmp")), std::string::npos) << result.out;
-  EXPECT_EQ(result.err, "znsshot: cannot write " + folder.file("s002.bmp") +
+  EXPECT_NE(result.out.find("wrote " + m_folder.file("s001.bmp")), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "znsshot: cannot write " + m_folder.file("s002.bmp") +
                             ": a folder has that name; wrote 1 of 150 pictures\n");
 }
 
@@ -374,15 +376,15 @@ TEST_F(ProgramTest, RawYuy2AndUyvyFramesGiveThePicturesOfTheirFrames) {
     yuy2.insert(yuy2.end(), frame.begin(), frame.end());
     for (size_t b = 0; b < frame.size(); b += 2) uyvy.insert(uyvy.end(), {frame[b + 1], frame[b]});
   }
-  WriteFileBytes(folder.file("clip.yuy2"), yuy2);
-  WriteFileBytes(folder.file("clip.uyvy"), uyvy);
+  WriteFileBytes(m_folder.file("clip.yuy2"), yuy2);
+  WriteFileBytes(m_folder.file("clip.uyvy"), uyvy);
   auto expected = [&](int frame, int32_t width, int32_t height) {
     return ExpectedPicture(PatternFrame(frame * 11, kWidth, kHeight), kWidth, kHeight, width, height);
   };
 
   for (const char* order : {"yuy2", "uyvy"}) {
     SCOPED_TRACE(order);
-    std::vector<std::string> source = {folder.file(std::string("clip.") + order), "--input-size", "64x48",
+    std::vector<std::string> source = {m_folder.file(std::string("clip.") + order), "--input-size", "64x48",
                                        "--fps", "25"};
     if (std::string(order) == "uyvy") source.push_back("--uyvy");
     auto run = [&](std::vector<std::string> command) {
@@ -391,17 +393,17 @@ TEST_F(ProgramTest, RawYuy2AndUyvyFramesGiveThePicturesOfTheirFrames) {
     };
     for (const char* mode : {"pool", "next", "keep"}) {
       SCOPED_TRACE(mode);
-      const std::string file = folder.file(std::string(order) + "-" + mode + ".bmp");
+      const std::string file = m_folder.file(std::string(order) + "-" + mode + ".bmp");
       const ProgramResult result = run({"snap", "--at", "0.3", "--mode", mode, "-o", file});
       ASSERT_EQ(result.exitCode, 0) << result.err;
       ExpectPicture(file, kWidth, kHeight, expected(7, kWidth, kHeight));
     }
     const ProgramResult series = run({"series", "--start", "0.1", "--every", "0.12", "--count", "3", "--size",
-                                      "32x24", "-o", folder.file(std::string(order) + "-{index}.bmp")});
+                                      "32x24", "-o", m_folder.file(std::string(order) + "-{index}.bmp")});
     ASSERT_EQ(series.exitCode, 0) << series.err;
     const int frames[] = {2, 5, 8};  // 0.1, 0.22 and 0.34 s
     for (int i = 0; i < 3; ++i) {
-      ExpectPicture(folder.file(std::string(order) + "-" + std::to_string(i + 1) + ".bmp"), 32, 24,
+      ExpectPicture(m_folder.file(std::string(order) + "-" + std::to_string(i + 1) + ".bmp"), 32, 24,
                     expected(frames[i], 32, 24));
     }
   }
@@ -412,8 +414,8 @@ TEST_F(ProgramTest, RawYuy2AndUyvyFramesGiveThePicturesOfTheirFrames) {
 // the source, the picture's file and the message that names it.
 TEST_F(ProgramTest, NamesOfAnyCharactersReachTheFilesAndTheMessages) {
   constexpr int32_t kWidth = 64, kHeight = 48;
-  const std::filesystem::path input = folder.path() / u8"視頻 ünï.yuy2";
-  const std::filesystem::path output = folder.path() / u8"圖-ø.bmp";
+  const std::filesystem::path input = m_folder.path() / u8"視頻 ünï.yuy2";
+  const std::filesystem::path output = m_folder.path() / u8"圖-ø.bmp";
   const auto utf8 = [](const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -431,7 +433,7 @@ TEST_F(ProgramTest, NamesOfAnyCharactersReachTheFilesAndTheMessages) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find(NativePath(utf8(output))), std::string::npos) << result.out;
   // The picture reader takes the system's names: the test reads the file under a plain one.
-  const std::string plain = folder.file("plain.bmp");
+  const std::string plain = m_folder.file("plain.bmp");
   std::filesystem::rename(output, plain);
   ExpectPicture(plain, kWidth, kHeight,
                 ExpectedPicture(PatternFrame(1, kWidth, kHeight), kWidth, kHeight, kWidth, kHeight));
@@ -453,20 +455,20 @@ class BadInputTest : public ProgramTest, public ::testing::WithParamInterface<Ba
 
 TEST_P(BadInputTest, IsRefusedWithItsMessageAndNoFile) {
   const BadInput& c = GetParam();
-  WriteFileBytes(folder.file("odd.yuv"), std::vector<unsigned char>(64 * 2 * 48 + 3, 0x80));
-  WriteFileBytes(folder.file("two.yuv"), std::vector<unsigned char>(64 * 2 * 48 * 2, 0x80));
-  WriteFileBytes(folder.file("junk.mkv"), std::vector<unsigned char>(4096, 0x5A));
-  WriteFileBytes(folder.file("empty.mkv"), {});
-  const std::vector<std::string> before = folder.entries();
+  WriteFileBytes(m_folder.file("odd.yuv"), std::vector<unsigned char>(64 * 2 * 48 + 3, 0x80));
+  WriteFileBytes(m_folder.file("two.yuv"), std::vector<unsigned char>(64 * 2 * 48 * 2, 0x80));
+  WriteFileBytes(m_folder.file("junk.mkv"), std::vector<unsigned char>(4096, 0x5A));
+  WriteFileBytes(m_folder.file("empty.mkv"), {});
+  const std::vector<std::string> before = m_folder.entries();
   std::vector<std::string> arguments;
   for (const std::string& word : c.arguments) {
-    arguments.push_back(word.rfind('@', 0) == 0 ? folder.file(word.substr(1)) : word);
+    arguments.push_back(word.rfind('@', 0) == 0 ? m_folder.file(word.substr(1)) : word);
   }
   const ProgramResult result = Run(arguments);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   EXPECT_EQ(result.err.rfind("znsshot: ", 0), 0u) << result.err;
-  EXPECT_EQ(folder.entries(), before);
+  EXPECT_EQ(m_folder.entries(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -557,7 +559,7 @@ TEST_F(ProgramTest, TheStandardOutputTakesOnePictureIntoAPipe) {
 #endif
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const std::string file = folder.file(c.format.empty() ? "piped.png" : "piped." + c.format[1]);
+    const std::string file = m_folder.file(c.format.empty() ? "piped.png" : "piped." + c.format[1]);
     WriteFileBytes(file, std::vector<unsigned char>(result.out.begin(), result.out.end()));
     DecodedPicture picture;
     std::string error;
@@ -585,7 +587,7 @@ TEST_F(ProgramTest, CreatesTheRegisteredFilterByClassAndTheModuleBesideItOtherwi
   const ProgramResult filters = Run({"filters"});
   EXPECT_EQ(filters.exitCode, 0) << filters.err;
   EXPECT_NE(filters.out.find("* " + ours), std::string::npos) << filters.out;
-  const std::string file = folder.file("registered.png");
+  const std::string file = m_folder.file("registered.png");
   const ProgramResult snap = Run({"snap", "--at", "3.3", "-o", file});
   ASSERT_EQ(snap.exitCode, 0) << snap.err;
   ExpectPicture(file, kPatternWidth, kPatternHeight,
@@ -603,7 +605,7 @@ TEST_F(ProgramTest, CreatesTheRegisteredFilterByClassAndTheModuleBesideItOtherwi
 
 // The switch in the registry turns the filter's debug log on for the next run, on the standard error.
 TEST_F(ProgramTest, TheLogSwitchSendsTheFiltersDebugLogToTheStandardError) {
-  const std::string file = folder.file("logged.bmp");
+  const std::string file = m_folder.file("logged.bmp");
   ProgramResult result = Run({"log", "on"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("DumpMSG = 1"), std::string::npos) << result.out;
@@ -627,7 +629,7 @@ TEST_F(ProgramTest, TheStandardOutputOnATerminalIsRefused) {
                       "file or a pipe (-o - > shot.jpg)"),
       std::string::npos)
       << result.err;
-  EXPECT_TRUE(folder.entries().empty());
+  EXPECT_TRUE(m_folder.entries().empty());
 }
 
 // Seconds in JSON as 100 ns units, exactly as the program wrote them.
@@ -647,7 +649,7 @@ int64_t PatternFrameStart(int64_t i) {
 TEST_F(ProgramTest, JsonLinesCarryEachPictureAndTheFrameTheFilterSaw) {
   ASSERT_EQ(Run({"log", "on"}).exitCode, 0);
   ProgramResult result = Run({"series", "--count", "3", "--spread", "--json", "--size", "32x24", "-o",
-                              folder.file("j-{index}.png")});
+                              m_folder.file("j-{index}.png")});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   // The filter's log: "Current time" and "Stop time" of each sample, "Catched  at time = C" when the
   // series takes it.
@@ -669,7 +671,7 @@ TEST_F(ProgramTest, JsonLinesCarryEachPictureAndTheFrameTheFilterSaw) {
     SCOPED_TRACE(line);
     const nlohmann::json picture = nlohmann::json::parse(line);
     ASSERT_LT(index, 3);
-    EXPECT_EQ(picture["path"], folder.file("j-" + std::to_string(index + 1) + ".png"));
+    EXPECT_EQ(picture["path"], m_folder.file("j-" + std::to_string(index + 1) + ".png"));
     const int64_t time = Units(picture["time"]);
     EXPECT_EQ(time, (2 * index + 1) * 100'000'000 / 6);  // the middles of three equal parts of 10 s
     ASSERT_TRUE(caught.contains(time));
@@ -678,7 +680,7 @@ TEST_F(ProgramTest, JsonLinesCarryEachPictureAndTheFrameTheFilterSaw) {
     EXPECT_EQ(picture["width"], 32);
     EXPECT_EQ(picture["height"], 24);
     EXPECT_EQ(picture["mode"], "series");
-    EXPECT_NE(result.err.find("wrote " + folder.file("j-" + std::to_string(index + 1) + ".png")),
+    EXPECT_NE(result.err.find("wrote " + m_folder.file("j-" + std::to_string(index + 1) + ".png")),
               std::string::npos);
   }
   EXPECT_EQ(index, 3);
@@ -687,16 +689,16 @@ TEST_F(ProgramTest, JsonLinesCarryEachPictureAndTheFrameTheFilterSaw) {
   for (const char* mode : {"pool", "keep", "next"}) {
     SCOPED_TRACE(mode);
     result = Run(
-        {"snap", "--at", "2.51", "--mode", mode, "--json", "--size", "32x24", "-o", folder.file("j.bmp")});
+        {"snap", "--at", "2.51", "--mode", mode, "--json", "--size", "32x24", "-o", m_folder.file("j.bmp")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     const nlohmann::json picture = nlohmann::json::parse(result.out);
-    EXPECT_EQ(picture["path"], folder.file("j.bmp"));
+    EXPECT_EQ(picture["path"], m_folder.file("j.bmp"));
     EXPECT_EQ(Units(picture["time"]), 25'100'000);
     EXPECT_EQ(Units(picture["frame_start"]), PatternFrameStart(75));
     EXPECT_EQ(Units(picture["frame_end"]), PatternFrameStart(76));
     EXPECT_EQ(picture["mode"], mode);
-    EXPECT_NE(result.err.find("wrote " + folder.file("j.bmp")), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("wrote " + m_folder.file("j.bmp")), std::string::npos) << result.err;
   }
 
   result = Run({"info", "--json"});
@@ -714,7 +716,7 @@ TEST_F(ProgramTest, JsonLinesCarryEachPictureAndTheFrameTheFilterSaw) {
 // Finding frame N decodes every frame before it: a terminal sees how far that has got.
 TEST_F(ProgramTest, ASnapshotByFrameNumberShowsTheCountOnATerminal) {
   const ProgramResult result = RunProgramOnTerminal(
-      ZNSSHOT_PROGRAM, {"snap", "--frame", "250", "--size", "16x12", "-o", folder.file("f.bmp")},
+      ZNSSHOT_PROGRAM, {"snap", "--frame", "250", "--size", "16x12", "-o", m_folder.file("f.bmp")},
       OutputFolder());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::string last = "\rcounting frames: 251 of 251";
@@ -726,7 +728,7 @@ TEST_F(ProgramTest, ASnapshotByFrameNumberShowsTheCountOnATerminal) {
 TEST_F(ProgramTest, ASeriesShowsItsProgressOnATerminal) {
   const ProgramResult result = RunProgramOnTerminal(
       ZNSSHOT_PROGRAM,
-      {"series", "--start", "2", "--every", "0.1", "--count", "3", "-o", folder.file("p{index}.bmp")},
+      {"series", "--start", "2", "--every", "0.1", "--count", "3", "-o", m_folder.file("p{index}.bmp")},
       OutputFolder());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   for (const char* line :
@@ -741,7 +743,7 @@ TEST_F(ProgramTest, ASeriesShowsItsProgressOnATerminal) {
 // be 45 frames (1.5 s) long, at every form of a time, --frame counting the frames as they are decoded.
 TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeking) {
   constexpr int32_t kWidth = 160, kHeight = 120;
-  const std::string video = folder.file("clip.mkv");
+  const std::string video = m_folder.file("clip.mkv");
   std::string error;
   ASSERT_TRUE(WritePatternVideo(
       video, {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, 45, {30, 1}, 10}, &error))
@@ -760,7 +762,7 @@ TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeki
                {{"--mode", "next", "--at", "1.12"}, 33, kWidth, kHeight}};
   for (const auto& snap : snaps) {
     SCOPED_TRACE(::testing::PrintToString(snap.options));
-    const std::string file = folder.file("video.bmp");
+    const std::string file = m_folder.file("video.bmp");
     std::vector<std::string> arguments = {"snap", video, "-o", file};
     arguments.insert(arguments.end(), snap.options.begin(), snap.options.end());
     const ProgramResult result = Run(arguments);
@@ -768,11 +770,11 @@ TEST_F(ProgramTest, ALosslessVideoGivesThePicturesOfItsFramesWithAndWithoutSeeki
     ExpectPicture(file, snap.width, snap.height, expected(snap.frame, snap.width, snap.height));
   }
   const ProgramResult series = Run({"series", video, "--start", "0.51", "--every", "0.4", "--count", "3",
-                                    "-o", folder.file("video-{index}.png")});
+                                    "-o", m_folder.file("video-{index}.png")});
   ASSERT_EQ(series.exitCode, 0) << series.err;
   const int64_t frames[] = {15, 27, 39};
   for (int i = 0; i < 3; ++i) {
-    ExpectPicture(folder.file("video-" + std::to_string(i + 1) + ".png"), kWidth, kHeight,
+    ExpectPicture(m_folder.file("video-" + std::to_string(i + 1) + ".png"), kWidth, kHeight,
                   expected(frames[i], kWidth, kHeight));
   }
   ExpectFramesOfRuns({{{"snap", "--at", "50%"}, {22}},
@@ -797,14 +799,14 @@ TEST_F(ProgramTest, AFrameShowsUntilTheNextOneStartsInFilesOfUnevenFrameLengths)
   };
   for (const UnevenVideo& uneven : UnevenVideos(kWidth, kHeight, 70)) {
     SCOPED_TRACE(uneven.name);
-    const std::string video = folder.file(std::string(uneven.name) + ".mkv");
+    const std::string video = m_folder.file(std::string(uneven.name) + ".mkv");
     std::string error;
     ASSERT_TRUE(WritePatternVideo(video, uneven.format, &error)) << error;
     for (int64_t frame : {1, 6, 37}) {
       const std::string at = timeText(uneven.startOf(frame + 1) - 1'000);
       for (const char* mode : {"pool", "keep", "next"}) {
         SCOPED_TRACE(std::string(mode) + " at " + at);
-        const std::string file = folder.file("uneven.bmp");
+        const std::string file = m_folder.file("uneven.bmp");
         const ProgramResult result = Run({"snap", video, "--mode", mode, "--at", at, "-o", file});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         ExpectPicture(file, kWidth, kHeight, expected(frame));
@@ -815,12 +817,12 @@ TEST_F(ProgramTest, AFrameShowsUntilTheNextOneStartsInFilesOfUnevenFrameLengths)
     const int64_t every = std::string(uneven.name) == "ntsc" ? 10'010'000 : 1'600'000;
     const ProgramResult series =
         Run({"series", video, "--start", timeText(uneven.startOf(7) - 1'000), "--every", timeText(every),
-             "--count", "3", "-o", folder.file(std::string(uneven.name) + "-{index}.bmp")});
+             "--count", "3", "-o", m_folder.file(std::string(uneven.name) + "-{index}.bmp")});
     ASSERT_EQ(series.exitCode, 0) << series.err;
     const int64_t perInterval = std::string(uneven.name) == "ntsc" ? 30 : 2;
     for (int64_t k = 0; k < 3; ++k) {
       SCOPED_TRACE("series picture " + std::to_string(k + 1));
-      ExpectPicture(folder.file(std::string(uneven.name) + "-" + std::to_string(k + 1) + ".bmp"), kWidth,
+      ExpectPicture(m_folder.file(std::string(uneven.name) + "-" + std::to_string(k + 1) + ".bmp"), kWidth,
                     kHeight, expected(6 + k * perInterval));
     }
   }
@@ -828,7 +830,7 @@ TEST_F(ProgramTest, AFrameShowsUntilTheNextOneStartsInFilesOfUnevenFrameLengths)
 
 // A Matroska file whose video starts 10 s into it: the user sees and is held to the video's own 3 s.
 TEST_F(ProgramTest, AVideoStartingLateInItsFileShowsAndKeepsItsOwnLength) {
-  const std::string video = folder.file("late.mkv");
+  const std::string video = m_folder.file("late.mkv");
   std::string error;
   VideoFormat format{"ffv1", "matroska", AV_PIX_FMT_YUV420P, 64, 48, 75, {25, 1}, 1};
   format.stampOf = [](int i) { return int64_t{250} + i; };
@@ -844,7 +846,7 @@ TEST_F(ProgramTest, AVideoStartingLateInItsFileShowsAndKeepsItsOwnLength) {
   EXPECT_EQ(facts["display_width"], 64);
   EXPECT_EQ(facts["pixel_format"], "yuv420p");
   EXPECT_EQ(facts["audio"], false);
-  const ProgramResult past = Run({"snap", video, "--at", "5", "-o", folder.file("past.bmp")});
+  const ProgramResult past = Run({"snap", video, "--at", "5", "-o", m_folder.file("past.bmp")});
   EXPECT_EQ(past.exitCode, 2) << past.err;
   EXPECT_NE(past.err.find("past the end of the stream (0:03)"), std::string::npos) << past.err;
 }
@@ -852,7 +854,7 @@ TEST_F(ProgramTest, AVideoStartingLateInItsFileShowsAndKeepsItsOwnLength) {
 // A raw MPEG-4 stream has no length on record: it still plays up to the time asked for, and every
 // mode takes the same frame there.
 TEST_F(ProgramTest, AStreamOfUnknownLengthPlaysUpToTheTime) {
-  const std::string video = folder.file("clip.m4v");
+  const std::string video = m_folder.file("clip.m4v");
   std::string error;
   ASSERT_TRUE(
       WritePatternVideo(video, {"mpeg4", "m4v", AV_PIX_FMT_YUV420P, 160, 120, 45, {30, 1}, 10}, &error))
@@ -861,7 +863,7 @@ TEST_F(ProgramTest, AStreamOfUnknownLengthPlaysUpToTheTime) {
   for (const char* mode : {"pool", "keep", "next"}) {
     for (const char* at : {"0", "1.12"}) {
       SCOPED_TRACE(std::string(mode) + " at " + at);
-      const std::string file = folder.file("picture.bmp");
+      const std::string file = m_folder.file("picture.bmp");
       const ProgramResult result = Run({"snap", video, "--mode", mode, "--at", at, "-o", file});
       ASSERT_EQ(result.exitCode, 0) << result.err;
       (std::string(at) == "0" ? atStart : later).push_back(ReadFileBytes(file));
@@ -878,7 +880,7 @@ TEST_F(ProgramTest, AStreamOfUnknownLengthPlaysUpToTheTime) {
 // its way from the key frame to the time: in every mode, its picture and its frame's times are those
 // of a one-picture series, which decodes every frame.
 TEST_F(ProgramTest, ASnapshotPastFramesLeftOutOfDecodingIsTheFullyDecodedFrame) {
-  const std::string video = folder.file("predicted.mkv");
+  const std::string video = m_folder.file("predicted.mkv");
   std::string error;
   VideoFormat format{"mpeg4", "matroska", AV_PIX_FMT_YUV420P, 160, 120, 90, {30, 1}, 90};
   format.bFrames = 2;
@@ -886,13 +888,13 @@ TEST_F(ProgramTest, ASnapshotPastFramesLeftOutOfDecodingIsTheFullyDecodedFrame) 
   // Frame 45, the middle of the one group of pictures; a time just before frame 61 starts; the last frame.
   for (const char* at : {"1.5", "2.0332", "2.99"}) {
     const ProgramResult series = Run({"series", video, "--start", at, "--every", "1", "--count", "1",
-                                      "--json", "-o", folder.file("series-{index}.bmp")});
+                                      "--json", "-o", m_folder.file("series-{index}.bmp")});
     ASSERT_EQ(series.exitCode, 0) << series.err;
     const nlohmann::json decodedWhole = nlohmann::json::parse(series.out);
-    const std::vector<unsigned char> whole = ReadFileBytes(folder.file("series-1.bmp"));
+    const std::vector<unsigned char> whole = ReadFileBytes(m_folder.file("series-1.bmp"));
     for (const char* mode : {"pool", "keep", "next"}) {
       SCOPED_TRACE(std::string(mode) + " at " + at);
-      const std::string file = folder.file("snap.bmp");
+      const std::string file = m_folder.file("snap.bmp");
       const ProgramResult snap = Run({"snap", video, "--mode", mode, "--at", at, "--json", "-o", file});
       ASSERT_EQ(snap.exitCode, 0) << snap.err;
       const nlohmann::json picture = nlohmann::json::parse(snap.out);
@@ -907,7 +909,7 @@ TEST_F(ProgramTest, ASnapshotPastFramesLeftOutOfDecodingIsTheFullyDecodedFrame) 
 // exactly, and one side asked keeps the display shape.
 TEST_F(ProgramTest, AnAnamorphicVideoGivesItsDisplayShapeUnlessASizeIsGivenExactly) {
   constexpr int32_t kWidth = 160, kHeight = 120;
-  const std::string video = folder.file("wide.mkv");
+  const std::string video = m_folder.file("wide.mkv");
   std::string error;
   VideoFormat format{"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, 3, {25, 1}, 1};
   format.sampleAspect = {16, 15};  // 160 stored columns show as 170.7
@@ -921,7 +923,7 @@ TEST_F(ProgramTest, AnAnamorphicVideoGivesItsDisplayShapeUnlessASizeIsGivenExact
                {{"--size", "x60"}, 86, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.size));
-    const std::string file = folder.file("wide.bmp");
+    const std::string file = m_folder.file("wide.bmp");
     std::vector<std::string> arguments = {"snap", video, "-o", file};
     arguments.insert(arguments.end(), c.size.begin(), c.size.end());
     const ProgramResult result = Run(arguments);
@@ -989,7 +991,7 @@ TEST_F(ProgramTest, InfoTellsTheShapeTurnFieldsAndColoursOfAVideo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + ::testing::PrintToString(c.options));
-    const std::string video = folder.file(c.file);
+    const std::string video = m_folder.file(c.file);
     std::string error;
     ASSERT_TRUE(WritePatternVideo(video, c.format, &error)) << error;
     std::vector<std::string> arguments = {"info", video};

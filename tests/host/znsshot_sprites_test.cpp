@@ -144,8 +144,8 @@ class SpritesTest : public ::testing::Test {
     return *cues;
   }
 
-  TempRegistry registry;
-  TempFolder folder;
+  TempRegistry m_registry;
+  TempFolder m_folder;
   // The program's standard streams go through files beside the test's folder, which is to show only
   // what the program wrote (a process it starts under Wine may hold them a while).
   SpritesTest() { std::filesystem::create_directories(Scratch()); }
@@ -153,14 +153,14 @@ class SpritesTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(Scratch(), ignored);
   }
-  std::string Scratch() const { return folder.path().string() + "-scratch"; }
+  std::string Scratch() const { return m_folder.path().string() + "-scratch"; }
 };
 
 // The test pattern, a tile every 0.65 s onto sheets of 3 x 2 in the default format, JPEG: each tile
 // is nearer its cue start's frame than to the frames beside it; the last sheet keeps the rows its
 // four tiles use; the JSON lines give each sheet with its tiles' times.
 TEST_F(SpritesTest, EachTileShowsTheFrameOfItsCueStart) {
-  const std::string index = folder.file("t.vtt");
+  const std::string index = m_folder.file("t.vtt");
   const ProgramResult result =
       Run({"sprites", "--every", "0.65", "--tile", "160x120", "--grid", "3x2", "-o", index,
 #ifndef _WIN32
@@ -168,7 +168,7 @@ TEST_F(SpritesTest, EachTileShowsTheFrameOfItsCueStart) {
 #endif
       });
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"t-1.jpg", "t-2.jpg", "t-3.jpg", "t.vtt"}));
+  EXPECT_EQ(m_folder.entries(), (std::vector<std::string>{"t-1.jpg", "t-2.jpg", "t-3.jpg", "t.vtt"}));
   const std::vector<Cue> cues =
       ExpectIndex(index, 650, kPatternMilliseconds, 160, 120, [&](int64_t k, const auto& tile) {
         auto expected = [](int64_t frame) {
@@ -188,7 +188,7 @@ TEST_F(SpritesTest, EachTileShowsTheFrameOfItsCueStart) {
   EXPECT_EQ(cues.back().image, "t-3.jpg");
   DecodedPicture last;
   std::string error;
-  ASSERT_TRUE(ReadPictureFile(folder.file("t-3.jpg"), &last, &error)) << error;
+  ASSERT_TRUE(ReadPictureFile(m_folder.file("t-3.jpg"), &last, &error)) << error;
   EXPECT_EQ(last.width, 480);
   EXPECT_EQ(last.height, 240);
 #ifndef _WIN32
@@ -198,7 +198,7 @@ TEST_F(SpritesTest, EachTileShowsTheFrameOfItsCueStart) {
   for (std::string line; std::getline(lines, line); ++sheet) {
     SCOPED_TRACE(line);
     const nlohmann::json object = nlohmann::json::parse(line);
-    EXPECT_EQ(object["path"], folder.file("t-" + std::to_string(sheet + 1) + ".jpg"));
+    EXPECT_EQ(object["path"], m_folder.file("t-" + std::to_string(sheet + 1) + ".jpg"));
     EXPECT_EQ(object["width"], 480);
     EXPECT_EQ(object["height"], 240);
     for (const nlohmann::json& member : object["tiles"]) {
@@ -217,8 +217,8 @@ TEST_F(SpritesTest, EachTileShowsTheFrameOfItsCueStart) {
 
 // Command lines the program refuses once it knows the stream, each with its reason and no file.
 TEST_F(SpritesTest, RefusedRunsSayWhyAndWriteNothing) {
-  const std::string index = folder.file("t.vtt");
-  const std::string missing = folder.file("missing");
+  const std::string index = m_folder.file("t.vtt");
+  const std::string missing = m_folder.file("missing");
   const struct {
     std::vector<std::string> arguments;
     std::string error;
@@ -244,7 +244,7 @@ TEST_F(SpritesTest, RefusedRunsSayWhyAndWriteNothing) {
     const ProgramResult result = Run(arguments);
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.err, "znsshot: " + c.error + "\n");
-    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_TRUE(m_folder.entries().empty());
   }
 }
 
@@ -257,36 +257,36 @@ TEST_F(SpritesTest, SeveralVideosEachGetTheirSheetsInTheirDisplayShape) {
   std::string error;
   VideoFormat turned{"mpeg4", "mp4", AV_PIX_FMT_YUV420P, kWidth, kHeight, 40, {10, 1}, 10};
   turned.rotation = 90;
-  ASSERT_TRUE(WritePatternVideo(folder.file("turned.mp4"), turned, &error)) << error;
-  ASSERT_TRUE(WritePatternVideo(folder.file("plain.mkv"),
+  ASSERT_TRUE(WritePatternVideo(m_folder.file("turned.mp4"), turned, &error)) << error;
+  ASSERT_TRUE(WritePatternVideo(m_folder.file("plain.mkv"),
                                 {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, 25, {10, 1}, 10},
                                 &error))
       << error;
-  std::filesystem::create_directories(folder.file("web"));
+  std::filesystem::create_directories(m_folder.file("web"));
   const ProgramResult result =
-      Run({"sprites", folder.file("turned.mp4"), folder.file("plain.mkv"), "--every", "0.5", "--tile", "32x",
-           "--grid", "2x2", "--format", "png", "--json", "-o", folder.file("web/{name}.vtt")});
+      Run({"sprites", m_folder.file("turned.mp4"), m_folder.file("plain.mkv"), "--every", "0.5", "--tile",
+           "32x", "--grid", "2x2", "--format", "png", "--json", "-o", m_folder.file("web/{name}.vtt")});
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
   // The turned video is 48 x 64 as shown: tiles 32 x 43; 8 tiles, each from the frame at its time.
-  ExpectIndex(folder.file("web/turned.vtt"), 500, 4000, 32, 43, [](int64_t, const auto&) {});
+  ExpectIndex(m_folder.file("web/turned.vtt"), 500, 4000, 32, 43, [](int64_t, const auto&) {});
   std::istringstream lines(result.out);
   std::string line;
   for (int sheet = 0; sheet < 2 && std::getline(lines, line); ++sheet) {
     const nlohmann::json object = nlohmann::json::parse(line);
-    EXPECT_EQ(object["path"], folder.file("web/turned-" + std::to_string(sheet + 1) + ".png"));
+    EXPECT_EQ(object["path"], m_folder.file("web/turned-" + std::to_string(sheet + 1) + ".png"));
     int k = sheet * 4;
     for (const nlohmann::json& member : object["tiles"]) {
       EXPECT_EQ(std::lround(member["frame_start"].get<double>() * 10), 5 * k) << line;
       ++k;
     }
   }
-  ExpectIndex(folder.file("web/plain.vtt"), 500, 2500, 32, 24, [&](int64_t k, const auto& tile) {
+  ExpectIndex(m_folder.file("web/plain.vtt"), 500, 2500, 32, 24, [&](int64_t k, const auto& tile) {
     EXPECT_TRUE(tile == ExpectedPicture(PatternFrame(5 * k, kWidth, kHeight), kWidth, kHeight, 32, 24))
         << "tile " << k << " is not frame " << 5 * k;
   });
   std::vector<std::string> written;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.file("web")))
+  for (const auto& entry : std::filesystem::directory_iterator(m_folder.file("web")))
     written.push_back(entry.path().filename().string());
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"plain-1.png", "plain-2.png", "plain.vtt", "turned-1.png",
@@ -295,7 +295,7 @@ TEST_F(SpritesTest, SeveralVideosEachGetTheirSheetsInTheirDisplayShape) {
 
 TEST_F(SpritesTest, ShowsItsProgressOnATerminal) {
   const ProgramResult result = RunProgramOnTerminal(
-      ZNSSHOT_PROGRAM, {"sprites", "--every", "1", "--tile", "32x", "-o", folder.file("t.vtt")}, Scratch());
+      ZNSSHOT_PROGRAM, {"sprites", "--every", "1", "--tile", "32x", "-o", m_folder.file("t.vtt")}, Scratch());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("\rsprites: 10 of 10 tiles"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.back(), '\n') << "the progress line ends when the run does";
@@ -308,7 +308,7 @@ TEST_F(SpritesTest, AnInterruptLeavesWholeSheetsAndNoIndex) {
   const ProgramResult result =
       RunProgramAndSignal(ZNSSHOT_PROGRAM,
                           {"sprites", "--every", "0.01", "--tile", "640x480", "--grid", "1x1", "--format",
-                           "png", "-o", folder.file("t.vtt")},
+                           "png", "-o", m_folder.file("t.vtt")},
                           Scratch(), "wrote ", SIGINT);
   ASSERT_EQ(result.exitCode, 130) << result.err;
   std::vector<std::string> named;
@@ -326,7 +326,7 @@ TEST_F(SpritesTest, AnInterruptLeavesWholeSheetsAndNoIndex) {
   std::vector<std::string> expected;
   for (size_t i = 0; i < named.size(); ++i) {
     expected.push_back("t-" + std::to_string(i + 1) + ".png");
-    EXPECT_EQ(named[i], folder.file(expected.back()));
+    EXPECT_EQ(named[i], m_folder.file(expected.back()));
     DecodedPicture sheet;
     std::string error;
     ASSERT_TRUE(ReadPictureFile(named[i], &sheet, &error)) << error;
@@ -336,7 +336,7 @@ TEST_F(SpritesTest, AnInterruptLeavesWholeSheetsAndNoIndex) {
         << named[i];
   }
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(folder.entries(), expected);
+  EXPECT_EQ(m_folder.entries(), expected);
 }
 #endif
 

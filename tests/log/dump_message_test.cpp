@@ -14,13 +14,13 @@ namespace {
 class DumpMessageTest : public ::testing::Test {
  protected:
   ~DumpMessageTest() override { g_bDumpMsg = FALSE; }
-  DebugCapture capture;
+  DebugCapture m_capture;
 };
 
 TEST_F(DumpMessageTest, SwitchedOffWritesNothing) {
   g_bDumpMsg = FALSE;
   DumpMessage("[ZNSShot][Transform]\n");
-  EXPECT_TRUE(capture.messages().empty());
+  EXPECT_TRUE(m_capture.messages().empty());
 }
 
 TEST_F(DumpMessageTest, FormatsTheFiltersConversionsAndAddsNothing) {
@@ -31,7 +31,7 @@ TEST_F(DumpMessageTest, FormatsTheFiltersConversionsAndAddsNothing) {
   DumpMessage("[ZNSShotBufferPool][copyBufferToARGB] index:%d, hr = %x\n", -1, static_cast<unsigned>(E_FAIL));
   DumpMessage("%u", 4294967295u);
   DumpMessage("no arguments, no line end");
-  EXPECT_EQ(capture.messages(),
+  EXPECT_EQ(m_capture.messages(),
             (std::vector<std::string>{"[ZNSShotBufferPool][addBuffer] to index:2 (Max:-1)\n",
                                       "[ZNSShot][ZNSShot] 0X0000BEEF \n",
                                       "time:-9223372036854775808, 1099511627776",
@@ -43,17 +43,17 @@ TEST_F(DumpMessageTest, OverlongTextIsCutToTheBuffer) {
   g_bDumpMsg = TRUE;
   const std::string longText(3000, 'x');
   DumpMessage("%s", longText.c_str());
-  ASSERT_EQ(capture.messages().size(), 1u);
-  EXPECT_EQ(capture.messages()[0], std::string(1023, 'x'));
+  ASSERT_EQ(m_capture.messages().size(), 1u);
+  EXPECT_EQ(m_capture.messages()[0], std::string(1023, 'x'));
 }
 
 TEST_F(DumpMessageTest, AlwaysOnLinesIgnoreTheSwitch) {
   for (BOOL on : {FALSE, TRUE}) {
     SCOPED_TRACE(on);
     g_bDumpMsg = on;
-    capture.clear();
+    m_capture.clear();
     DumpMessageAlways("[ZNSShot][Transform] Bad Pointer");
-    EXPECT_EQ(capture.messages(), std::vector<std::string>{"[ZNSShot][Transform] Bad Pointer"});
+    EXPECT_EQ(m_capture.messages(), std::vector<std::string>{"[ZNSShot][Transform] Bad Pointer"});
   }
 }
 

@@ -26,24 +26,24 @@ using znsshot::testing::TempFolder;
 
 class ModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(module.Handle(), nullptr) << ZNSShotModulePath(); }
-  LoadedModule module;
+  void SetUp() override { ASSERT_NE(m_module.Handle(), nullptr) << ZNSShotModulePath(); }
+  LoadedModule m_module;
 };
 
 TEST_F(ModuleTest, OnlyTheFourEntryPointsAreFoundByName) {
   for (const char* name :
        {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"}) {
-    EXPECT_NE(module.Entry<void*>(name), nullptr) << name;
+    EXPECT_NE(m_module.Entry<void*>(name), nullptr) << name;
   }
   for (const char* name :
        {"g_Templates", "g_cTemplates", "g_hInst", "AMovieDllRegisterServer2", "DllMain", "g_pfnCopyRows"}) {
-    EXPECT_EQ(module.Entry<void*>(name), nullptr) << name;
+    EXPECT_EQ(m_module.Entry<void*>(name), nullptr) << name;
   }
 }
 
 TEST_F(ModuleTest, TheFilterAnswersEveryControlInterfaceAndNamesItsPage) {
   ComPtr<IBaseFilter> filter;
-  ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
+  ASSERT_EQ(m_module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
   const struct {
     const char* name;
     const IID& iid;
@@ -75,7 +75,7 @@ TEST_F(ModuleTest, TheFilterAnswersEveryControlInterfaceAndNamesItsPage) {
   ASSERT_EQ(list.cElems, 1u);
   EXPECT_TRUE(IsEqualCLSID(list.pElems[0], CLSID_SShotPropertyPage));
   ComPtr<IPropertyPage> page;
-  EXPECT_EQ(module.Create(list.pElems[0], IID_IPropertyPage, &page), S_OK)
+  EXPECT_EQ(m_module.Create(list.pElems[0], IID_IPropertyPage, &page), S_OK)
       << "the page it names is made here";
   CoTaskMemFree(list.pElems);
 }
@@ -84,23 +84,23 @@ TEST_F(ModuleTest, AnyOtherClassIsRefusedAndHandsOutNothing) {
   const CLSID others[] = {GUID_NULL, IID_IZNSShot, CLSID_LegacyAmFilterCategory};
   for (const CLSID& clsid : others) {
     void* factory = reinterpret_cast<void*>(1);
-    EXPECT_EQ(module.GetClassObject(clsid, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(m_module.GetClassObject(clsid, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(factory, nullptr);
   }
 }
 
 TEST_F(ModuleTest, CanUnloadOnlyOnceEveryObjectIsGone) {
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
   {
     ComPtr<IBaseFilter> filter;
     ComPtr<IPropertyPage> page;
-    ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
-    ASSERT_EQ(module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
-    EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+    ASSERT_EQ(m_module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
+    ASSERT_EQ(m_module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
+    EXPECT_EQ(m_module.CanUnloadNow(), S_FALSE);
     filter.Reset();
-    EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << "the page is still there";
+    EXPECT_EQ(m_module.CanUnloadNow(), S_FALSE) << "the page is still there";
   }
-  EXPECT_EQ(module.CanUnloadNow(), S_OK);
+  EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
 }
 
 constexpr LONG kWidth = 640;
@@ -109,7 +109,7 @@ constexpr LONG kHeight = 480;
 // The module's own copy routines carry the frames: plain YUY2, and UYVY turned into YUY2 order.
 TEST_F(ModuleTest, TheFilterPassesFramesThroughTheCopyRoutinesInstalledAtLoad) {
   ComPtr<IBaseFilter> filter;
-  ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
+  ASSERT_EQ(m_module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
   ModuleGraph graph(filter.Get());
   ASSERT_EQ(graph.Start(Yuy2Type(kWidth, kHeight)), S_OK);
   const std::vector<BYTE> frame = Yuy2Frame(kWidth, kHeight, 1);
@@ -135,38 +135,38 @@ class PageOnFilterTest : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    ASSERT_EQ(module.Create(CLSID_ZNSShot, IID_IBaseFilter, &filter), S_OK);
-    ASSERT_EQ(filter->QueryInterface(IID_IZNSShot2, snapShot2.OutVoid()), S_OK);
-    ASSERT_EQ(module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
+    ASSERT_EQ(m_module.Create(CLSID_ZNSShot, IID_IBaseFilter, &m_filter), S_OK);
+    ASSERT_EQ(m_filter->QueryInterface(IID_IZNSShot2, m_snapShot2.OutVoid()), S_OK);
+    ASSERT_EQ(m_module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &m_page), S_OK);
 #ifdef _WIN32
-    host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    m_host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
 #else
-    host = PlatformCreateHostWindow(0, 0, 400, 300);
+    m_host = PlatformCreateHostWindow(0, 0, 400, 300);
 #endif
-    ASSERT_NE(host, nullptr);
+    ASSERT_NE(m_host, nullptr);
   }
   void TearDown() override {
-    if (dialog) page->Deactivate();
-    if (connected) page->SetObjects(0, nullptr);
-    page.Reset();
-    if (host) DestroyWindow(host);
+    if (m_dialog) m_page->Deactivate();
+    if (m_connected) m_page->SetObjects(0, nullptr);
+    m_page.Reset();
+    if (m_host) DestroyWindow(m_host);
   }
 
   void Open() {
-    IUnknown* objects[] = {filter.Get()};
-    ASSERT_EQ(page->SetObjects(1, objects), S_OK);
-    connected = true;
+    IUnknown* objects[] = {m_filter.Get()};
+    ASSERT_EQ(m_page->SetObjects(1, objects), S_OK);
+    m_connected = true;
     const RECT place = {0, 0, 300, 160};
-    ASSERT_EQ(page->Activate(host, &place, FALSE), S_OK);
-    dialog = GetDlgItem(host, 0);
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(m_page->Activate(m_host, &place, FALSE), S_OK);
+    m_dialog = GetDlgItem(m_host, 0);
+    ASSERT_NE(m_dialog, nullptr);
   }
 
   // A frame kept by the filter, so that every snapshot takes it at once.
   void PushKeptFrame(ModuleGraph& graph) {
     ComPtr<IZNSShot3> settings;
-    ASSERT_EQ(filter->QueryInterface(IID_IZNSShot3, settings.OutVoid()), S_OK);
+    ASSERT_EQ(m_filter->QueryInterface(IID_IZNSShot3, settings.OutVoid()), S_OK);
     ASSERT_EQ(settings->SetSnapShotKeepBuffer(TRUE), S_OK);
     ASSERT_EQ(graph.Start(Yuy2Type(kWidth, kHeight)), S_OK);
     ASSERT_EQ(graph.source()->Push(Yuy2Frame(kWidth, kHeight, 5), 0, 1000), S_OK);
@@ -177,30 +177,30 @@ class PageOnFilterTest : public ModuleTest {
     std::vector<BYTE> pixels(static_cast<size_t>(kWidth) * 3 * kHeight);
     BITMAP picture = {};
     picture.bmBits = pixels.data();
-    EXPECT_EQ(snapShot2->SnapShot(&picture, kWidth, kHeight), S_OK);
+    EXPECT_EQ(m_snapShot2->SnapShot(&picture, kWidth, kHeight), S_OK);
     std::vector<BYTE> file;
     EXPECT_EQ(BuildBitmapFile(picture, &file), S_OK);
     return file;
   }
 
   std::string Click(int button, int edit, const std::string& name) {
-    const std::string path = folder.file(name);
-    SetDlgItemTextA(dialog, edit, path.c_str());
-    SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+    const std::string path = m_folder.file(name);
+    SetDlgItemTextA(m_dialog, edit, path.c_str());
+    SendMessageA(GetDlgItem(m_dialog, button), BM_CLICK, 0, 0);
     return path;
   }
 
-  ComPtr<IBaseFilter> filter;
-  ComPtr<IZNSShot2> snapShot2;
-  ComPtr<IPropertyPage> page;
-  HWND host = nullptr;
-  HWND dialog = nullptr;
-  bool connected = false;
-  TempFolder folder;
+  ComPtr<IBaseFilter> m_filter;
+  ComPtr<IZNSShot2> m_snapShot2;
+  ComPtr<IPropertyPage> m_page;
+  HWND m_host = nullptr;
+  HWND m_dialog = nullptr;
+  bool m_connected = false;
+  TempFolder m_folder;
 };
 
 TEST_F(PageOnFilterTest, BothButtonsWriteTheFiltersPictureOfTheVideo) {
-  ModuleGraph graph(filter.Get());
+  ModuleGraph graph(m_filter.Get());
   PushKeptFrame(graph);
   Open();
   const std::vector<BYTE> expected = FiltersPictureFile();
@@ -221,7 +221,7 @@ TEST_F(PageOnFilterTest, BothButtonsWriteTheFiltersPictureOfTheVideo) {
 // In pool mode a classic request gets no frame without the keep-buffer option: the page's click
 // can only write the next frame if connecting it left the filter in classic mode.
 TEST_F(PageOnFilterTest, ThePageLeavesTheFilterInClassicModeAndTakesTheNextFrame) {
-  ModuleGraph graph(filter.Get());
+  ModuleGraph graph(m_filter.Get());
   ASSERT_EQ(graph.Start(Yuy2Type(kWidth, kHeight)), S_OK);
   Open();
   std::atomic<bool> stop{false};

@@ -121,30 +121,30 @@ class OpenPage {
 class PropertyPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(module.Handle(), nullptr) << ZNSShotModulePath();
-    filter.width = 640;
-    filter.height = 480;
+    ASSERT_NE(m_module.Handle(), nullptr) << ZNSShotModulePath();
+    m_filter.width = 640;
+    m_filter.height = 480;
   }
   void TearDown() override {
-    EXPECT_EQ(filter.refs, 1) << "the page let go of the object";
-    EXPECT_EQ(module.CanUnloadNow(), S_OK);
+    EXPECT_EQ(m_filter.refs, 1) << "the page let go of the object";
+    EXPECT_EQ(m_module.CanUnloadNow(), S_OK);
   }
 
   // Opens a page on the fake filter, names the button's file in the temporary folder and clicks.
   std::string ClickInto(OpenPage& open, Button button, const std::string& fileName = "shot.bmp") {
-    const std::string path = folder.file(fileName);
+    const std::string path = m_folder.file(fileName);
     open.SetName(button, path);
     open.Click(button);
     return path;
   }
 
-  LoadedModule module;
-  FakeSnapShotFilter filter;
-  TempFolder folder;
+  LoadedModule m_module;
+  FakeSnapShotFilter m_filter;
+  TempFolder m_folder;
 };
 
 TEST_F(PropertyPageTest, OpenedPageShowsTheDialogWithItsDefaultNamesAndTitle) {
-  OpenPage open(module, filter.Unknown());
+  OpenPage open(m_module, m_filter.Unknown());
   ASSERT_TRUE(IsWindow(open.dialog));
   EXPECT_EQ(GetParent(open.dialog), open.host);
   EXPECT_EQ(open.Text(ZNSSHOT_IDC_SNAPSHOT_FILE), "c:\\dump1.bmp");
@@ -179,7 +179,7 @@ TEST_F(PropertyPageTest, TheDialogHoldsItsControlsInTheirPlaces) {
       {1002, "SnapShot", WS_CHILD | WS_VISIBLE | WS_TABSTOP, {127, 53, 53, 14}},
       {1003, "c:\\dump2.bmp", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, {7, 53, 116, 15}},
   };
-  OpenPage open(module, filter.Unknown());
+  OpenPage open(m_module, m_filter.Unknown());
   RECT dialog = {};
   ASSERT_TRUE(GetWindowRect(open.dialog, &dialog));
   for (const auto& c : controls) {
@@ -201,16 +201,16 @@ TEST_F(PropertyPageTest, TheDialogHoldsItsControlsInTheirPlaces) {
 
 TEST_F(PropertyPageTest, ConnectsThroughIZNSShotAndIZNSShot2Only) {
   ComPtr<IPropertyPage> page;
-  ASSERT_EQ(module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
+  ASSERT_EQ(m_module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
   EXPECT_EQ(page->SetObjects(0, nullptr), E_UNEXPECTED) << "nothing connected yet";
 
-  IUnknown* objects[] = {filter.Unknown()};
+  IUnknown* objects[] = {m_filter.Unknown()};
   ASSERT_EQ(page->SetObjects(1, objects), S_OK);
-  EXPECT_EQ(filter.refs, 3) << "one reference for each interface";
+  EXPECT_EQ(m_filter.refs, 3) << "one reference for each interface";
   // Never IZNSShot4: asking for it would switch a real filter into pool mode.
-  EXPECT_EQ(filter.asked, (std::vector<std::string>{"IZNSShot", "IZNSShot2"}));
+  EXPECT_EQ(m_filter.asked, (std::vector<std::string>{"IZNSShot", "IZNSShot2"}));
   EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
-  EXPECT_EQ(filter.refs, 1);
+  EXPECT_EQ(m_filter.refs, 1);
 }
 
 TEST_F(PropertyPageTest, ConnectionFailsWithoutTheInterfacesItNeeds) {
@@ -231,7 +231,7 @@ TEST_F(PropertyPageTest, ConnectionFailsWithoutTheInterfacesItNeeds) {
     object.answersIZNSShot2 = c.answersIZNSShot2;
     {
       ComPtr<IPropertyPage> page;
-      ASSERT_EQ(module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
+      ASSERT_EQ(m_module.Create(CLSID_SShotPropertyPage, IID_IPropertyPage, &page), S_OK);
       IUnknown* objects[] = {object.Unknown()};
       EXPECT_EQ(page->SetObjects(1, objects), c.connect) << c.what;
       EXPECT_EQ(page->SetObjects(0, nullptr), c.disconnect) << c.what;
@@ -241,7 +241,7 @@ TEST_F(PropertyPageTest, ConnectionFailsWithoutTheInterfacesItNeeds) {
 }
 
 TEST_F(PropertyPageTest, SecondButtonWritesThePictureAtTheVideoSize) {
-  OpenPage open(module, filter.Unknown());
+  OpenPage open(m_module, m_filter.Unknown());
   const std::vector<BYTE> file = ReadFileBytes(ClickInto(open, Button::kSnapShot2));
   ASSERT_EQ(file.size(), 54u + 921600u);
   EXPECT_EQ(Read16(file, 0), 0x4D42);
@@ -268,9 +268,9 @@ const SizeCase kSizes[] = {{640, 480, 54 + 921600}, {322, 3, 54 + 968 * 3}, {1, 
 TEST_F(PropertyPageTest, BothButtonsWriteEveryPictureSizeWithPaddedRows) {
   for (Button button : {Button::kSnapShot, Button::kSnapShot2}) {
     for (const SizeCase& size : kSizes) {
-      filter.width = size.width;
-      filter.height = size.height;
-      OpenPage open(module, filter.Unknown());
+      m_filter.width = size.width;
+      m_filter.height = size.height;
+      OpenPage open(m_module, m_filter.Unknown());
       const std::vector<BYTE> file = ReadFileBytes(ClickInto(open, button));
       EXPECT_EQ(file.size(), size.fileSize) << NameOf(button) << " " << size.width << "x" << size.height;
       EXPECT_TRUE(file == ExpectedFile(size.width, size.height))
@@ -303,9 +303,9 @@ TEST_F(PropertyPageTest, AButtonWritesNothingWhenTheFilterHasNoPicture) {
     object.height = 48;
     c.setUp(object);
     {
-      OpenPage open(module, object.Unknown());
-      const std::string path = folder.file("none.bmp");
-      const std::string kept = folder.file("kept.bmp");
+      OpenPage open(m_module, object.Unknown());
+      const std::string path = m_folder.file("none.bmp");
+      const std::string kept = m_folder.file("kept.bmp");
       WriteFileBytes(kept, earlier);
       open.SetName(c.button, path);
       open.Click(c.button);
@@ -320,24 +320,24 @@ TEST_F(PropertyPageTest, AButtonWritesNothingWhenTheFilterHasNoPicture) {
 
 TEST_F(PropertyPageTest, ASecondClickReplacesTheFile) {
   for (Button button : {Button::kSnapShot, Button::kSnapShot2}) {
-    filter.width = 640;
-    filter.height = 480;
-    OpenPage open(module, filter.Unknown());
+    m_filter.width = 640;
+    m_filter.height = 480;
+    OpenPage open(m_module, m_filter.Unknown());
     const std::string path = ClickInto(open, button);
     ASSERT_EQ(ReadFileBytes(path).size(), 54u + 921600u) << NameOf(button);
-    filter.width = 3;
-    filter.height = 2;
+    m_filter.width = 3;
+    m_filter.height = 2;
     open.Click(button);
     EXPECT_TRUE(ReadFileBytes(path) == ExpectedFile(3, 2)) << NameOf(button) << ": no tail of the first file";
   }
 }
 
 TEST_F(PropertyPageTest, AChangedNameIsWrittenAndEachButtonKeepsItsOwn) {
-  filter.width = 4;
-  filter.height = 4;
-  OpenPage open(module, filter.Unknown());
-  const std::string first = folder.file("first.bmp");
-  const std::string second = folder.file("second.bmp");
+  m_filter.width = 4;
+  m_filter.height = 4;
+  OpenPage open(m_module, m_filter.Unknown());
+  const std::string first = m_folder.file("first.bmp");
+  const std::string second = m_folder.file("second.bmp");
   open.SetName(Button::kSnapShot, first);
   open.SetName(Button::kSnapShot2, second);
   open.Click(Button::kSnapShot2);
@@ -346,7 +346,7 @@ TEST_F(PropertyPageTest, AChangedNameIsWrittenAndEachButtonKeepsItsOwn) {
   open.Click(Button::kSnapShot);
   EXPECT_TRUE(ReadFileBytes(first) == ExpectedFile(4, 4));
 
-  const std::string renamed = folder.file("renamed.bmp");
+  const std::string renamed = m_folder.file("renamed.bmp");
   open.SetName(Button::kSnapShot, renamed);
   std::filesystem::remove(first);
   open.Click(Button::kSnapShot);
@@ -355,30 +355,30 @@ TEST_F(PropertyPageTest, AChangedNameIsWrittenAndEachButtonKeepsItsOwn) {
 }
 
 TEST_F(PropertyPageTest, ANameLongerThan255CharactersIsCutTo255) {
-  filter.width = 2;
-  filter.height = 2;
+  m_filter.width = 2;
+  m_filter.height = 2;
   for (Button button : {Button::kSnapShot, Button::kSnapShot2}) {
-    const std::string prefix = folder.file("");
+    const std::string prefix = m_folder.file("");
     ASSERT_LT(prefix.size(), 200u) << "the temporary folder leaves room for a name";
     // The first 255 characters end in ".bmp"; what follows is dropped.
     const std::string kept = prefix + std::string(255 - prefix.size() - 4, 'n') + ".bmp";
     ASSERT_EQ(kept.size(), 255u);
-    OpenPage open(module, filter.Unknown());
+    OpenPage open(m_module, m_filter.Unknown());
     open.SetName(button, kept + "-beyond-the-cut.bmp");
     open.Click(button);
     EXPECT_TRUE(ReadFileBytes(kept) == ExpectedFile(2, 2)) << NameOf(button);
-    EXPECT_EQ(folder.entries().size(), 1u) << NameOf(button);
+    EXPECT_EQ(m_folder.entries().size(), 1u) << NameOf(button);
     std::filesystem::remove(kept);
   }
 }
 
 TEST_F(PropertyPageTest, AFileThatCannotBeCreatedIsWrittenOnTheNextClickOnceItCan) {
-  filter.width = 5;
-  filter.height = 3;
+  m_filter.width = 5;
+  m_filter.height = 3;
   for (Button button : {Button::kSnapShot, Button::kSnapShot2}) {
-    OpenPage open(module, filter.Unknown());
+    OpenPage open(m_module, m_filter.Unknown());
     const std::string missing =
-        folder.file(std::string("later-") + (button == Button::kSnapShot ? "1" : "2"));
+        m_folder.file(std::string("later-") + (button == Button::kSnapShot ? "1" : "2"));
     const std::string path = missing + "/shot.bmp";
     open.SetName(button, path);
     open.Click(button);
@@ -405,11 +405,11 @@ TEST_F(PropertyPageTest, TheCallbackContextFindsItsOwnPageAndNoPageOnceItIsGone)
   ContextRecorder recorder;
   recorder.width = 2;
   recorder.height = 1;
-  const std::string nameA = folder.file("a.bmp");
-  const std::string nameB = folder.file("b.bmp");
+  const std::string nameA = m_folder.file("a.bmp");
+  const std::string nameB = m_folder.file("b.bmp");
   {
-    OpenPage a(module, recorder.Unknown());
-    OpenPage b(module, recorder.Unknown());
+    OpenPage a(m_module, recorder.Unknown());
+    OpenPage b(m_module, recorder.Unknown());
     a.SetName(Button::kSnapShot, nameA);
     b.SetName(Button::kSnapShot, nameB);
     a.Click(Button::kSnapShot);
@@ -442,13 +442,13 @@ TEST_F(PropertyPageTest, TheDefaultNamesWriteToDriveC) {
 #ifdef _WIN32
   const std::string drive = "c:\\";
 #else
-  const std::string drive = folder.file("drive_c") + "/";
-  ASSERT_EQ(setenv("ZNSSHOT_DRIVE_C", folder.file("drive_c").c_str(), 1), 0);
+  const std::string drive = m_folder.file("drive_c") + "/";
+  ASSERT_EQ(setenv("ZNSSHOT_DRIVE_C", m_folder.file("drive_c").c_str(), 1), 0);
 #endif
-  filter.width = 6;
-  filter.height = 2;
+  m_filter.width = 6;
+  m_filter.height = 2;
   {
-    OpenPage open(module, filter.Unknown());
+    OpenPage open(m_module, m_filter.Unknown());
     open.Click(Button::kSnapShot);
     open.Click(Button::kSnapShot2);
   }

@@ -36,8 +36,8 @@ const RegisteredClass kClasses[] = {
 class RegistrationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& c : kClasses) registry.forgetOnExit(HKEY_CLASSES_ROOT, ClassKey(c.clsid));
-    registry.forgetOnExit(HKEY_CLASSES_ROOT, CategoryEntryKey(CLSID_ZNSShot));
+    for (const auto& c : kClasses) m_registry.forgetOnExit(HKEY_CLASSES_ROOT, ClassKey(c.clsid));
+    m_registry.forgetOnExit(HKEY_CLASSES_ROOT, CategoryEntryKey(CLSID_ZNSShot));
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   }
   void TearDown() override {
@@ -46,8 +46,8 @@ class RegistrationTest : public ::testing::Test {
   }
 
   // Held from before the first key is written to after the last is removed.
-  RegistrationTurn turn{kModuleRegistrationTurn};
-  TempRegistry registry;
+  RegistrationTurn m_turn{kModuleRegistrationTurn};
+  TempRegistry m_registry;
 };
 
 TEST_F(RegistrationTest, RegistersBothClassesAsInProcessServersOfTheModule) {

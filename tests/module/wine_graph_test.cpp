@@ -55,63 +55,66 @@ void RecordPicture(BITMAP* picture, DWORD) {
 class WineGraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registry.forgetOnExit(HKEY_CLASSES_ROOT, "CLSID\\" + PlatformGuidToString(CLSID_ZNSShot));
-    registry.forgetOnExit(HKEY_CLASSES_ROOT, "CLSID\\" + PlatformGuidToString(CLSID_SShotPropertyPage));
-    registry.forgetOnExit(HKEY_CLASSES_ROOT, "CLSID\\" + PlatformGuidToString(CLSID_LegacyAmFilterCategory) +
-                                                 "\\Instance\\" + PlatformGuidToString(CLSID_ZNSShot));
+    m_registry.forgetOnExit(HKEY_CLASSES_ROOT, "CLSID\\" + PlatformGuidToString(CLSID_ZNSShot));
+    m_registry.forgetOnExit(HKEY_CLASSES_ROOT, "CLSID\\" + PlatformGuidToString(CLSID_SShotPropertyPage));
+    m_registry.forgetOnExit(HKEY_CLASSES_ROOT, "CLSID\\" +
+                                                   PlatformGuidToString(CLSID_LegacyAmFilterCategory) +
+                                                   "\\Instance\\" + PlatformGuidToString(CLSID_ZNSShot));
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     ASSERT_EQ(RunRegistrar(false), 0);
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                               graph.OutVoid()),
+                               m_graph.OutVoid()),
               S_OK);
-    ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, control.OutVoid()), S_OK);
+    ASSERT_EQ(m_graph->QueryInterface(IID_IMediaControl, m_control.OutVoid()), S_OK);
     ASSERT_EQ(
-        CoCreateInstance(CLSID_ZNSShot, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, filter.OutVoid()),
+        CoCreateInstance(CLSID_ZNSShot, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, m_filter.OutVoid()),
         S_OK);
     PushSource* pushSource = nullptr;
     ASSERT_EQ(
         PushSource::Create(std::make_unique<SteadyFrameGenerator>(kWidth, kHeight, kFrames), &pushSource),
         S_OK);
-    *source.Out() = pushSource;  // the reference Create handed out
+    *m_source.Out() = pushSource;  // the reference Create handed out
     ASSERT_EQ(CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               renderer.OutVoid()),
+                               m_renderer.OutVoid()),
               S_OK);
-    ASSERT_EQ(graph->AddFilter(source.Get(), L"Source"), S_OK);
-    ASSERT_EQ(graph->AddFilter(filter.Get(), L"ZNSShot"), S_OK);
-    ASSERT_EQ(graph->AddFilter(renderer.Get(), L"Null Renderer"), S_OK);
-    ASSERT_EQ(graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(source.Get(), PINDIR_OUTPUT)).Get(),
-                                   ComPtr<IPin>(graph::FindPin(filter.Get(), PINDIR_INPUT)).Get(), nullptr),
-              S_OK);
-    ASSERT_EQ(graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(filter.Get(), PINDIR_OUTPUT)).Get(),
-                                   ComPtr<IPin>(graph::FindPin(renderer.Get(), PINDIR_INPUT)).Get(), nullptr),
-              S_OK);
-    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source"), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(m_filter.Get(), L"ZNSShot"), S_OK);
+    ASSERT_EQ(m_graph->AddFilter(m_renderer.Get(), L"Null Renderer"), S_OK);
+    ASSERT_EQ(
+        m_graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(m_source.Get(), PINDIR_OUTPUT)).Get(),
+                               ComPtr<IPin>(graph::FindPin(m_filter.Get(), PINDIR_INPUT)).Get(), nullptr),
+        S_OK);
+    ASSERT_EQ(
+        m_graph->ConnectDirect(ComPtr<IPin>(graph::FindPin(m_filter.Get(), PINDIR_OUTPUT)).Get(),
+                               ComPtr<IPin>(graph::FindPin(m_renderer.Get(), PINDIR_INPUT)).Get(), nullptr),
+        S_OK);
+    ASSERT_TRUE(SUCCEEDED(m_control->Run()));
   }
 
   void TearDown() override {
-    if (control) control->Stop();
-    control.Reset();
-    graph.Reset();
-    renderer.Reset();
-    source.Reset();
-    filter.Reset();
+    if (m_control) m_control->Stop();
+    m_control.Reset();
+    m_graph.Reset();
+    m_renderer.Reset();
+    m_source.Reset();
+    m_filter.Reset();
     EXPECT_EQ(RunRegistrar(true), 0);
     CoUninitialize();
   }
 
-  RegistrationTurn turn{znsshot::test::kModuleRegistrationTurn};
-  TempRegistry registry;
-  ComPtr<IGraphBuilder> graph;
-  ComPtr<IMediaControl> control;
-  ComPtr<IBaseFilter> filter;
-  ComPtr<IBaseFilter> source;
-  ComPtr<IBaseFilter> renderer;
-  TempFolder folder;
+  RegistrationTurn m_turn{znsshot::test::kModuleRegistrationTurn};
+  TempRegistry m_registry;
+  ComPtr<IGraphBuilder> m_graph;
+  ComPtr<IMediaControl> m_control;
+  ComPtr<IBaseFilter> m_filter;
+  ComPtr<IBaseFilter> m_source;
+  ComPtr<IBaseFilter> m_renderer;
+  TempFolder m_folder;
 };
 
 TEST_F(WineGraphTest, SnapshotsOfTheRunningVideoThroughBothControlInterfaces) {
   ComPtr<IZNSShot2> snapShot2;
-  ASSERT_EQ(filter->QueryInterface(IID_IZNSShot2, snapShot2.OutVoid()), S_OK);
+  ASSERT_EQ(m_filter->QueryInterface(IID_IZNSShot2, snapShot2.OutVoid()), S_OK);
   LONG width = 0, height = 0;
   ASSERT_EQ(snapShot2->GetVideoSize(&width, &height), S_OK);
   EXPECT_EQ(width, kWidth);
@@ -125,7 +128,7 @@ TEST_F(WineGraphTest, SnapshotsOfTheRunningVideoThroughBothControlInterfaces) {
   EXPECT_EQ(picture.bmBitsPixel, 24);
 
   ComPtr<IZNSShot> snapShot;
-  ASSERT_EQ(filter->QueryInterface(IID_IZNSShot, snapShot.OutVoid()), S_OK);
+  ASSERT_EQ(m_filter->QueryInterface(IID_IZNSShot, snapShot.OutVoid()), S_OK);
   g_callbackSizes.clear();
   ASSERT_EQ(snapShot->SnapShot(RecordPicture, 7), S_OK);
   EXPECT_EQ(g_callbackSizes, (std::vector<LONG>{kWidth, kHeight}));
@@ -171,13 +174,13 @@ void CALLBACK VisitFrame(HWND, UINT, UINT_PTR timer, DWORD) {
 
 TEST_F(WineGraphTest, TheSecondButtonInTheSystemPropertyFrameWritesTheRunningVideo) {
   ComPtr<ISpecifyPropertyPages> pages;
-  ASSERT_EQ(filter->QueryInterface(IID_ISpecifyPropertyPages, pages.OutVoid()), S_OK);
+  ASSERT_EQ(m_filter->QueryInterface(IID_ISpecifyPropertyPages, pages.OutVoid()), S_OK);
   CAUUID list = {};
   ASSERT_EQ(pages->GetPages(&list), S_OK);
-  IUnknown* objects[] = {filter.Get()};
+  IUnknown* objects[] = {m_filter.Get()};
 
   g_visit = FrameVisit();
-  g_visit.fileName = folder.file("frame.bmp");
+  g_visit.fileName = m_folder.file("frame.bmp");
   ASSERT_NE(SetTimer(nullptr, 0, 100, VisitFrame), 0u);
   EXPECT_EQ(
       OleCreatePropertyFrame(nullptr, 0, 0, L"ZNSShot", 1, objects, list.cElems, list.pElems, 0, 0, nullptr),
