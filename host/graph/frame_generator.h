@@ -21,9 +21,12 @@ struct GeneratedFrame {
   const AM_MEDIA_TYPE* newType = nullptr;
 };
 
-// The source never calls it from two threads at once: frames are made on its streaming thread,
-// types are set by the connection protocol and seeks are made while that thread is stopped.
-// Duration alone may be asked at any time, from any thread.
+// The source streams on two threads: frames are made on its filling thread (FillNextFrame) a few ahead
+// of its delivering thread, which tells the generator of each as it goes downstream (FrameGoing,
+// StreamEnded). Those two calls may come while a later frame is being made, and touch nothing
+// FillNextFrame uses; otherwise the source never calls the generator from two threads at once: types
+// are set by the connection protocol and seeks are made while both threads are stopped. Duration
+// alone may be asked at any time, from any thread.
 class FrameGenerator {
  public:
   virtual ~FrameGenerator() = default;
@@ -43,6 +46,13 @@ class FrameGenerator {
   virtual HRESULT Seek(REFERENCE_TIME position) = 0;
   // Writes the next frame into buffer; S_FALSE when the stream has no more frames.
   virtual HRESULT FillNextFrame(BYTE* buffer, LONG capacity, GeneratedFrame* frame) = 0;
+
+  // On the delivering thread, in the frames' order: `frame` is about to go downstream for the
+  // time after `times` (0 the first). It may wait there; false: it does not go (again). The frame's
+  // newType is already on its way and reads null here.
+  virtual bool FrameGoing(const GeneratedFrame& frame, int times) { return times == 0; }
+  // On the delivering thread: the stream ended or failed after the last frame that went.
+  virtual void StreamEnded() {}
 };
 
 }  // namespace znsshot::graph

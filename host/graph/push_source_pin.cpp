@@ -1,10 +1,9 @@
-// push_source_pin.cpp: the push source's streaming thread, and how seeks and rates restart it.
+// push_source_pin.cpp: the push source's filling and delivering threads, and how seeks and rates restart
+// them.
 #include "host/graph/push_source_pin.h"
 
 #include <algorithm>
 #include <new>
-
-#include "platform/com_ptr.h"
 
 namespace znsshot::graph {
 
@@ -42,8 +41,8 @@ HRESULT PushSourcePin::SetMediaType(const CMediaType* type) {
 
 HRESULT PushSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   if (allocator == nullptr || request == nullptr) return E_POINTER;
-  // Two buffers let the next frame be made while downstream holds the last one.
-  request->cBuffers = std::max<LONG>(request->cBuffers, 2);
+  // The frames waiting to be delivered, the one being made and the one downstream has.
+  request->cBuffers = std::max<LONG>(request->cBuffers, LONG(m_filled.Capacity() + 2));
   request->cbBuffer = std::max<LONG>(request->cbBuffer, m_generator->FrameBytes());
   request->cbAlign = std::max<LONG>(request->cbAlign, 1);
   ALLOCATOR_PROPERTIES actual = {};
@@ -99,7 +98,14 @@ HRESULT PushSourcePin::Flush() {
 
 void PushSourcePin::StartStreaming(Resume resume) {
   m_stopRequested = false;
-  m_thread = std::thread(&PushSourcePin::Stream, this, resume);
+  const Segment segment = CurrentSegment();
+  m_filling = std::thread(&PushSourcePin::Fill, this, segment);
+  try {
+    m_delivering = std::thread(&PushSourcePin::Stream, this, segment, resume);
+  } catch (...) {
+    StopStreaming();
+    throw;
+  }
   m_streaming = true;
 }
 
@@ -109,15 +115,20 @@ void PushSourcePin::RequestStop() {
 
 void PushSourcePin::StopStreaming() {
   RequestStop();
-  if (m_thread.joinable()) m_thread.join();
+  // Closing drops the filled samples, so a filling thread waiting for a buffer gets one and sees
+  // the stop.
+  m_filled.Close();
+  if (m_delivering.joinable()) m_delivering.join();
+  if (m_filling.joinable()) m_filling.join();
+  m_filled.Reopen();
   m_streaming = false;
 }
 
 template <typename Change>
 void PushSourcePin::RestartStreaming(Resume resume, Change change) {
-  // The stop is asked for first, so that the thread takes the refusals of the flush for it rather
-  // than for the end of the stream. Downstream refuses samples and releases what it holds while
-  // flushing, so the thread runs out of any wait for a buffer or a delivery and sees the request.
+  // The stop is asked for first, so that the delivering thread takes the refusals of the flush for
+  // it rather than for the end of the stream. Downstream refuses samples and releases what it holds
+  // while flushing, so the thread runs out of any delivery and sees the request.
   RequestStop();
   DeliverBeginFlush();
   StopStreaming();
@@ -126,15 +137,71 @@ void PushSourcePin::RestartStreaming(Resume resume, Change change) {
   StartStreaming(resume);
 }
 
-void PushSourcePin::Stream(Resume resume) {
-  const Segment segment = CurrentSegment();
+void PushSourcePin::Fill(Segment segment) {
+  for (bool discontinuity = true;; discontinuity = false) {
+    Filled filled = FillNextSample(segment, discontinuity);
+    const bool last = filled.sample.Get() == nullptr;
+    if (!m_filled.Push(std::move(filled)) || last) return;
+  }
+}
+
+PushSourcePin::Filled PushSourcePin::FillNextSample(const Segment& segment, bool discontinuity) {
+  Filled filled;
+  ComPtr<IMediaSample> sample;
+  HRESULT hr = GetDeliveryBuffer(sample.Out(), nullptr, nullptr, 0);
+  if (FAILED(hr)) {
+    filled.result = hr;  // VFW_E_NOT_COMMITTED while the graph stops
+    return filled;
+  }
+  if (StopRequested()) {
+    filled.result = kStreamEnded;
+    return filled;
+  }
+
+  BYTE* buffer = nullptr;
+  hr = sample->GetPointer(&buffer);
+  GeneratedFrame& frame = filled.frame;
+  if (SUCCEEDED(hr)) hr = m_generator->FillNextFrame(buffer, sample->GetSize(), &frame);
+  if (hr != S_OK || frame.start >= CurrentSegment().stop) {
+    filled.result = FAILED(hr) ? hr : S_FALSE;
+    return filled;
+  }
+
+  // Times of the segment: from zero at its start, scaled by its rate. Frames before the start (the
+  // generator began at a key frame before it) come with negative times, marked as preroll.
+  REFERENCE_TIME start = REFERENCE_TIME((frame.start - segment.start) / segment.rate);
+  REFERENCE_TIME stop = REFERENCE_TIME((frame.stop - segment.start) / segment.rate);
+  LONGLONG mediaStart = frame.mediaStart;
+  LONGLONG mediaStop = frame.mediaStop;
+  sample->SetTime(&start, &stop);
+  sample->SetMediaTime(&mediaStart, &mediaStop);
+  sample->SetSyncPoint(frame.syncPoint ? TRUE : FALSE);
+  sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
+  sample->SetPreroll(frame.stop <= segment.start ? TRUE : FALSE);
+  hr = sample->SetActualDataLength(frame.length);
+  // The type is the generator's only until its next frame, which comes before this one goes.
+  if (SUCCEEDED(hr) && frame.newType != nullptr) {
+    hr = sample->SetMediaType(const_cast<AM_MEDIA_TYPE*>(frame.newType));
+  }
+  frame.newType = nullptr;
+  if (FAILED(hr)) {
+    filled.result = hr;
+    return filled;
+  }
+  filled.sample = std::move(sample);
+  return filled;
+}
+
+void PushSourcePin::Stream(Segment segment, Resume resume) {
   HRESULT hr = S_OK;
   if (resume == Resume::NewSegment) hr = DeliverNewSegment(segment.start, segment.stop, segment.rate);
-  bool discontinuity = true;
   while (hr == S_OK && !StopRequested()) {
-    hr = DeliverNextFrame(segment, discontinuity);
-    discontinuity = false;
+    std::optional<Filled> next = m_filled.Pop();
+    if (!next) break;  // closed by a stop
+    hr = DeliverFilled(*next);
   }
+  // The filling thread stops making what nobody will deliver.
+  m_filled.Close();
   EndStream(hr);
 }
 
@@ -150,43 +217,29 @@ void PushSourcePin::EndStream(HRESULT hr) {
   m_pFilter->NotifyEvent(EC_ERRORABORT, FAILED(hr) ? hr : E_FAIL, 0);
 }
 
-HRESULT PushSourcePin::DeliverNextFrame(const Segment& segment, bool discontinuity) {
-  ComPtr<IMediaSample> sample;
-  HRESULT hr = GetDeliveryBuffer(sample.Out(), nullptr, nullptr, 0);
-  if (FAILED(hr)) return hr;  // VFW_E_NOT_COMMITTED while the graph stops
-  if (StopRequested()) return kStreamEnded;
-
-  BYTE* buffer = nullptr;
-  hr = sample->GetPointer(&buffer);
-  if (FAILED(hr)) return hr;
-  GeneratedFrame frame;
-  hr = m_generator->FillNextFrame(buffer, sample->GetSize(), &frame);
-  if (FAILED(hr)) return hr;
-  if (hr == S_FALSE || frame.start >= CurrentSegment().stop) {
+HRESULT PushSourcePin::DeliverFilled(Filled& filled) {
+  // No buffer: the pin is stopping, which is no end of the generator's stream.
+  if (filled.result == kStreamEnded || filled.result == VFW_E_NOT_COMMITTED) return filled.result;
+  // A new stop may have come since the frame was made.
+  if (filled.sample.Get() == nullptr || filled.frame.start >= CurrentSegment().stop) {
+    m_generator->StreamEnded();
+    if (FAILED(filled.result)) return filled.result;
     DeliverEndOfStream();
     return kStreamEnded;
   }
-
-  // Times of the segment: from zero at its start, scaled by its rate. Frames before the start (the
-  // generator began at a key frame before it) come with negative times, marked as preroll.
-  REFERENCE_TIME start = REFERENCE_TIME((frame.start - segment.start) / segment.rate);
-  REFERENCE_TIME stop = REFERENCE_TIME((frame.stop - segment.start) / segment.rate);
-  LONGLONG mediaStart = frame.mediaStart;
-  LONGLONG mediaStop = frame.mediaStop;
-  sample->SetTime(&start, &stop);
-  sample->SetMediaTime(&mediaStart, &mediaStop);
-  sample->SetSyncPoint(frame.syncPoint ? TRUE : FALSE);
-  sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
-  sample->SetPreroll(frame.stop <= segment.start ? TRUE : FALSE);
-  hr = sample->SetActualDataLength(frame.length);
-  if (FAILED(hr)) return hr;
-  if (frame.newType != nullptr) {
-    hr = sample->SetMediaType(const_cast<AM_MEDIA_TYPE*>(frame.newType));
-    if (FAILED(hr)) return hr;
+  HRESULT hr = S_OK;
+  for (int times = 0; hr == S_OK && !StopRequested() && m_generator->FrameGoing(filled.frame, times);
+       ++times) {
+    if (times == 1) {
+      // Again, as a frame that follows itself.
+      filled.sample->SetDiscontinuity(FALSE);
+      filled.sample->SetMediaType(nullptr);
+    }
+    SetCurrentPosition(filled.frame.start);
+    // S_FALSE from downstream (flushing, or it wants no more) ends the stream.
+    hr = Deliver(filled.sample.Get());
   }
-  SetCurrentPosition(frame.start);
-  // S_FALSE from downstream (flushing, or it wants no more) ends the stream.
-  return Deliver(sample.Get());
+  return hr;
 }
 
 bool PushSourcePin::StopRequested() const {

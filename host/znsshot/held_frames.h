@@ -3,14 +3,15 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/graph/frame_hold_state.h"
 #include "host/sources/source_frame_generator.h"
 
 namespace znsshot::host {
 
-// Passes everything to the source's generator, and holds the frame at the hold's time inside it.
+// Passes everything to the source's generator, and holds the frame at the hold's time as it goes
+// downstream: each frame is counted, and the hold waits, on the delivering thread, so that the
+// frames before the held one have reached the filter when the host hears it is held.
 class HeldFrames : public graph::FrameGenerator, public graph::FrameHoldState {
  public:
   explicit HeldFrames(std::unique_ptr<sources::SourceFrameGenerator> inner) : m_inner(std::move(inner)) {}
@@ -25,16 +26,17 @@ class HeldFrames : public graph::FrameGenerator, public graph::FrameHoldState {
   LONG FrameBytes() const override { return m_inner->FrameBytes(); }
   REFERENCE_TIME Duration() const override { return m_inner->Duration(); }
   HRESULT Seek(REFERENCE_TIME position) override { return m_inner->Seek(position); }
-  HRESULT FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) override;
+  HRESULT FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) override {
+    return m_inner->FillNextFrame(buffer, capacity, frame);
+  }
+  // Waits at the held frame; after it went, while the host repeats it, waits out the interval and
+  // lets it go again.
+  bool FrameGoing(const graph::GeneratedFrame& frame, int times) override;
+  void StreamEnded() override { End(true); }
 
  private:
-  // Waits out the interval; true with the copy in buffer while the held frame is still repeated.
-  bool RepeatHeldFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame);
-
   std::unique_ptr<sources::SourceFrameGenerator> m_inner;
-  // The held frame while the host repeats it; only the streaming thread touches them.
-  std::vector<BYTE> m_heldBytes;
-  graph::GeneratedFrame m_heldFrame;  // length 0: none kept
+  bool m_holding = false;  // the delivering thread's: the frame going is the held one
 };
 
 }  // namespace znsshot::host

@@ -242,6 +242,8 @@ TEST_F(GraphFlowTest, FlushInTheMiddleDropsTheFrameInFlightAndStreamingResumes) 
   ConnectAll();
   ASSERT_EQ(m_runner->Run(), S_OK);
   ASSERT_TRUE(m_generator->WaitUntilHeld(kWaitMs));
+  // The frames made before it have gone downstream, none waits to be delivered.
+  ASSERT_TRUE(m_renderer->WaitForSamples(kFlushAt, kWaitMs));
 
   // Frame kFlushAt is made only once the flush has begun downstream, so it must be dropped.
   HRESULT flushResult = E_FAIL;
