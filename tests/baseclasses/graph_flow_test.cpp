@@ -204,6 +204,7 @@ TEST_F(GraphFlowTest, PauseInTheMiddleHoldsTheStreamUntilRun) {
   ConnectAll();
   ASSERT_EQ(m_runner->Run(), S_OK);
   ASSERT_TRUE(m_generator->WaitUntilHeld(kWaitMs));
+  ASSERT_TRUE(m_renderer->WaitForSamples(kPauseAt, kWaitMs));  // none of those made waits to go
   ASSERT_EQ(m_runner->Pause(), S_OK);
   m_generator->ReleaseHold();
   ASSERT_TRUE(m_renderer->WaitForSamples(kPauseAt + 1, kWaitMs));

@@ -1,6 +1,7 @@
 // wine_graph_test.cpp: our source, transform and renderer inside the system's own filter graph manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -293,6 +294,11 @@ TEST_F(WineGraphTest, SeekingTheGraphInTheMiddleOfTheStreamRestartsTheSource) {
   ASSERT_EQ(m_graph->ConnectDirect(m_filterOut, m_rendererIn, nullptr), S_OK);
   RunWithoutClock();
   ASSERT_TRUE(gate->WaitUntilHeld(kWaitMs));
+  // The frames made before it have reached the transform; none waits in the source to go.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (m_filter->MediaStarts().size() < 30 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
   // Frame 30 is made only after the flush has begun, so the transform drops it.
   HRESULT seekResult = E_FAIL;

@@ -39,7 +39,6 @@ HRESULT GatedFrames::Seek(REFERENCE_TIME position) {
 }
 
 HRESULT GatedFrames::FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) {
-  m_gate.PassBefore(m_next);
   if (m_next >= m_count) return S_FALSE;
   if (capacity < FrameBytes()) return E_INVALIDARG;
   const std::vector<BYTE> bytes = Yuy2Frame(m_width, m_height, m_next);
@@ -52,6 +51,11 @@ HRESULT GatedFrames::FillNextFrame(BYTE* buffer, LONG capacity, graph::Generated
   frame->syncPoint = true;
   ++m_next;
   return S_OK;
+}
+
+bool GatedFrames::FrameGoing(const graph::GeneratedFrame& frame, int times) {
+  if (times == 0) m_gate.PassBefore(static_cast<LONG>(frame.mediaStart));
+  return times == 0;
 }
 
 }  // namespace znsshot::test

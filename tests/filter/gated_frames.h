@@ -15,7 +15,8 @@ class GatedFrames : public graph::FrameGenerator {
   // Frames 0 .. count - 1, each Yuy2Frame(width, height, index) over [index, index + 1) x duration.
   GatedFrames(LONG width, LONG height, LONG count);
 
-  // The streaming thread waits before making frame `frame` until Open().
+  // The delivering thread waits before frame `frame` goes downstream until Open(): every frame
+  // before it has passed then.
   void HoldBefore(LONG frame) { m_gate.HoldBefore(frame); }
   bool WaitUntilHeld(DWORD timeoutMs) { return m_gate.WaitUntilHeld(timeoutMs); }
   void Open() { m_gate.Open(); }
@@ -27,6 +28,7 @@ class GatedFrames : public graph::FrameGenerator {
   REFERENCE_TIME Duration() const override;
   HRESULT Seek(REFERENCE_TIME position) override;
   HRESULT FillNextFrame(BYTE* buffer, LONG capacity, graph::GeneratedFrame* frame) override;
+  bool FrameGoing(const graph::GeneratedFrame& frame, int times) override;
 
  private:
   const LONG m_width;

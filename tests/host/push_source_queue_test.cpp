@@ -71,6 +71,7 @@ TEST_P(FullQueueTest, EveryFrameBeforeAndAfterComesOnceInOrder) {
   ASSERT_TRUE(SUCCEEDED(m_runner->Pause()));
   // The filling thread reached frame 3 with only frame 0 delivered: the queue is full.
   ASSERT_TRUE(m_generator->WaitUntilHeld(kWaitMs));
+  ASSERT_TRUE(m_renderer->WaitForSamples(1, kWaitMs));
   EXPECT_EQ(m_renderer->SampleCount(), 1);
   m_generator->ReleaseHold();
 
