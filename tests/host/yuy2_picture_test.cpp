@@ -111,8 +111,10 @@ TEST(Yuy2PictureTest, ChangesTheMatrixToBt601AsTheColorspaceFilterDoes) {
     for (const auto& m : matrices) {
       SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " " + m.name);
       std::string error;
+      // One filter thread: the colorspace filter's slices give other bytes at some thread counts
+      // (three, on this picture's 4:2:0 rows).
       ASSERT_TRUE(testing::RunFfmpeg(
-          {"-f", "rawvideo", "-pix_fmt", av_get_pix_fmt_name(format), "-s",
+          {"-filter_threads", "1", "-f", "rawvideo", "-pix_fmt", av_get_pix_fmt_name(format), "-s",
            std::to_string(width) + "x" + std::to_string(height), "-i", input, "-vf",
            std::string("colorspace=fast=1:ispace=") + m.name +
                ":irange=tv:iprimaries=bt709:itrc=bt709:space=smpte170m:range=tv:primaries=bt709:trc=bt709,"
