@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -28,6 +29,10 @@ constexpr int kMostPacketsToTheEnd = 20'000;
 // Pictures converted ahead of the reads: enough to ride out a slow frame, few enough that a
 // snapshot converts little it does not use.
 constexpr size_t kPicturesAhead = 2;
+// Frame threads of the decoder that plays, at most. A series keeps about four of them busy and a
+// seek decodes one group of pictures; each thread more is a copy of the decoder's tables set up,
+// faulted in and freed on every run, and 16 were slower than 8 for a snapshot and for a series.
+constexpr int kMostDecodingThreads = 8;
 
 // Stream times to 100 ns units rounded down, as the frame timing of the other sources does, so a
 // file and the pattern it was made from agree to the unit.
@@ -66,8 +71,7 @@ struct Converted {
   std::string error;
 };
 
-// A decoder for the stream on `threads` threads (0: a frame thread per core) into `opened`; FFmpeg's
-// code on failure.
+// A decoder for the stream on `threads` frame threads into `opened`; FFmpeg's code on failure.
 int OpenDecoder(const AVCodec* codec, const AVStream& stream, int threads,
                 std::unique_ptr<AVCodecContext, CodecFreer>* opened) {
   std::unique_ptr<AVCodecContext, CodecFreer> context(avcodec_alloc_context3(codec));
@@ -88,9 +92,9 @@ struct FfmpegSource::Decoder {
   std::unique_ptr<AVIOContext, InputCloser> input;
   std::unique_ptr<AVFormatContext, FormatCloser> format;
   std::unique_ptr<AVCodecContext, CodecFreer> codec;
-  // Opening decodes its first frame on one thread: a frame-threaded decoder starts a thread per core
-  // and takes in a frame for each before the first comes out, all of it lost to the seek that starts
-  // playing. The decoder on every core takes over at the first seek or read.
+  // Opening decodes its first frame on one thread: a frame-threaded decoder starts its threads and
+  // takes in a frame for each before the first comes out, all of it lost to the seek that starts
+  // playing. The decoder on several cores takes over at the first seek or read.
   bool openingDecoder = false;
   std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
   std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
@@ -258,7 +262,8 @@ struct FfmpegSource::Decoder {
   // The decoder that plays in place of the opening's, from wherever the next landing puts it.
   int UsePlayingDecoder() {
     if (!openingDecoder) return 0;
-    const int result = OpenDecoder(codec->codec, *format->streams[streamIndex], 0, &codec);
+    const int threads = std::min(av_cpu_count(), kMostDecodingThreads);
+    const int result = OpenDecoder(codec->codec, *format->streams[streamIndex], threads, &codec);
     if (result >= 0) openingDecoder = false;
     return result;
   }
@@ -529,7 +534,7 @@ bool FfmpegSource::Seek(int64_t time, SeekTarget target, std::string* error) {
              cli::FormatTime(d.duration) + ")";
     return false;
   }
-  // As many decoding threads as the machine has from here: a seek decodes a whole group of pictures.
+  // Decoding threads from here: a seek decodes a whole group of pictures.
   int result = d.UsePlayingDecoder();
   if (result >= 0) result = d.LandAtOrBefore(time);
   if (result < 0) {
