@@ -41,9 +41,6 @@ std::unique_ptr<DisplayChain> DisplayChain::Build(const DisplayPlan& plan, const
     *error = "out of memory";
     return nullptr;
   }
-  // The graph starts a slice thread per core with its first filter, for filters that work through
-  // the pixels; a chain that passes its frames through has none.
-  if (plan.PassesThrough(first)) graph->nb_threads = 1;
   // Conversions the graph adds between filters by itself (to a filter's own pixel formats) repack as ours do.
   graph->scale_sws_opts = av_strdup("flags=neighbor+accurate_rnd+bitexact");
   char source[256];

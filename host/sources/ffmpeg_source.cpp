@@ -341,12 +341,29 @@ struct FfmpegSource::Decoder {
   // `frame`'s picture into `picture`; false with a reason.
   bool Convert(AVFrame* picture, std::string* error) {
     if (chain && !aheadInChain && !chain->Takes(*frame)) chain.reset();  // the frames changed size
-    if (!chain) {
+    // The chain would hand such a frame on as it is: the picture is the frame itself.
+    const bool passing = !chain && plan.PassesThrough(*frame);
+    if (!passing && !chain) {
       chain = DisplayChain::Build(plan, *frame, timeBase, error);
       if (!chain) return false;
       aheadInChain = false;
       framesInChain = 0;
     }
+    const int result = passing ? av_frame_ref(picture, frame.get()) : Filter(picture);
+    if (result < 0) {
+      *error = path + ": the frame cannot be shown: " + AvErrorText(result);
+      return false;
+    }
+    if (picture->width != width || picture->height != height || picture->format != plan.PictureFormat()) {
+      *error = path + ": the frame's picture came out at another size or format";
+      return false;
+    }
+    return true;
+  }
+
+  // `frame`'s picture out of the chain, which is given the frame ahead, or the end, when it asks for
+  // more first: 0 or a negative code.
+  int Filter(AVFrame* picture) {
     int result = aheadInChain ? 0 : Feed(frame.get());
     aheadInChain = false;
     bool ended = false;
@@ -360,15 +377,7 @@ struct FfmpegSource::Decoder {
       }
     }
     if (ended) chain.reset();  // nothing more may go in
-    if (result < 0) {
-      *error = path + ": the frame cannot be shown: " + AvErrorText(result);
-      return false;
-    }
-    if (picture->width != width || picture->height != height || picture->format != plan.PictureFormat()) {
-      *error = path + ": the frame's picture came out at another size or format";
-      return false;
-    }
-    return true;
+    return result;
   }
 
   int Feed(const AVFrame* decoded) {

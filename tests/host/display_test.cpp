@@ -176,11 +176,11 @@ double MeanDifference(const Bytes& a, const Bytes& b) {
   return sum / static_cast<double>(a.size());
 }
 
-// A phone's video stored sideways with a display matrix: the reference decoder turns it, and so do
-// we; --no-autorotate keeps it as stored, as the reference's -noautorotate does.
+// A phone's video stored sideways or upside down with a display matrix: the reference decoder turns it,
+// and so do we; --no-autorotate keeps it as stored, as the reference's -noautorotate does.
 TEST(DisplayRotation, MatchesTheReferenceDecodersTurnedPicture) {
   testing::TempFolder folder;
-  for (int rotation : {90, 270}) {
+  for (int rotation : {90, 180, 270}) {
     SCOPED_TRACE(std::to_string(rotation) + " degrees");
     const std::string path = folder.file("turned" + std::to_string(rotation) + ".mp4");
     testing::VideoFormat format{"mpeg4", "mp4", AV_PIX_FMT_YUV420P, 160, 96, 3, {30, 1}, 1};
@@ -195,8 +195,9 @@ TEST(DisplayRotation, MatchesTheReferenceDecodersTurnedPicture) {
       ViewOptions view;
       view.autorotate = autorotate;
       const Bytes ours = SourcePicture(path, view, 0, &width, &height);
-      EXPECT_EQ(width, autorotate ? 96 : 160);
-      EXPECT_EQ(height, autorotate ? 160 : 96);
+      const bool sideways = autorotate && rotation != 180;
+      EXPECT_EQ(width, sideways ? 96 : 160);
+      EXPECT_EQ(height, sideways ? 160 : 96);
       const Bytes theirs = ReferencePicture(path, option, "", "yuyv422", folder);
       EXPECT_LT(MeanDifference(ours, theirs), 2.0);
       std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(path, view, &error);
