@@ -24,8 +24,9 @@ namespace pixel_detail {
 // row step of 4, four per picture row from it on), then sum 16 samples; this route converts the 16
 // samples one by one, about two row pixels' conversion each. The picture bench's cost curve puts
 // the crossing at about 32 frame pixels per picture pixel: a column step of 8 at row steps of 4 or
-// more (3840 x 2160 to 480 x 270: 19.5 ns a picture pixel against 25; to 640 x 360, a step of 6: 21
-// against 17), a column step of 16 at a row step of 2.
+// more (3840 x 2160 to 384 x 216, a step of 10: 16.7 ns a picture pixel against 21; to 640 x 360, a
+// step of 6: 15.4 against 12.5), a column step of 16 at a row step of 2. The block route, chosen
+// before this one, takes whole steps of 8 for 24-bit pictures.
 bool ColumnSamplesPay(const YUY2PictureJob& job) {
   if (job.frame.width > kMaxSampledWidth) return false;
   const int64_t columnStep = Step(job.frame.width, job.width), rowStep = Step(job.frame.height, job.height);

@@ -109,47 +109,6 @@ template <int kDstBytes>
   }
 }
 
-// At a step of exactly 8 columns pixel i samples columns 8 i, 8 i + 2, 8 i + 4 and 8 i + 6: the first
-// pixels of four neighbouring pairs, 16 bytes from byte 16 i on. One load holds two pixels' samples
-// of a row, each half one pixel's four; a half's sums are added across at the end.
-template <int kDstBytes>
-ptrdiff_t AverageRowAtStepEight(const Avx2Constants& k, const SampleRows& rows, BYTE* pDst, ptrdiff_t width) {
-  const __m256i ones = _mm256_set1_epi16(1);
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  const __m256i bgr = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                       0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  constexpr ptrdiff_t kFollowing = kDstBytes == 3 ? 2 : 0;
-  ptrdiff_t i = 0;
-  for (; i + 8 + kFollowing <= width; i += 8, pDst += 8 * kDstBytes) {
-    __m256i pixels[4];  // B, G, R, R of pixels i + 2 n (low half) and i + 2 n + 1 (high half)
-    for (int n = 0; n < 4; ++n) {
-      Sums sums;
-      for (const BYTE* row : rows.row) {
-        if (row == nullptr) continue;
-        const __m256i yuy2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + (i + 2 * n) * 16));
-        AddSamples(k, yuy2, k.firstLuma, sums);
-      }
-      // B0+B1, B2+B3, G0+G1, G2+G3 and R0+R1, R2+R3 twice, then added in pairs: B, G, R, R a half.
-      const __m256i blueGreen = _mm256_madd_epi16(sums.blueGreen, ones);
-      const __m256i reds = _mm256_hadd_epi32(sums.red, sums.red);
-      pixels[n] = _mm256_srli_epi32(_mm256_hadd_epi32(blueGreen, reds), 4);
-    }
-    // Pixels i, i + 2, i + 4, i + 6 in the low half, the others in the high, as 4-byte B G R R.
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(pixels[0], pixels[1]),
-                                              _mm256_packus_epi32(pixels[2], pixels[3]));
-    const __m256i inOrder = _mm256_permutevar8x32_epi32(bytes, order);
-    if constexpr (kDstBytes == 3) {
-      const __m256i packed = _mm256_shuffle_epi8(inOrder, bgr);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst), _mm256_castsi256_si128(packed));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 12), _mm256_extracti128_si256(packed, 1));
-    } else {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst),
-                          _mm256_and_si256(inOrder, _mm256_set1_epi32(0x00FFFFFF)));
-    }
-  }
-  return i;
-}
-
 template <int kDstBytes>
 void AverageRow(const SampleRows& rows, uint32_t step, BYTE* pDst, ptrdiff_t width) {
   const Avx2Constants k;
@@ -157,8 +116,7 @@ void AverageRow(const SampleRows& rows, uint32_t step, BYTE* pDst, ptrdiff_t wid
   const __m256i laneSteps = _mm256_mullo_epi32(k.lanes, _mm256_set1_epi32(static_cast<int>(step)));
   // A 24-bit step's store reaches four bytes past its pixels: two more pixels must follow.
   constexpr ptrdiff_t kFollowing = kDstBytes == 3 ? 2 : 0;
-  ptrdiff_t i = step == 8u << 16 ? AverageRowAtStepEight<kDstBytes>(k, rows, pDst, width) : 0;
-  pDst += i * kDstBytes;
+  ptrdiff_t i = 0;
   for (; i + 8 + kFollowing <= width; i += 8, pDst += 8 * kDstBytes) {
     const __m256i first =
         _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(i) * step)), laneSteps);

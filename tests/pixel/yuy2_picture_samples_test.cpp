@@ -65,9 +65,8 @@ struct SizeCase {
 };
 
 // Random frames in both row orders against the reference conversion box-averaged. Column steps from
-// far past 8 (every sample in its own pair, first or second pixel), exactly 8 (four neighbouring
-// pairs, loaded together), down to 4 and below, where samples share pairs and repeat, non-whole
-// steps, enlargements and the same size; picture widths around the
+// far past 8 (every sample in its own pair, first or second pixel) down to 4 and below, where samples
+// share pairs and repeat, non-whole steps, enlargements and the same size; picture widths around the
 // eight- and four-pixel steps (the last pixels of a row, and steps whose store reaches into the next),
 // one-pixel pictures and sources whose last column or row is a sample. Each frame ends its allocation.
 TEST(YUY2PictureSamplesTest, EveryRowGivesTheConvertedFrameBoxAveraged) {
