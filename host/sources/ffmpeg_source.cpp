@@ -57,6 +57,12 @@ struct InputCloser {
   void operator()(AVIOContext* input) const { avio_closep(&input); }
 };
 
+// YUY2 carries its pixels in pairs.
+std::string TooSmall(const std::string& path, int32_t width, int32_t height) {
+  return path + ": its video is " + std::to_string(width) + "x" + std::to_string(height) +
+         ", too small for frames of pixel pairs (at least 2x1)";
+}
+
 std::string AvErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = "";
   av_strerror(code, text, sizeof(text));
@@ -471,7 +477,7 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const 
   }
   decoder->openingDecoder = true;
   if (decoder->codec->width < 2 || decoder->codec->height < 1) {
-    *error = path + ": its video has no usable size";
+    *error = TooSmall(path, decoder->codec->width, decoder->codec->height);
     return nullptr;
   }
   decoder->timeBase = stream->time_base;
@@ -501,7 +507,7 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const 
   decoder->width = decoder->plan.width;
   decoder->height = decoder->plan.height;
   if (decoder->width < 2 || decoder->height < 1) {
-    *error = path + ": its video has no usable size";
+    *error = TooSmall(path, decoder->width, decoder->height);
     return nullptr;
   }
   decoder->facts = DescribeVideo(*format, *stream, *decoder->codec, *decoder->frame, decoder->plan);

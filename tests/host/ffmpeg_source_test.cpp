@@ -17,6 +17,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "host/ffmpeg_tool.h"
 #include "host/guarded_buffer.h"
 #include "host/sources/frame_timing.h"
 #include "host/sources/test_pattern.h"
@@ -524,6 +525,10 @@ TEST(FfmpegSource, FilesItCannotUseAreRefusedWithWhatIsWrong) {
   testing::WriteFileBytes(folder.file("empty.mkv"), {});
   testing::WriteFileBytes(folder.file("notes.txt"), {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o', '\n'});
   testing::WriteFileBytes(folder.file("silence.wav"), SilentWave());
+  ASSERT_TRUE(testing::RunFfmpeg({"-f", "lavfi", "-i", "color=size=16x16:rate=10", "-vf", "scale=1:1",
+                                  "-frames:v", "2", "-c:v", "ffv1", folder.file("dot.mkv")},
+                                 folder.path().string(), &error))
+      << error;
 
   const struct {
     const char* file;
@@ -533,7 +538,8 @@ TEST(FfmpegSource, FilesItCannotUseAreRefusedWithWhatIsWrong) {
                {"headers.mkv", "the file ends early (truncated?)"},
                {"unindexed.mp4", "the file ends early (truncated?)"},
                {"notes.txt", "not a video file of a kind FFmpeg knows"},
-               {"silence.wav", "no video stream"}};
+               {"silence.wav", "no video stream"},
+               {"dot.mkv", "its video is 1x1, too small for frames of pixel pairs (at least 2x1)"}};
   for (const auto& c : cases) {
     const std::string path = folder.file(c.file);
     EXPECT_FALSE(FfmpegSource::Open(path, &error)) << c.file;
