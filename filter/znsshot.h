@@ -176,8 +176,8 @@ class ZNSShot : public CTransformFilter,
   // Fields, in the order of the filter's own description. The two frame buffers:
   //   m_pByte  the kept frame: a byte copy of one input sample, m_lByteSize bytes, captured at
   //            m_lByteWidth x m_lByteHeight;
-  //   m_pData  the work buffer: 24-bit rows at the current format (m_bmpHeader) that pictures are
-  //            scaled from.
+  //   m_pData  the work buffer: 24-bit rows at the current format (m_bmpHeader) that an odd width's
+  //            pictures are scaled from; an even width's are made straight from the frame.
   //
   // What each sample gets, by five flags ("-": either value):
   //   m_bPoolMode m_bFlushing m_bKeepBuffer m_bSnapShotContinue m_bSnapShot | the sample
