@@ -2,8 +2,6 @@
 #include "host/sources/display_chain.h"
 
 extern "C" {
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/opt.h>
 }
 
@@ -13,13 +11,14 @@ namespace znsshot::sources {
 namespace {
 
 struct InOutFreer {
-  void operator()(AVFilterInOut* list) const { avfilter_inout_free(&list); }
+  decltype(&avfilter_inout_free) free;
+  void operator()(AVFilterInOut* list) const { free(&list); }
 };
 using InOut = std::unique_ptr<AVFilterInOut, InOutFreer>;
 
 // An end of a parsed chain, joined to `filter`'s only pad.
-InOut EndAt(const char* name, AVFilterContext* filter) {
-  InOut end(avfilter_inout_alloc());
+InOut EndAt(const FilterLibrary& library, const char* name, AVFilterContext* filter) {
+  InOut end(library.inOutAlloc(), InOutFreer{library.inOutFree});
   if (end) {
     end->name = av_strdup(name);
     end->filter_ctx = filter;
@@ -32,7 +31,11 @@ InOut EndAt(const char* name, AVFilterContext* filter) {
 
 std::unique_ptr<DisplayChain> DisplayChain::Build(const DisplayPlan& plan, const AVFrame& first,
                                                   AVRational timeBase, std::string* error) {
+  const FilterLibrary* library = LoadFilterLibrary(error);
+  if (library == nullptr) return nullptr;
   std::unique_ptr<DisplayChain> chain(new DisplayChain);
+  chain->m_library = library;
+  chain->m_graph = {library->graphAlloc(), FilterGraphFreer{library->graphFree}};
   chain->m_width = first.width;
   chain->m_height = first.height;
   chain->m_format = first.format;
@@ -49,22 +52,22 @@ std::unique_ptr<DisplayChain> DisplayChain::Build(const DisplayPlan& plan, const
                 first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio.num : 1,
                 first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio.den : 1);
   const std::string filters = plan.Filters();
-  int result = avfilter_graph_create_filter(&chain->m_source, avfilter_get_by_name("buffer"), "in", source,
-                                            nullptr, graph);
+  int result =
+      library->createFilter(&chain->m_source, library->getByName("buffer"), "in", source, nullptr, graph);
   if (result >= 0) {
-    result = avfilter_graph_create_filter(&chain->m_sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                          nullptr, graph);
+    result = library->createFilter(&chain->m_sink, library->getByName("buffersink"), "out", nullptr, nullptr,
+                                   graph);
   }
-  InOut outputs = EndAt("in", chain->m_source), inputs = EndAt("out", chain->m_sink);
+  InOut outputs = EndAt(*library, "in", chain->m_source), inputs = EndAt(*library, "out", chain->m_sink);
   if (result >= 0 && (!outputs || !inputs)) result = AVERROR(ENOMEM);
   if (result >= 0) {
     AVFilterInOut* open = inputs.release();
     AVFilterInOut* fed = outputs.release();
-    result = avfilter_graph_parse_ptr(graph, filters.c_str(), &open, &fed, nullptr);
+    result = library->parse(graph, filters.c_str(), &open, &fed, nullptr);
     inputs.reset(open);
     outputs.reset(fed);
   }
-  if (result >= 0) result = avfilter_graph_config(graph, nullptr);
+  if (result >= 0) result = library->configure(graph, nullptr);
   if (result < 0) {
     char text[AV_ERROR_MAX_STRING_SIZE] = "";
     av_strerror(result, text, sizeof text);
@@ -75,12 +78,12 @@ std::unique_ptr<DisplayChain> DisplayChain::Build(const DisplayPlan& plan, const
 }
 
 int DisplayChain::Push(const AVFrame* frame) {
-  return av_buffersrc_add_frame_flags(m_source, const_cast<AVFrame*>(frame), AV_BUFFERSRC_FLAG_KEEP_REF);
+  return m_library->addFrame(m_source, const_cast<AVFrame*>(frame), AV_BUFFERSRC_FLAG_KEEP_REF);
 }
 
 int DisplayChain::Pull(AVFrame* picture) {
   av_frame_unref(picture);
-  return av_buffersink_get_frame(m_sink, picture);
+  return m_library->getFrame(m_sink, picture);
 }
 
 }  // namespace znsshot::sources

@@ -10,11 +10,13 @@ extern "C" {
 }
 
 #include "host/sources/display_plan.h"
+#include "host/sources/filter_library.h"
 
 namespace znsshot::sources {
 
 struct FilterGraphFreer {
-  void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+  decltype(&avfilter_graph_free) free = nullptr;
+  void operator()(AVFilterGraph* graph) const { free(&graph); }
 };
 
 // One picture comes out for each frame that goes in, in order; a deinterlacer holds one frame back
@@ -39,7 +41,8 @@ class DisplayChain {
  private:
   DisplayChain() = default;
 
-  std::unique_ptr<AVFilterGraph, FilterGraphFreer> m_graph{avfilter_graph_alloc()};
+  const FilterLibrary* m_library = nullptr;
+  std::unique_ptr<AVFilterGraph, FilterGraphFreer> m_graph;
   AVFilterContext* m_source = nullptr;  // owned by the graph
   AVFilterContext* m_sink = nullptr;
   int m_width = 0;
