@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "host/graph/find_pin.h"
-#include "runner_graph_fixture.h"
+#include "support/runner_graph_fixture.h"
 
 namespace znsshot::test {
 namespace {

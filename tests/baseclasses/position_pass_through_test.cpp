@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "runner_graph_fixture.h"
+#include "support/runner_graph_fixture.h"
 
 namespace znsshot::test {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "counting_frame_generator.h"
 #include "host/graph/find_pin.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
-#include "pass_through_filter.h"
 #include "support/avi_writer.h"
+#include "support/counting_frame_generator.h"
+#include "support/pass_through_filter.h"
 
 namespace znsshot::test {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "../baseclasses/counting_frame_generator.h"
-#include "../baseclasses/pass_through_filter.h"
 #include "host/graph/push_source.h"
 #include "host/znsshot/playback.h"
+#include "support/counting_frame_generator.h"
+#include "support/pass_through_filter.h"
 
 namespace znsshot::host {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "../baseclasses/runner_graph_fixture.h"
 #include "host/graph/find_pin.h"
 #include "support/allocation_hook.h"
+#include "support/runner_graph_fixture.h"
 
 namespace znsshot::test {
 namespace {

@@ -18,7 +18,7 @@
 #include "host/graph/push_source.h"
 #include "module/page_resources.h"
 #include "platform/com_ptr.h"
-#include "steady_frame_generator.h"
+#include "support/counting_frame_generator.h"
 #include "znsshot/znsshot_interfaces.h"
 
 // After windows.h, which they need.
@@ -101,7 +101,9 @@ std::string ShowPages() {
     return "the filter is not registered";
   PushSource* pushSource = nullptr;
   if (FAILED(PushSource::Create(
-          std::make_unique<znsshot::test::SteadyFrameGenerator>(kWidth, kHeight, 30 * 120), &pushSource)))
+          std::make_unique<znsshot::test::CountingFrameGenerator>(
+              std::vector<znsshot::test::CountingFrameGenerator::Size>{{kWidth, kHeight}}, 30 * 120),
+          &pushSource)))
     return "no source";
   *source.Out() = pushSource;  // the reference Create handed out
   if (FAILED(CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,

@@ -16,7 +16,7 @@
 #include "platform/com_ptr.h"
 #include "platform/guid_text.h"
 #include "registrar.h"
-#include "steady_frame_generator.h"
+#include "support/counting_frame_generator.h"
 #include "support/temp_registry.h"
 #include "znsshot/znsshot_interfaces.h"
 
@@ -70,9 +70,10 @@ class WineGraphTest : public ::testing::Test {
         CoCreateInstance(CLSID_ZNSShot, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, m_filter.OutVoid()),
         S_OK);
     PushSource* pushSource = nullptr;
-    ASSERT_EQ(
-        PushSource::Create(std::make_unique<SteadyFrameGenerator>(kWidth, kHeight, kFrames), &pushSource),
-        S_OK);
+    ASSERT_EQ(PushSource::Create(std::make_unique<CountingFrameGenerator>(
+                                     std::vector<CountingFrameGenerator::Size>{{kWidth, kHeight}}, kFrames),
+                                 &pushSource),
+              S_OK);
     *m_source.Out() = pushSource;  // the reference Create handed out
     ASSERT_EQ(CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                m_renderer.OutVoid()),

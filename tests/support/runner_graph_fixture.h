@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "counting_frame_generator.h"
 #include "host/graph/graph_runner.h"
 #include "host/graph/null_renderer.h"
 #include "host/graph/push_source.h"
-#include "pass_through_filter.h"
+#include "support/counting_frame_generator.h"
+#include "support/pass_through_filter.h"
 
 namespace znsshot::test {
 

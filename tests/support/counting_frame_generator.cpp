@@ -1,5 +1,5 @@
 // counting_frame_generator.cpp: the numbered YUY2 frames and the gate of the test source.
-#include "counting_frame_generator.h"
+#include "support/counting_frame_generator.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // runner_graph_fixture.cpp: source -> pass-through transform -> null renderer in the small graph runner.
-#include "runner_graph_fixture.h"
+#include "support/runner_graph_fixture.h"
 
 #include <memory>
 #include <utility>

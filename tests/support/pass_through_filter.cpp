@@ -1,5 +1,5 @@
 // pass_through_filter.cpp: the copying test transform.
-#include "pass_through_filter.h"
+#include "support/pass_through_filter.h"
 
 #include <chrono>
 #include <cstring>
@@ -78,7 +78,8 @@ HRESULT PassThroughFilter::Transform(IMediaSample* input, IMediaSample* output) 
 HRESULT PassThroughFilter::Receive(IMediaSample* sample) {
   LONGLONG mediaStart = 0;
   LONGLONG mediaStop = 0;
-  if (m_refuseFrom >= 0 && sample->GetMediaTime(&mediaStart, &mediaStop) == S_OK && mediaStart >= m_refuseFrom) {
+  if (m_refuseFrom >= 0 && sample->GetMediaTime(&mediaStart, &mediaStop) == S_OK &&
+      mediaStart >= m_refuseFrom) {
     return m_refusal;
   }
   return CTransformFilter::Receive(sample);
