@@ -1,5 +1,5 @@
 // filter_library.h: libavfilter's functions, loaded the first time a display chain is built (Linux).
-// Most files' frames need no chain, and the library with the sixty others it brings took longer to
+// Most files' frames need no chain, and the library with the thirty others it brings took longer to
 // load and relocate at every start of the program than opening a file.
 #pragma once
 
