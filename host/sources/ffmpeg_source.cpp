@@ -492,6 +492,15 @@ std::unique_ptr<FfmpegSource> FfmpegSource::Open(const std::string& path, const 
   if (decoder->duration > 0) {
     const int64_t end = decoder->EndOfLastFrame();
     if (end > 0) decoder->duration = end;
+    // A pipe goes back to the start only while it still buffers all it gave; past that its frames
+    // would come from wherever its demuxer gave up seeking.
+    const bool pipe = !(decoder->input->seekable & AVIO_SEEKABLE_NORMAL);
+    if (pipe && avio_seek(decoder->input.get(), 0, SEEK_SET) < 0) {
+      const AVInputFormat& kind = *format->iformat;
+      *error = path + ": cannot be read from a pipe: a " + (kind.long_name ? kind.long_name : kind.name) +
+               " file with a length is read by seeking in it; give it as a file";
+      return nullptr;
+    }
   }
   // A file without a frame to show is refused here rather than by the first read.
   if ((result = decoder->LandAtOrBefore(0)) <= 0) {

@@ -466,7 +466,31 @@ std::vector<unsigned char> SilentWave() {
   return bytes;
 }
 
-// Each file is refused with its name and what is wrong with it in a user's words.
+// A file's bytes written into a named pipe by a thread of their own, for as long as a reader takes them.
+class PipedFile {
+ public:
+  PipedFile(const std::string& pipe, std::vector<unsigned char> bytes) : m_bytes(std::move(bytes)) {
+    EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // A reader that gives up early must fail the test, not end it by SIGPIPE.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &m_previous);
+    m_writer = std::thread([this, pipe] {
+      std::ofstream(pipe, std::ios::binary)
+          .write(reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size());
+    });
+  }
+  ~PipedFile() {
+    m_writer.join();
+    sigaction(SIGPIPE, &m_previous, nullptr);
+  }
+
+ private:
+  std::vector<unsigned char> m_bytes;
+  struct sigaction m_previous = {};
+  std::thread m_writer;
+};
+
 // A pipe has no size to measure, which must not read as an empty file: `cat clip.mkv | znsshot snap
 // /dev/stdin` plays the stream as it comes.
 TEST(FfmpegSource, AVideoThroughAPipeIsReadAsItComes) {
@@ -474,34 +498,49 @@ TEST(FfmpegSource, AVideoThroughAPipeIsReadAsItComes) {
   std::string error;
   const std::string clip = folder.file("clip.mkv"), pipe = folder.file("pipe");
   ASSERT_TRUE(testing::WritePatternVideo(
-      clip, {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, 6, {30, 1}, 1}, &error)) << error;
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const std::vector<unsigned char> bytes = testing::ReadFileBytes(clip);
-  // A reader that gives up early must fail the test, not end it by SIGPIPE.
-  struct sigaction ignore = {}, previous = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
-  std::thread writer([&] {
-    std::ofstream(pipe, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  });
-  std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(pipe, &error);
+      clip, {"ffv1", "matroska", AV_PIX_FMT_YUV422P, kWidth, kHeight, 6, {30, 1}, 1}, &error))
+      << error;
   std::vector<int64_t> indices;
-  if (source) {
-    Bytes buffer(source->FrameBytes()), expected(buffer.size());
-    SourceFrame frame;
-    while (source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame) {
-      DrawPatternFrame(frame.index, kWidth, kHeight, expected.data());
-      EXPECT_TRUE(buffer == expected) << "frame " << frame.index << " differs";
-      indices.push_back(frame.index);
+  {
+    const PipedFile piped(pipe, testing::ReadFileBytes(clip));
+    std::unique_ptr<FfmpegSource> source = FfmpegSource::Open(pipe, &error);
+    if (source) {
+      Bytes buffer(source->FrameBytes()), expected(buffer.size());
+      SourceFrame frame;
+      while (source->ReadNextFrame(buffer.data(), buffer.size(), &frame, &error) == ReadResult::Frame) {
+        DrawPatternFrame(frame.index, kWidth, kHeight, expected.data());
+        EXPECT_TRUE(buffer == expected) << "frame " << frame.index << " differs";
+        indices.push_back(frame.index);
+      }
     }
   }
-  source.reset();
-  writer.join();
-  sigaction(SIGPIPE, &previous, nullptr);
   ASSERT_FALSE(indices.empty()) << error;
   EXPECT_EQ(indices, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
 }
 
+// A container with a length is measured by seeking to its end; through a pipe that reads past all
+// a pipe can give back, and the refusal must say so rather than call the file cut short.
+TEST(FfmpegSource, AFileWithALengthLargerThanAPipeHoldsIsRefusedThroughAPipe) {
+  testing::TempFolder folder;
+  std::string error;
+  const std::string clip = folder.file("long.mkv"), pipe = folder.file("pipe");
+  ASSERT_TRUE(testing::WritePatternVideo(
+      clip, {"ffv1", "matroska", AV_PIX_FMT_YUV422P, 640, 480, 100, {30, 1}, 1}, &error))
+      << error;
+  const std::vector<unsigned char> bytes = testing::ReadFileBytes(clip);
+  ASSERT_GT(bytes.size(), 256u << 10) << "the clip must outgrow a pipe (64 KB) and the reader's buffers";
+  {
+    const PipedFile piped(pipe, bytes);
+    EXPECT_EQ(FfmpegSource::Open(pipe, &error), nullptr);
+  }
+  EXPECT_EQ(
+      error,
+      pipe +
+          ": cannot be read from a pipe: a Matroska / WebM file with a length is read by seeking in it; "
+          "give it as a file");
+}
+
+// Each file is refused with its name and what is wrong with it in a user's words.
 TEST(FfmpegSource, FilesItCannotUseAreRefusedWithWhatIsWrong) {
   testing::TempFolder folder;
   std::string error;
