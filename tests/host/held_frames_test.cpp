@@ -63,7 +63,9 @@ class HeldFramesTest : public testing::Test {
   }
   void TearDown() override {
     if (m_frames != nullptr) m_frames->Release();
-    if (m_runner) EXPECT_EQ(m_runner->Stop(), S_OK);
+    if (m_runner) {
+      EXPECT_EQ(m_runner->Stop(), S_OK);
+    }
   }
 
   std::vector<StreamRecord> Samples() const {

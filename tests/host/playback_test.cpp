@@ -28,8 +28,12 @@ class PlaybackTest : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override {
     // The playback is gone: the source and the filter hold nothing of it, and everything made went.
-    if (m_source != nullptr) EXPECT_EQ(m_source->Release(), 0u);
-    if (m_filter != nullptr) EXPECT_EQ(m_filter->Release(), 0u);
+    if (m_source != nullptr) {
+      EXPECT_EQ(m_source->Release(), 0u);
+    }
+    if (m_filter != nullptr) {
+      EXPECT_EQ(m_filter->Release(), 0u);
+    }
     EXPECT_EQ(CBaseObject::ObjectsActive(), m_objectsBefore);
 #ifdef _WIN32
     CoUninitialize();

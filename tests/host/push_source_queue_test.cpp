@@ -102,7 +102,9 @@ TEST_P(FullQueueTest, EveryFrameBeforeAndAfterComesOnceInOrder) {
     if (record.kind != Kind::Sample) kinds.push_back(record.kind);
   }
   EXPECT_EQ(kinds, c.kinds);
-  if (c.kinds.back() == Kind::EndOfStream) EXPECT_EQ(records.back().kind, Kind::EndOfStream);
+  if (c.kinds.back() == Kind::EndOfStream) {
+    EXPECT_EQ(records.back().kind, Kind::EndOfStream);
+  }
   std::vector<StreamRecord> before, after;
   SplitAtRestart(records, &before, &after);
   if (c.action == Action::None) {
