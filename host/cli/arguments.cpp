@@ -319,7 +319,11 @@ class Parser {
 
   std::optional<ParseResult> CheckSources() {
     if (!m_inputs.empty()) m_parsed.sources.clear();
-    for (const std::string& input : m_inputs) m_parsed.sources.push_back({input});
+    for (const std::string& input : m_inputs) {
+      // An empty word (an unset shell variable, say) names no file, and would name its pictures "".
+      if (input.empty()) return ValueError("an empty name is not a source: give a video file or pattern");
+      m_parsed.sources.push_back({input});
+    }
     for (SourceArguments& source : m_parsed.sources) {
       source.inputSize = m_inputSize;
       source.fps = m_fps;

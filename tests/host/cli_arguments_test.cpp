@@ -269,6 +269,8 @@ TEST(CliArguments, RefusedCommandLinesSayWhyInOneLine) {
       {{"info", "--at", "1"}, "'--at' is not an option of 'info'", true},
       {{"register", "--uyvy"}, "'--uyvy' is not an option of 'register'", true},
       {{"info", "a.yuv", "b.yuv"}, "unexpected argument 'b.yuv'", true},
+      {{"sheet", "", "-o", "{name}.jpg"}, "an empty name is not a source: give a video file or pattern", false},
+      {{"snap", "a.mkv", ""}, "an empty name is not a source: give a video file or pattern", false},
       {{"filters", "all"}, "unexpected argument 'all'", true},
       {{"snap", "--at"}, "'--at' needs a value", true},
       {{"snap", "--at", "1", "--at", "2"}, "'--at' is given twice", true},
