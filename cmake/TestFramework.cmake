@@ -37,20 +37,6 @@ if(WIN32)
 endif()
 target_precompile_headers(znsshot_test_headers PRIVATE ${test_headers})
 
-# A source that instantiates identifiers (platform/define_guids.h first) must see every header after
-# that one, so it is compiled without the shared header.
-function(znsshot_skip_shared_headers_where_guids_are_defined)
-  foreach(source ${ARGN})
-    get_filename_component(path ${source} ABSOLUTE)
-    if(EXISTS ${path})
-      file(STRINGS ${path} defines_guids REGEX "#include \"platform/define_guids.h\"")
-      if(defines_guids)
-        set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-      endif()
-    endif()
-  endforeach()
-endfunction()
-
 # A preset that never runs the tests of some labels (linux-tsan the pixel kernels, the sanitizer and
 # Windows presets the stress runs) leaves their programs out of its build: they are still defined,
 # to be built by name, but not built by default nor registered with CTest.
@@ -69,7 +55,7 @@ function(znsshot_add_test name)
   add_executable(${name} ${unbuilt} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM znsshot_test_headers)
-  znsshot_skip_shared_headers_where_guids_are_defined(${ARG_SOURCES})
+  znsshot_skip_shared_headers_where_guids_are_defined(${CMAKE_CURRENT_SOURCE_DIR} ${ARG_SOURCES})
   if(unbuilt)
     return()
   endif()
