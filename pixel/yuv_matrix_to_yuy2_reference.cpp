@@ -23,9 +23,10 @@ void ChangePlanarMatrixToYUY2Row_Reference(const PlanarRows& rows, size_t pairs,
     const BYTE blue = Clip(128 + Weighted(change.uu, u, change.uv, v));
     const BYTE red = Clip(128 + Weighted(change.vu, u, change.vv, v));
     for (int r = 0; r < 2; ++r) {
+      // A picture's odd last row has no second row: no offset is taken from its null pointer.
+      if (r == 1 && rows.pY2 == nullptr) break;
       const BYTE* y = (r == 0 ? rows.pY : rows.pY2) + 2 * i;
       BYTE* out = (r == 0 ? rows.pDst : rows.pDst2) + 4 * i;
-      if (r == 1 && rows.pY2 == nullptr) break;
       out[0] = Clip(y[0] + lumaChange);
       out[1] = blue;
       out[2] = Clip(y[1] + lumaChange);
